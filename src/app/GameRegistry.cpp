@@ -1,0 +1,26 @@
+#include "app/GameRegistry.hpp"
+
+#include "engine/EngineComponents.hpp"
+#include "engine/scene/ComponentRegistry.hpp"
+#include "game/core/GameLanuncher.hpp"
+#include "game/core/PoolManager.hpp"
+#include "game/creatures/PlayerManager.hpp"
+#include "game/platform/SDKManager.hpp"
+#include "game/platform/UnionSdkCallback.hpp"
+#include "game/ui/UIManager.hpp"
+#include "game/world/BackGroupManager.hpp"
+#include "game/world/MapManager.hpp"
+
+void RegisterAllComponents() {
+    engine::RegisterEngineComponents();
+    auto& r = engine::ComponentRegistry::Instance();
+    r.Register<GameLanuncher>("GameLanuncher");
+    r.Register<SDKManager>("SDKManager");
+    r.Register<UnionSdkCallback>("UnionSdkCallback");
+    r.Register<PoolObject>("PoolObject");
+    r.Register<PoolManager>("PoolManager");
+    r.Register<BackGroupManager>("BackGroupManager");
+    r.Register<MapManager>("MapManager");
+    r.Register<PlayerManager>("PlayerManager");
+    r.Register<UIManager>("UIManager");
+}

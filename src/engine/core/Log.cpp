@@ -1,0 +1,104 @@
+#include "engine/core/Log.hpp"
+
+#include <cstdio>
+#include <fstream>
+
+namespace engine {
+namespace {
+
+struct LogState {
+    std::vector<LogEntry> history;
+    std::ofstream file;
+    bool echo = true;
+};
+
+LogState& State() {
+    static LogState state;
+    return state;
+}
+
+}  // namespace
+
+void Log::Info(std::string_view text) { Write(LogLevel::Info, text); }
+void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
+
+void Log::Write(LogLevel level, std::string_view text) {
+    LogState& s = State();
+    const char* tag = level == LogLevel::Error ? "[error] " : "[info] ";
+    if (s.echo) {
+        std::fprintf(stderr, "%s%.*s\n", tag, static_cast<int>(text.size()), text.data());
+    }
+    if (s.file.is_open()) {
+        s.file << tag << text << '\n';
+        s.file.flush();
+    }
+    s.history.push_back({level, std::string(text)});
+}
+
+void Log::SetFile(const std::filesystem::path& path) {
+    LogState& s = State();
+    if (s.file.is_open()) {
+        s.file.close();
+    }
+    if (!path.empty()) {
+        s.file.open(path, std::ios::app);
+    }
+}
+
+void Log::SetEchoToStderr(bool echo) { State().echo = echo; }
+
+const std::vector<LogEntry>& Log::History() { return State().history; }
+void Log::ClearHistory() { State().history.clear(); }
+
+bool Log::Contains(std::string_view text) { return Count(text) > 0; }
+
+size_t Log::Count(std::string_view text) {
+    size_t n = 0;
+    for (const LogEntry& e : State().history) {
+        if (e.text.find(text) != std::string::npos) {
+            ++n;
+        }
+    }
+    return n;
+}
+
+LogCapture::LogCapture() : start_(Log::History().size()) {}
+
+std::vector<LogEntry> LogCapture::Entries() const {
+    const auto& h = Log::History();
+    size_t from = start_ < h.size() ? start_ : h.size();
+    return {h.begin() + static_cast<std::ptrdiff_t>(from), h.end()};
+}
+
+bool LogCapture::Contains(std::string_view text) const { return Count(text) > 0; }
+
+bool LogCapture::Contains(LogLevel level, std::string_view text) const {
+    for (const LogEntry& e : Entries()) {
+        if (e.level == level && e.text.find(text) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+size_t LogCapture::Count(std::string_view text) const {
+    size_t n = 0;
+    for (const LogEntry& e : Entries()) {
+        if (e.text.find(text) != std::string::npos) {
+            ++n;
+        }
+    }
+    return n;
+}
+
+std::vector<std::string> LogCapture::Lines(std::string_view prefix) const {
+    std::vector<std::string> out;
+    for (const LogEntry& e : Entries()) {
+        if (e.text.starts_with(prefix)) {
+            out.push_back(e.text);
+        }
+    }
+    return out;
+}
+
+}  // namespace engine

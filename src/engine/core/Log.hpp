@@ -1,0 +1,50 @@
+// The engine log: two levels, written to standard error, to the data directory's log file and
+// to an in-memory history that scripted runs and tests read back.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class LogLevel { Info, Error };
+
+struct LogEntry {
+    LogLevel level;
+    std::string text;
+};
+
+class Log {
+public:
+    static void Info(std::string_view text);
+    static void Error(std::string_view text);
+    static void Write(LogLevel level, std::string_view text);
+
+    // Opens (appending) the log file; pass an empty path to stop writing to a file.
+    static void SetFile(const std::filesystem::path& path);
+    static void SetEchoToStderr(bool echo);
+
+    // Everything logged since start-up or the last ClearHistory, oldest first.
+    static const std::vector<LogEntry>& History();
+    static void ClearHistory();
+    static bool Contains(std::string_view text);
+    static size_t Count(std::string_view text);
+};
+
+// Test helper: remembers where the history stood and answers for what was logged since.
+class LogCapture {
+public:
+    LogCapture();
+    std::vector<LogEntry> Entries() const;
+    bool Contains(std::string_view text) const;
+    bool Contains(LogLevel level, std::string_view text) const;
+    size_t Count(std::string_view text) const;
+    std::vector<std::string> Lines(std::string_view prefix) const;
+
+private:
+    size_t start_;
+};
+
+}  // namespace engine

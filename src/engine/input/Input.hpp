@@ -1,0 +1,78 @@
+// The input snapshot of one frame. An input source (SDL events or a script) fills it at the
+// start of the frame; game code reads it through the static Input facade and nothing reads
+// devices directly. Screen positions are pixels with the origin at the lower-left corner.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <set>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Math.hpp"
+
+namespace engine {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+    int fingerId = 0;
+    Vector2 position;
+    Vector2 deltaPosition;
+    TouchPhase phase = TouchPhase::Began;
+};
+
+enum class KeyCode {
+    None,
+    Space, Return, Escape, Tab, Backspace, LeftShift, LeftControl,
+    LeftArrow, RightArrow, UpArrow, DownArrow,
+    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+    Alpha0, Alpha1, Alpha2, Alpha3, Alpha4, Alpha5, Alpha6, Alpha7, Alpha8, Alpha9,
+    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+};
+
+// "space", "p", "left", "f11", "1"... (case-insensitive); None when unknown.
+KeyCode KeyFromName(std::string_view name);
+std::string_view KeyName(KeyCode key);
+
+struct InputState {
+    std::vector<Touch> touches;
+    Vector2 mousePosition;
+    Vector2 mouseScroll;
+    std::array<bool, 3> mouseHeld{};
+    std::array<bool, 3> mouseDown{};
+    std::array<bool, 3> mouseUp{};
+    std::set<KeyCode> keysHeld;
+    std::set<KeyCode> keysDown;
+    std::set<KeyCode> keysUp;
+
+    // Clears what lasts a single frame (edges, ended touches) before a source fills the next.
+    void BeginFrame();
+    // Helpers for sources: keep held sets and edges consistent.
+    void PressKey(KeyCode key);
+    void ReleaseKey(KeyCode key);
+    void PressMouse(int button);
+    void ReleaseMouse(int button);
+};
+
+class InputSource {
+public:
+    virtual ~InputSource() = default;
+    // Fills this frame's snapshot; BeginFrame has already run on it.
+    virtual void Poll(InputState& state) = 0;
+};
+
+class Input {
+public:
+    static int touchCount();
+    static Touch GetTouch(int index);
+    static Vector2 mousePosition();
+    static bool GetMouseButton(int button);
+    static bool GetMouseButtonDown(int button);
+    static bool GetMouseButtonUp(int button);
+    static bool GetKey(KeyCode key);
+    static bool GetKeyDown(KeyCode key);
+    static bool GetKeyUp(KeyCode key);
+};
+
+}  // namespace engine

@@ -1,0 +1,167 @@
+#include "game/core/PoolManager.hpp"
+
+#include "engine/Engine.hpp"
+#include "engine/core/Log.hpp"
+
+using engine::GameObject;
+
+void PoolManager::Fields(engine::FieldVisitor& v) {
+    v.Field("placementPosition", placementPosition);
+    v.Field("checkPoolCountInterval", checkPoolCountInterval);
+    v.Field("poolObjects", poolObjects);
+}
+
+void PoolManager::Init() {
+    gameObject()->SetPosition(placementPosition);
+    poolUseingRoot = gameObject()->Find("UseingRoot");
+    tempRoots.clear();
+
+    poolDatas.clear();
+    for (const auto& templ : poolObjects) {
+        if (PoolObject* p = templ.Get()) {
+            poolDatas.push_back({p->poolType, p->gameObject(), p->createCount, p->maxCount});
+        }
+    }
+    for (const PoolData& data : poolDatas) {
+        if (poolRoots.contains(data.type)) {
+            // The first template of a kind keeps the pool; a second one is left unused.
+            engine::Log::Error("类型池已拥有相同类型 请检查管理器设置");
+            continue;
+        }
+        std::string kindName(ToString(data.type));
+        GameObject* root = engine::CreateGameObject(kindName + "_PoolRoot", gameObject());
+        root->SetLocalPosition({});
+        poolRoots[data.type] = root;
+        auto& idle = poolEntitys[data.type];
+        for (int i = 0; i < data.createCount; ++i) {
+            GameObject* copy = engine::Instantiate(data.templateObject.Get(), root);
+            if (!copy) {
+                continue;
+            }
+            copy->SetName(kindName);
+            copy->SetLocalPosition({});
+            idle.emplace_back(copy);
+        }
+    }
+    trimInterval = engine::Interval(checkPoolCountInterval, [this] { UpdatePoolEntityCount(); });
+}
+
+void PoolManager::OnDestroy() { trimInterval.Dispose(); }
+
+GameObject* PoolManager::CreateEntity(ePoolType type) {
+    for (const PoolData& data : poolDatas) {
+        if (data.type == type) {
+            GameObject* templ = data.templateObject.Get();
+            GameObject* copy = engine::Instantiate(templ, poolRoots[type].Get());
+            if (copy) {
+                copy->SetName(templ->name());
+                copy->SetLocalPosition({});
+            }
+            return copy;
+        }
+    }
+    return nullptr;
+}
+
+GameObject* PoolManager::Take(ePoolType type) {
+    auto root = poolRoots.find(type);
+    if (root == poolRoots.end() || !root->second) {
+        engine::Log::Error("没有申请该类型池: " + std::string(ToString(type)) +
+                           " 请在管理器面板上申请类型池");
+        return nullptr;
+    }
+    auto& idle = poolEntitys[type];
+    while (!idle.empty()) {
+        engine::Ref<GameObject> front = idle.front();
+        idle.pop_front();
+        if (front) {
+            return front.Get();
+        }
+    }
+    return CreateEntity(type);
+}
+
+GameObject* PoolManager::Get(ePoolType type, GameObject* parent) {
+    GameObject* entity = Take(type);
+    if (entity) {
+        entity->SetParent(parent);
+    }
+    return entity;
+}
+
+GameObject* PoolManager::Get(ePoolType type, GameObject* parent, engine::Vector3 wolrdPosition) {
+    GameObject* entity = Get(type, parent);
+    if (entity) {
+        entity->SetPosition(wolrdPosition);
+    }
+    return entity;
+}
+
+GameObject* PoolManager::Get(ePoolType type) { return Get(type, poolUseingRoot.Get()); }
+
+GameObject* PoolManager::Get(ePoolType type, bool newRoot, const std::string& rootName) {
+    GameObject* entity = Take(type);
+    if (entity && newRoot) {
+        GameObject* root = engine::CreateGameObject(rootName, gameObject());
+        root->SetLocalPosition({});
+        entity->SetParent(root);
+    }
+    return entity;
+}
+
+void PoolManager::Recycle(GameObject* entity) {
+    if (!entity || !entity->IsAlive()) {
+        return;
+    }
+    PoolObject* pooled = entity->GetComponent<PoolObject>();
+    if (!pooled) {
+        engine::Destroy(entity);
+        return;
+    }
+    auto root = poolRoots.find(pooled->poolType);
+    if (root == poolRoots.end() || !root->second) {
+        // Nowhere to park it: better gone than left loose in the world.
+        engine::Log::Error("没有申请该类型池: " + std::string(ToString(pooled->poolType)) +
+                           " 请在管理器面板上申请类型池");
+        engine::Destroy(entity);
+        return;
+    }
+    entity->SetName(std::string(ToString(pooled->poolType)));
+    entity->SetParent(root->second.Get());
+    entity->SetLocalPosition({});
+    poolEntitys[pooled->poolType].emplace_back(entity);
+}
+
+void PoolManager::RecycleChildren(GameObject* root) {
+    // Always the first child: recycling moves it away, so the list shrinks each time. A child
+    // that cannot leave (destroyed instead) also stops being a child, so this ends.
+    while (root && root->IsAlive() && root->childCount() > 0) {
+        Recycle(root->GetChild(0));
+    }
+}
+
+void PoolManager::RecycleUseingRootEntity() { RecycleChildren(poolUseingRoot.Get()); }
+
+void PoolManager::RecycleTempRootEntity() {
+    for (auto& root : tempRoots) {
+        RecycleChildren(root.Get());
+        engine::Destroy(root.Get());
+    }
+    tempRoots.clear();
+}
+
+void PoolManager::UpdatePoolEntityCount() {
+    for (const PoolData& data : poolDatas) {
+        auto& idle = poolEntitys[data.type];
+        while (static_cast<int>(idle.size()) > data.maxCount) {
+            engine::Ref<GameObject> oldest = idle.front();
+            idle.pop_front();
+            engine::Destroy(oldest.Get());
+        }
+    }
+}
+
+size_t PoolManager::IdleCount(ePoolType type) const {
+    auto it = poolEntitys.find(type);
+    return it == poolEntitys.end() ? 0 : it->second.size();
+}

@@ -1,0 +1,114 @@
+#include "game/platform/DesktopJavaRuntime.hpp"
+
+#include <fstream>
+
+#include "engine/Engine.hpp"
+#include "engine/core/Json.hpp"
+#include "engine/core/Log.hpp"
+
+namespace {
+constexpr const char* kCallbackObject = "unionSdkCallback";
+}
+
+class DesktopJavaRuntime::UnionSdkUtils : public JavaObject {
+public:
+    explicit UnionSdkUtils(std::shared_ptr<State> state) : state_(std::move(state)) {}
+
+    void CallStatic(const std::string& methodName, const std::vector<std::string>& args) override {
+        state_->calls.push_back({"com.velmor.unionsdk.UnionSdkUtils", methodName, args});
+        if (methodName == "showRewardVideo") {
+            Answer({"onRewardVideoComplete", "onRewardVideoClose"}, {"onRewardVideoFail"});
+        } else if (methodName == "showInterstitial") {
+            Answer({"onInterstitialShow", "onInterstitialClose"}, {"onInterstitialShowFail"});
+        } else if (methodName == "showSplash") {
+            Answer({"onSplashShow", "onSplashClose"}, {"onSplashClose"});
+        }
+    }
+
+private:
+    void Answer(const std::vector<std::string>& onSuccess, const std::vector<std::string>& onFail) {
+        if (!engine::Engine::HasCurrent()) {
+            return;
+        }
+        const std::vector<std::string>* messages = nullptr;
+        switch (state_->policy) {
+            case AdsPolicy::Complete: messages = &onSuccess; break;
+            case AdsPolicy::Fail: messages = &onFail; break;
+            case AdsPolicy::Manual: return;
+        }
+        for (const std::string& m : *messages) {
+            engine::Engine::Current().PostMessage(kCallbackObject, m);
+        }
+    }
+
+    std::shared_ptr<State> state_;
+};
+
+class DesktopJavaRuntime::CommonSdk : public JavaObject {
+public:
+    CommonSdk(std::shared_ptr<State> state, DesktopJavaRuntime* owner)
+        : state_(std::move(state)), owner_(owner) {}
+
+    void CallStatic(const std::string& methodName, const std::vector<std::string>& args) override {
+        state_->calls.push_back({"com.velmor.common.CommonSdk", methodName, args});
+        if (methodName != "UMEvent" || args.size() < 2) {
+            return;
+        }
+        engine::Json line;
+        line["event"] = args[0];
+        line["params"] = args[1];
+        std::ofstream out(owner_->AnalyticsFile(), std::ios::app);
+        if (!out) {
+            engine::Log::Error("无法写入统计日志: " + owner_->AnalyticsFile().string());
+            return;
+        }
+        out << line.dump() << '\n';
+    }
+
+private:
+    std::shared_ptr<State> state_;
+    DesktopJavaRuntime* owner_;
+};
+
+std::unique_ptr<JavaObject> DesktopJavaRuntime::NewObject(const std::string& className) {
+    if (className == "com.velmor.unionsdk.UnionSdkUtils") {
+        return std::make_unique<UnionSdkUtils>(state_);
+    }
+    if (className == "com.velmor.common.CommonSdk") {
+        return std::make_unique<CommonSdk>(state_, this);
+    }
+    return nullptr;
+}
+
+std::filesystem::path DesktopJavaRuntime::AnalyticsFile() const {
+    if (!state_->analyticsFile.empty() || !engine::Engine::HasCurrent()) {
+        return state_->analyticsFile;
+    }
+    return engine::Engine::Current().options().dataDir / "analytics.jsonl";
+}
+
+bool DesktopJavaRuntime::ParsePolicy(const std::string& text, AdsPolicy& out) {
+    if (text == "complete") {
+        out = AdsPolicy::Complete;
+    } else if (text == "fail") {
+        out = AdsPolicy::Fail;
+    } else if (text == "manual") {
+        out = AdsPolicy::Manual;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+namespace {
+std::unique_ptr<JavaRuntime>& InstalledRuntime() {
+    static std::unique_ptr<JavaRuntime> runtime = std::make_unique<DesktopJavaRuntime>();
+    return runtime;
+}
+}  // namespace
+
+JavaRuntime& JavaRuntime::Current() { return *InstalledRuntime(); }
+
+void JavaRuntime::Install(std::unique_ptr<JavaRuntime> runtime) {
+    InstalledRuntime() = std::move(runtime);
+}

@@ -1,0 +1,50 @@
+// Stands in for the maker's SDK on the desktop. Every static call is recorded; each analytics
+// call ("UMEvent") is appended as one JSON line to <data-dir>/analytics.jsonl; advertisements
+// answer with the SDK's messages to "unionSdkCallback" according to the chosen policy:
+//   Complete - the success message arrives on the next frame (the default when headless),
+//   Fail     - only the failure (or close) message arrives,
+//   Manual   - nothing arrives until a script sends a message.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/platform/JavaBridge.hpp"
+
+enum class AdsPolicy { Complete, Fail, Manual };
+
+struct JavaCall {
+    std::string className;
+    std::string methodName;
+    std::vector<std::string> args;
+};
+
+class DesktopJavaRuntime : public JavaRuntime {
+public:
+    explicit DesktopJavaRuntime(AdsPolicy policy = AdsPolicy::Complete) : state_(std::make_shared<State>()) {
+        state_->policy = policy;
+    }
+
+    std::unique_ptr<JavaObject> NewObject(const std::string& className) override;
+
+    AdsPolicy policy() const { return state_->policy; }
+    void SetPolicy(AdsPolicy policy) { state_->policy = policy; }
+    const std::vector<JavaCall>& calls() const { return state_->calls; }
+    // The analytics log; empty: the running engine's data directory.
+    void SetAnalyticsFile(std::filesystem::path file) { state_->analyticsFile = std::move(file); }
+    std::filesystem::path AnalyticsFile() const;
+
+    static bool ParsePolicy(const std::string& text, AdsPolicy& out);
+
+private:
+    struct State {
+        AdsPolicy policy = AdsPolicy::Complete;
+        std::vector<JavaCall> calls;
+        std::filesystem::path analyticsFile;
+    };
+    class UnionSdkUtils;
+    class CommonSdk;
+    std::shared_ptr<State> state_;
+};
