@@ -17,7 +17,8 @@ std::filesystem::path DefaultAssetsDir() {
     std::error_code ec;
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec) {
-        std::filesystem::path installed = exe.parent_path().parent_path() / "share" / "blockfield" / "assets";
+        std::filesystem::path installed =
+            exe.parent_path().parent_path() / "share" / "blockfield" / "assets";
         if (std::filesystem::exists(installed / "catalog.json", ec)) {
             return installed;
         }

@@ -41,8 +41,12 @@ Engine::~Engine() {
     }
 }
 
-Engine& Engine::Current() { return *gCurrent; }
-bool Engine::HasCurrent() { return gCurrent != nullptr; }
+Engine& Engine::Current() {
+    return *gCurrent;
+}
+bool Engine::HasCurrent() {
+    return gCurrent != nullptr;
+}
 
 void Engine::SetScreenSize(int width, int height) {
     screenWidth_ = width;
@@ -65,6 +69,7 @@ void Engine::DeliverMessages() {
 }
 
 void Engine::RunFrame(double realDelta) {
+    assets_->BeginFrame(frameCount_);
     DeliverMessages();
 
     input_.BeginFrame();
@@ -87,7 +92,7 @@ void Engine::RunFrame(double realDelta) {
         }
     }
 
-    assets_->Update(frameCount_);
+    assets_->Update();
     scheduler_.everyUpdate().OnNext(Unit{});
     scene_->RunUpdates();
     scheduler_.Advance(deltaTime_);

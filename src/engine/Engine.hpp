@@ -37,7 +37,7 @@ struct EngineOptions {
 
 // A part of the engine that runs at fixed places of the frame.
 class EngineModule {
-public:
+  public:
     virtual ~EngineModule() = default;
     virtual void FixedStep(float) {}
     virtual void LateUpdate() {}
@@ -45,7 +45,7 @@ public:
 };
 
 class Engine {
-public:
+  public:
     static constexpr float kFixedDeltaTime = 0.02f;
     static constexpr float kMaxDeltaTime = 1.0f / 3.0f;
 
@@ -120,7 +120,7 @@ public:
     int screenHeight() const { return screenHeight_; }
     void SetScreenSize(int width, int height);
 
-private:
+  private:
     void DeliverMessages();
 
     EngineOptions options_;
@@ -152,7 +152,7 @@ private:
 
 // Shorthands on the running engine, in the vocabulary game code uses.
 class Time {
-public:
+  public:
     static float deltaTime() { return Engine::Current().deltaTime(); }
     static float unscaledDeltaTime() { return Engine::Current().unscaledDeltaTime(); }
     static float fixedDeltaTime() { return Engine::kFixedDeltaTime; }
@@ -163,7 +163,7 @@ public:
 };
 
 class Screen {
-public:
+  public:
     static int width() { return Engine::Current().screenWidth(); }
     static int height() { return Engine::Current().screenHeight(); }
 };

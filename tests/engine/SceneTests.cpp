@@ -1,18 +1,169 @@
 #include "engine/scene/Scene.hpp"
 
+#include "app/GameRegistry.hpp"
+
+#include "engine/scene/ComponentRegistry.hpp"
+#include "engine/scene/Document.hpp"
+#include "engine/scene/Fields.hpp"
 #include "support/EngineFixture.hpp"
 
 using namespace engine;
 
-using SceneTest = EngineFixture;
+namespace {
+
+// A component with one field of each kind the tests look at.
+class Holder : public Component {
+  public:
+    int number = 0;
+    std::string label;
+    Ref<GameObject> target;
+    Ref<Holder> peer;
+    void Fields(FieldVisitor& v) override {
+        v.Field("number", number);
+        v.Field("label", label);
+        v.Field("target", target);
+        v.Field("peer", peer);
+    }
+    void Awake() override { awokeWithNumber = number; }
+    int awokeWithNumber = -1;
+};
+
+class SelfDestroyer : public Component {
+  public:
+    SelfDestroyer() { WantUpdate(); }
+    void Update() override {
+        Destroy(gameObject());
+        // Still valid until the end of the frame: the sanitizers would catch a use after free.
+        ++updates;
+    }
+    int updates = 0;
+};
+
+class SceneTest : public EngineFixture {
+  protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        ComponentRegistry::Instance().Register<Holder>("TestHolder");
+    }
+};
+
+const char* kDoc = R"({
+  "name": "Root",
+  "components": [{"type": "TestHolder", "number": 7, "target": "Arm/Hand", "peer": "Arm"}],
+  "children": [
+    {"name": "Arm", "position": [1, 2], "components": [{"type": "TestHolder", "label": "arm"}],
+     "children": [{"name": "Hand", "position": [0.5, 0], "scale": 2}]}
+  ]
+})";
+
+}  // namespace
 
 TEST_F(SceneTest, DestroyedObjectReadsAsNullAndLeavesItsParent) {
     GameObject* parent = scene().CreateGameObject("parent");
     GameObject* child = scene().CreateGameObject("child", parent);
+    GameObject* grandChild = scene().CreateGameObject("grandChild", child);
     Ref<GameObject> ref = child;
+    Ref<GameObject> deep = grandChild;
     Destroy(child);
     EXPECT_FALSE(ref);
+    EXPECT_FALSE(deep);
     EXPECT_EQ(parent->childCount(), 0u);
+    EXPECT_EQ(scene().Find("child"), nullptr);
     Frames(1);
     EXPECT_FALSE(ref);
+}
+
+TEST_F(SceneTest, AComponentMayDestroyItsOwnObjectDuringItsUpdate) {
+    auto* d = scene().CreateGameObject("self")->AddComponent<SelfDestroyer>();
+    Ref<SelfDestroyer> ref = d;
+    Frames(3);
+    EXPECT_FALSE(ref);
+}
+
+TEST_F(SceneTest, DocumentReferencesResolveBeforeAwake) {
+    GameObject* root = scene().InstantiateDocument(Json::parse(kDoc));
+    auto* holder = root->GetComponent<Holder>();
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(holder->awokeWithNumber, 7);
+    EXPECT_EQ(holder->target.Get(), root->Find("Arm/Hand"));
+    EXPECT_EQ(holder->peer->label, "arm");
+    Vector3 hand = root->Find("Arm/Hand")->position();
+    EXPECT_FLOAT_EQ(hand.x, 1.5f);
+    EXPECT_FLOAT_EQ(hand.y, 2.0f);
+}
+
+TEST_F(SceneTest, ACopyOfALiveObjectPointsIntoItselfNotIntoTheOriginal) {
+    GameObject* original = scene().InstantiateDocument(Json::parse(kDoc));
+    original->GetComponent<Holder>()->number = 11;  // runtime change is copied like Instantiate
+    GameObject* copy = scene().Instantiate(original, nullptr, {10, 0, 0});
+    auto* h = copy->GetComponent<Holder>();
+    EXPECT_EQ(h->number, 11);
+    EXPECT_EQ(h->target.Get(), copy->Find("Arm/Hand"));
+    EXPECT_NE(h->target.Get(), original->Find("Arm/Hand"));
+    EXPECT_FLOAT_EQ(copy->Find("Arm/Hand")->position().x, 11.5f);
+    EXPECT_EQ(original->Find("Arm")->GetComponent<Holder>()->label, "arm");
+}
+
+TEST_F(SceneTest, CopiesTellApartSiblingsOfTheSameName) {
+    GameObject* root = scene().CreateGameObject("row");
+    scene().CreateGameObject("Block", root);
+    GameObject* second = scene().CreateGameObject("Block", root);
+    second->SetLocalPosition({2, 0, 0});
+    root->AddComponent<Holder>()->target = second;
+    GameObject* copy = scene().Instantiate(root);
+    EXPECT_EQ(copy->GetComponent<Holder>()->target.Get(), copy->GetChild(1));
+}
+
+TEST_F(SceneTest, TemplateNodesStartAsTheTemplateAndOverrideIt) {
+    const char* doc = R"({"name": "Level", "children": [
+        {"template": "templates/pool/BaseItem", "name": "Loot", "position": [3, 4],
+         "components": [{"type": "PoolObject", "maxCount": 99}]}]})";
+    RegisterAllComponents();
+    GameObject* level = scene().InstantiateDocument(Json::parse(doc));
+    GameObject* loot = level->Find("Loot");
+    ASSERT_NE(loot, nullptr);
+    EXPECT_FLOAT_EQ(loot->position().y, 4.0f);
+    // The template's component got the override instead of a second component being added.
+    EXPECT_EQ(loot->components().size(), 1u);
+}
+
+TEST_F(SceneTest, ReparentingKeepsWorldPositionOnlyWhenAsked) {
+    GameObject* a = scene().CreateGameObject("a");
+    a->SetLocalPosition({10, 0, 0});
+    GameObject* b = scene().CreateGameObject("b");
+    b->SetLocalPosition({1, 1, 0});
+    b->SetParent(a, true);
+    EXPECT_FLOAT_EQ(b->position().x, 1.0f);
+    EXPECT_FLOAT_EQ(b->localPosition().x, -9.0f);
+    b->SetParent(nullptr);
+    EXPECT_EQ(b->parent(), nullptr);
+    EXPECT_FLOAT_EQ(b->position().x, -9.0f);
+    GameObject* c = scene().CreateGameObject("c", b);
+    LogCapture log;
+    b->SetParent(c);  // a cycle is refused
+    EXPECT_EQ(b->parent(), nullptr);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "SetParent"));
+}
+
+TEST_F(SceneTest, MirroringAndRotationComposeDownTheTree) {
+    GameObject* body = scene().CreateGameObject("body");
+    body->SetLocalScale({-1, 1, 1});
+    body->SetLocalPosition({5, 0, 0});
+    GameObject* sword = scene().CreateGameObject("sword", body);
+    sword->SetLocalPosition({1, 0, 0});
+    EXPECT_FLOAT_EQ(sword->position().x, 4.0f);
+    EXPECT_FLOAT_EQ(sword->lossyScale().x, -1.0f);
+    sword->SetPosition({0, 3, 0});
+    EXPECT_FLOAT_EQ(sword->localPosition().x, 5.0f);
+}
+
+TEST_F(SceneTest, UnknownComponentTypesAndBrokenReferencesAreLoggedNotFatal) {
+    LogCapture log;
+    GameObject* root = scene().InstantiateDocument(Json::parse(
+        R"({"name": "R", "components": [{"type": "NoSuchThing"},
+            {"type": "TestHolder", "target": "Missing/Child"}]})"));
+    ASSERT_NE(root, nullptr);
+    EXPECT_FALSE(root->GetComponent<Holder>()->target);
+    EXPECT_TRUE(log.Contains("NoSuchThing"));
+    EXPECT_TRUE(log.Contains("Missing/Child"));
 }

@@ -21,7 +21,7 @@ inline std::filesystem::path MakeTempDir(const std::string& tag) {
 }
 
 class EngineFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         engine::Log::SetEchoToStderr(false);
         dataDir = MakeTempDir("data");

@@ -130,17 +130,20 @@ void AssetLoader::InstantiateAsync(const std::string& key, GameObject* parent,
     });
 }
 
-void AssetLoader::ReleaseInstance(GameObject* instance) { Destroy(instance); }
+void AssetLoader::ReleaseInstance(GameObject* instance) {
+    Destroy(instance);
+}
 
-void AssetLoader::FailNext(const std::string& key, int times) { failures_[key] = times; }
+void AssetLoader::FailNext(const std::string& key, int times) {
+    failures_[key] = times;
+}
 
-void AssetLoader::Update(long frame) {
-    frame_ = frame;
+void AssetLoader::Update() {
     // Completions may request again; those wait for a later frame.
     std::vector<Request> due;
     std::vector<Request> later;
     for (auto& r : pending_) {
-        (r.frame < frame ? due : later).push_back(std::move(r));
+        (r.frame < frame_ ? due : later).push_back(std::move(r));
     }
     pending_ = std::move(later);
     for (auto& r : due) {

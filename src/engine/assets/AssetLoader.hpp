@@ -26,7 +26,7 @@ struct Asset {
 };
 
 class AssetLoader {
-public:
+  public:
     using AssetCallback = std::function<void(bool ok, const Asset& asset)>;
     using TemplatesCallback = std::function<void(bool ok, const std::vector<GameObject*>& all)>;
     using InstanceCallback = std::function<void(bool ok, GameObject* instance)>;
@@ -44,14 +44,17 @@ public:
 
     // The next `times` requests of `key` fail.
     void FailNext(const std::string& key, int times);
-    // Delivers the requests made before this frame; the engine calls it once per frame.
-    void Update(long frame);
+    // The engine marks the start of each frame; requests made from then on (or between this
+    // frame and the next) are answered in the next frame's Update.
+    void BeginFrame(long frame) { frame_ = frame; }
+    // Delivers the requests made before this frame began.
+    void Update();
     size_t PendingCount() const { return pending_.size(); }
 
     // The catalogue's file list for a key (empty when unknown).
     std::vector<std::string> FilesOf(const std::string& key) const;
 
-private:
+  private:
     struct Request {
         long frame;
         bool fail;
@@ -66,7 +69,7 @@ private:
     std::map<std::string, Json> catalog_;
     std::map<std::string, int> failures_;
     std::vector<Request> pending_;
-    long frame_ = 0;
+    long frame_ = -1;
 };
 
 }  // namespace engine

@@ -14,7 +14,7 @@
 namespace engine {
 
 class TemplateLibrary {
-public:
+  public:
     explicit TemplateLibrary(std::filesystem::path assetsDir);
     ~TemplateLibrary();
 
@@ -28,7 +28,7 @@ public:
     const std::filesystem::path& assetsDir() const { return assetsDir_; }
     static std::string Normalize(const std::string& path);
 
-private:
+  private:
     struct Entry {
         std::shared_ptr<Json> doc;
         std::unique_ptr<GameObject> root;

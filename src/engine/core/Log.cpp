@@ -19,8 +19,12 @@ LogState& State() {
 
 }  // namespace
 
-void Log::Info(std::string_view text) { Write(LogLevel::Info, text); }
-void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
+void Log::Info(std::string_view text) {
+    Write(LogLevel::Info, text);
+}
+void Log::Error(std::string_view text) {
+    Write(LogLevel::Error, text);
+}
 
 void Log::Write(LogLevel level, std::string_view text) {
     LogState& s = State();
@@ -45,12 +49,20 @@ void Log::SetFile(const std::filesystem::path& path) {
     }
 }
 
-void Log::SetEchoToStderr(bool echo) { State().echo = echo; }
+void Log::SetEchoToStderr(bool echo) {
+    State().echo = echo;
+}
 
-const std::vector<LogEntry>& Log::History() { return State().history; }
-void Log::ClearHistory() { State().history.clear(); }
+const std::vector<LogEntry>& Log::History() {
+    return State().history;
+}
+void Log::ClearHistory() {
+    State().history.clear();
+}
 
-bool Log::Contains(std::string_view text) { return Count(text) > 0; }
+bool Log::Contains(std::string_view text) {
+    return Count(text) > 0;
+}
 
 size_t Log::Count(std::string_view text) {
     size_t n = 0;
@@ -70,7 +82,9 @@ std::vector<LogEntry> LogCapture::Entries() const {
     return {h.begin() + static_cast<std::ptrdiff_t>(from), h.end()};
 }
 
-bool LogCapture::Contains(std::string_view text) const { return Count(text) > 0; }
+bool LogCapture::Contains(std::string_view text) const {
+    return Count(text) > 0;
+}
 
 bool LogCapture::Contains(LogLevel level, std::string_view text) const {
     for (const LogEntry& e : Entries()) {

@@ -17,7 +17,7 @@ struct LogEntry {
 };
 
 class Log {
-public:
+  public:
     static void Info(std::string_view text);
     static void Error(std::string_view text);
     static void Write(LogLevel level, std::string_view text);
@@ -35,7 +35,7 @@ public:
 
 // Test helper: remembers where the history stood and answers for what was logged since.
 class LogCapture {
-public:
+  public:
     LogCapture();
     std::vector<LogEntry> Entries() const;
     bool Contains(std::string_view text) const;
@@ -43,7 +43,7 @@ public:
     size_t Count(std::string_view text) const;
     std::vector<std::string> Lines(std::string_view prefix) const;
 
-private:
+  private:
     size_t start_;
 };
 

@@ -14,7 +14,7 @@ struct LifeToken {
 };
 
 class Object {
-public:
+  public:
     Object() : life_(std::make_shared<LifeToken>()) {}
     virtual ~Object() { life_->alive = false; }
     Object(const Object&) = delete;
@@ -23,22 +23,22 @@ public:
     bool IsAlive() const { return life_->alive; }
     const std::shared_ptr<LifeToken>& lifeToken() const { return life_; }
 
-protected:
+  protected:
     void MarkDead() { life_->alive = false; }
 
-private:
+  private:
     std::shared_ptr<LifeToken> life_;
 };
 
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* target) : ptr_(target), token_(target ? target->lifeToken() : nullptr) {}
     template <class U>
-        requires std::convertible_to<U*, T*>
-    Ref(const Ref<U>& other) : ptr_(other.Get()), token_(other.token()) {}
+    requires std::convertible_to<U*, T*> Ref(const Ref<U>& other)
+        : ptr_(other.Get()), token_(other.token()) {}
 
     T* Get() const { return token_ && token_->alive ? ptr_ : nullptr; }
     T* operator->() const { return Get(); }
@@ -49,7 +49,7 @@ public:
 
     const std::shared_ptr<LifeToken>& token() const { return token_; }
 
-private:
+  private:
     T* ptr_ = nullptr;
     std::shared_ptr<LifeToken> token_;
 };

@@ -7,7 +7,9 @@ std::mt19937_64& Random::Generator() {
     return generator;
 }
 
-void Random::InitState(uint64_t seed) { Generator().seed(seed); }
+void Random::InitState(uint64_t seed) {
+    Generator().seed(seed);
+}
 
 int Random::Range(int minInclusive, int maxExclusive) {
     if (maxExclusive <= minInclusive) {
@@ -22,12 +24,14 @@ float Random::Range(float minInclusive, float maxInclusive) {
         return minInclusive;
     }
     // uniform_real_distribution is half-open; nudging the bound makes max reachable.
-    std::uniform_real_distribution<float> dist(
-        minInclusive, std::nextafter(maxInclusive, maxInclusive + 1.0f));
+    std::uniform_real_distribution<float> dist(minInclusive,
+                                               std::nextafter(maxInclusive, maxInclusive + 1.0f));
     float v = dist(Generator());
     return v > maxInclusive ? maxInclusive : v;
 }
 
-float Random::Value() { return Range(0.0f, 1.0f); }
+float Random::Value() {
+    return Range(0.0f, 1.0f);
+}
 
 }  // namespace engine

@@ -8,13 +8,13 @@
 namespace engine {
 
 class Random {
-public:
+  public:
     static void InitState(uint64_t seed);
     static int Range(int minInclusive, int maxExclusive);
     static float Range(float minInclusive, float maxInclusive);
     static float Value();  // [0, 1]
 
-private:
+  private:
     static std::mt19937_64& Generator();
 };
 

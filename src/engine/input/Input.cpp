@@ -15,41 +15,74 @@ struct KeyNameEntry {
 };
 
 constexpr KeyNameEntry kKeyNames[] = {
-    {KeyCode::Space, "space"},       {KeyCode::Return, "return"},
-    {KeyCode::Escape, "escape"},     {KeyCode::Tab, "tab"},
-    {KeyCode::Backspace, "backspace"}, {KeyCode::LeftShift, "shift"},
-    {KeyCode::LeftControl, "ctrl"},  {KeyCode::LeftArrow, "left"},
-    {KeyCode::RightArrow, "right"},  {KeyCode::UpArrow, "up"},
-    {KeyCode::DownArrow, "down"},    {KeyCode::A, "a"},
-    {KeyCode::B, "b"},               {KeyCode::C, "c"},
-    {KeyCode::D, "d"},               {KeyCode::E, "e"},
-    {KeyCode::F, "f"},               {KeyCode::G, "g"},
-    {KeyCode::H, "h"},               {KeyCode::I, "i"},
-    {KeyCode::J, "j"},               {KeyCode::K, "k"},
-    {KeyCode::L, "l"},               {KeyCode::M, "m"},
-    {KeyCode::N, "n"},               {KeyCode::O, "o"},
-    {KeyCode::P, "p"},               {KeyCode::Q, "q"},
-    {KeyCode::R, "r"},               {KeyCode::S, "s"},
-    {KeyCode::T, "t"},               {KeyCode::U, "u"},
-    {KeyCode::V, "v"},               {KeyCode::W, "w"},
-    {KeyCode::X, "x"},               {KeyCode::Y, "y"},
-    {KeyCode::Z, "z"},               {KeyCode::Alpha0, "0"},
-    {KeyCode::Alpha1, "1"},          {KeyCode::Alpha2, "2"},
-    {KeyCode::Alpha3, "3"},          {KeyCode::Alpha4, "4"},
-    {KeyCode::Alpha5, "5"},          {KeyCode::Alpha6, "6"},
-    {KeyCode::Alpha7, "7"},          {KeyCode::Alpha8, "8"},
-    {KeyCode::Alpha9, "9"},          {KeyCode::F1, "f1"},
-    {KeyCode::F2, "f2"},             {KeyCode::F3, "f3"},
-    {KeyCode::F4, "f4"},             {KeyCode::F5, "f5"},
-    {KeyCode::F6, "f6"},             {KeyCode::F7, "f7"},
-    {KeyCode::F8, "f8"},             {KeyCode::F9, "f9"},
-    {KeyCode::F10, "f10"},           {KeyCode::F11, "f11"},
+    {KeyCode::Space, "space"},
+    {KeyCode::Return, "return"},
+    {KeyCode::Escape, "escape"},
+    {KeyCode::Tab, "tab"},
+    {KeyCode::Backspace, "backspace"},
+    {KeyCode::LeftShift, "shift"},
+    {KeyCode::LeftControl, "ctrl"},
+    {KeyCode::LeftArrow, "left"},
+    {KeyCode::RightArrow, "right"},
+    {KeyCode::UpArrow, "up"},
+    {KeyCode::DownArrow, "down"},
+    {KeyCode::A, "a"},
+    {KeyCode::B, "b"},
+    {KeyCode::C, "c"},
+    {KeyCode::D, "d"},
+    {KeyCode::E, "e"},
+    {KeyCode::F, "f"},
+    {KeyCode::G, "g"},
+    {KeyCode::H, "h"},
+    {KeyCode::I, "i"},
+    {KeyCode::J, "j"},
+    {KeyCode::K, "k"},
+    {KeyCode::L, "l"},
+    {KeyCode::M, "m"},
+    {KeyCode::N, "n"},
+    {KeyCode::O, "o"},
+    {KeyCode::P, "p"},
+    {KeyCode::Q, "q"},
+    {KeyCode::R, "r"},
+    {KeyCode::S, "s"},
+    {KeyCode::T, "t"},
+    {KeyCode::U, "u"},
+    {KeyCode::V, "v"},
+    {KeyCode::W, "w"},
+    {KeyCode::X, "x"},
+    {KeyCode::Y, "y"},
+    {KeyCode::Z, "z"},
+    {KeyCode::Alpha0, "0"},
+    {KeyCode::Alpha1, "1"},
+    {KeyCode::Alpha2, "2"},
+    {KeyCode::Alpha3, "3"},
+    {KeyCode::Alpha4, "4"},
+    {KeyCode::Alpha5, "5"},
+    {KeyCode::Alpha6, "6"},
+    {KeyCode::Alpha7, "7"},
+    {KeyCode::Alpha8, "8"},
+    {KeyCode::Alpha9, "9"},
+    {KeyCode::F1, "f1"},
+    {KeyCode::F2, "f2"},
+    {KeyCode::F3, "f3"},
+    {KeyCode::F4, "f4"},
+    {KeyCode::F5, "f5"},
+    {KeyCode::F6, "f6"},
+    {KeyCode::F7, "f7"},
+    {KeyCode::F8, "f8"},
+    {KeyCode::F9, "f9"},
+    {KeyCode::F10, "f10"},
+    {KeyCode::F11, "f11"},
     {KeyCode::F12, "f12"},
 };
 
-const InputState& State() { return Engine::Current().input(); }
+const InputState& State() {
+    return Engine::Current().input();
+}
 
-bool ValidButton(int b) { return b >= 0 && b < 3; }
+bool ValidButton(int b) {
+    return b >= 0 && b < 3;
+}
 
 }  // namespace
 
@@ -115,19 +148,35 @@ void InputState::ReleaseMouse(int button) {
     }
 }
 
-int Input::touchCount() { return static_cast<int>(State().touches.size()); }
+int Input::touchCount() {
+    return static_cast<int>(State().touches.size());
+}
 
 Touch Input::GetTouch(int index) {
     const auto& t = State().touches;
     return index >= 0 && index < static_cast<int>(t.size()) ? t[index] : Touch{};
 }
 
-Vector2 Input::mousePosition() { return State().mousePosition; }
-bool Input::GetMouseButton(int b) { return ValidButton(b) && State().mouseHeld[b]; }
-bool Input::GetMouseButtonDown(int b) { return ValidButton(b) && State().mouseDown[b]; }
-bool Input::GetMouseButtonUp(int b) { return ValidButton(b) && State().mouseUp[b]; }
-bool Input::GetKey(KeyCode key) { return State().keysHeld.contains(key); }
-bool Input::GetKeyDown(KeyCode key) { return State().keysDown.contains(key); }
-bool Input::GetKeyUp(KeyCode key) { return State().keysUp.contains(key); }
+Vector2 Input::mousePosition() {
+    return State().mousePosition;
+}
+bool Input::GetMouseButton(int b) {
+    return ValidButton(b) && State().mouseHeld[b];
+}
+bool Input::GetMouseButtonDown(int b) {
+    return ValidButton(b) && State().mouseDown[b];
+}
+bool Input::GetMouseButtonUp(int b) {
+    return ValidButton(b) && State().mouseUp[b];
+}
+bool Input::GetKey(KeyCode key) {
+    return State().keysHeld.contains(key);
+}
+bool Input::GetKeyDown(KeyCode key) {
+    return State().keysDown.contains(key);
+}
+bool Input::GetKeyUp(KeyCode key) {
+    return State().keysUp.contains(key);
+}
 
 }  // namespace engine

@@ -24,11 +24,65 @@ struct Touch {
 
 enum class KeyCode {
     None,
-    Space, Return, Escape, Tab, Backspace, LeftShift, LeftControl,
-    LeftArrow, RightArrow, UpArrow, DownArrow,
-    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-    Alpha0, Alpha1, Alpha2, Alpha3, Alpha4, Alpha5, Alpha6, Alpha7, Alpha8, Alpha9,
-    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+    Space,
+    Return,
+    Escape,
+    Tab,
+    Backspace,
+    LeftShift,
+    LeftControl,
+    LeftArrow,
+    RightArrow,
+    UpArrow,
+    DownArrow,
+    A,
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z,
+    Alpha0,
+    Alpha1,
+    Alpha2,
+    Alpha3,
+    Alpha4,
+    Alpha5,
+    Alpha6,
+    Alpha7,
+    Alpha8,
+    Alpha9,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
 };
 
 // "space", "p", "left", "f11", "1"... (case-insensitive); None when unknown.
@@ -56,14 +110,14 @@ struct InputState {
 };
 
 class InputSource {
-public:
+  public:
     virtual ~InputSource() = default;
     // Fills this frame's snapshot; BeginFrame has already run on it.
     virtual void Poll(InputState& state) = 0;
 };
 
 class Input {
-public:
+  public:
     static int touchCount();
     static Touch GetTouch(int index);
     static Vector2 mousePosition();

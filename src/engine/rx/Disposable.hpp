@@ -9,7 +9,7 @@
 namespace engine {
 
 class Disposable {
-public:
+  public:
     Disposable() = default;
     explicit Disposable(std::function<void()> onDispose)
         : state_(std::make_shared<State>(State{std::move(onDispose), false})) {}
@@ -25,7 +25,7 @@ public:
     }
     bool IsDisposed() const { return !state_ || state_->disposed; }
 
-private:
+  private:
     struct State {
         std::function<void()> onDispose;
         bool disposed;
@@ -36,7 +36,7 @@ private:
 // A group of disposables released together (a window's subscriptions while it is open, a
 // creature's while it lives). After Dispose, anything added is disposed at once.
 class CompositeDisposable {
-public:
+  public:
     CompositeDisposable() = default;
     CompositeDisposable(const CompositeDisposable&) = delete;
     CompositeDisposable& operator=(const CompositeDisposable&) = delete;
@@ -63,12 +63,14 @@ public:
     bool IsDisposed() const { return disposed_; }
     size_t Count() const { return items_.size(); }
 
-private:
+  private:
     std::vector<Disposable> items_;
     bool disposed_ = false;
 };
 
 // Adds `d` to a group; reads as `AddTo(Timer(...), comp)`.
-inline void AddTo(Disposable d, CompositeDisposable& group) { group.Add(std::move(d)); }
+inline void AddTo(Disposable d, CompositeDisposable& group) {
+    group.Add(std::move(d));
+}
 
 }  // namespace engine

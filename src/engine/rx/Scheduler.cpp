@@ -15,8 +15,8 @@ Disposable Scheduler::Interval(float seconds, std::function<void()> action) {
 }
 
 Disposable Scheduler::Add(double delay, double period, std::function<void()> action) {
-    auto entry = std::make_shared<Entry>(Entry{now_ + delay, period, nextOrder_++,
-                                               std::move(action)});
+    auto entry =
+        std::make_shared<Entry>(Entry{now_ + delay, period, nextOrder_++, std::move(action)});
     timers_.push_back(entry);
     std::weak_ptr<Entry> weak = entry;
     return Disposable([weak] {

@@ -13,7 +13,7 @@
 namespace engine {
 
 class Scheduler {
-public:
+  public:
     Subject<Unit>& everyUpdate() { return everyUpdate_; }
     Subject<Unit>& everyFixedUpdate() { return everyFixedUpdate_; }
 
@@ -27,7 +27,7 @@ public:
     double now() const { return now_; }
     size_t PendingTimers() const { return timers_.size(); }
 
-private:
+  private:
     struct Entry {
         double due;
         double period;  // 0 for one-shot

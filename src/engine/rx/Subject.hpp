@@ -15,7 +15,7 @@ struct Unit {};
 
 template <class T>
 class Subject {
-public:
+  public:
     using Handler = std::function<void(const T&)>;
 
     Subject() : subs_(std::make_shared<List>()) {}
@@ -50,7 +50,7 @@ public:
 
     size_t SubscriberCount() const { return subs_->size(); }
 
-private:
+  private:
     struct Sub {
         Handler handler;
         bool active;

@@ -17,7 +17,7 @@ struct Collision2D;
 class Collider2D;
 
 class Component : public Object {
-public:
+  public:
     ~Component() override = default;
 
     GameObject* gameObject() const { return gameObject_; }
@@ -54,12 +54,12 @@ public:
     void AddMessageHandler(std::string name, std::function<void()> handler);
     bool ReceiveMessage(const std::string& name);
 
-protected:
+  protected:
     // Ask for Update()/FixedUpdate() calls; done in the constructor or Awake.
     void WantUpdate();
     void WantFixedUpdate();
 
-private:
+  private:
     friend class GameObject;
     friend class Scene;
     GameObject* gameObject_ = nullptr;

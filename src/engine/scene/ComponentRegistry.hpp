@@ -12,7 +12,7 @@
 namespace engine {
 
 class ComponentRegistry {
-public:
+  public:
     static ComponentRegistry& Instance();
 
     template <class T>
@@ -26,7 +26,7 @@ public:
     // The registered name of a component's dynamic type; empty when unregistered.
     const std::string& NameOf(const Component& component) const;
 
-private:
+  private:
     std::unordered_map<std::string, std::function<Component*(GameObject&)>> factories_;
     std::unordered_map<std::type_index, std::string> names_;
 };

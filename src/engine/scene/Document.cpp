@@ -131,7 +131,7 @@ bool ReadVector(const Json& j, float* out, int n) {
 }
 
 class FieldReader final : public FieldVisitor {
-public:
+  public:
     FieldReader(const Json& object, GameObject* docRoot, BuildContext& ctx)
         : object_(object), docRoot_(docRoot), ctx_(ctx) {}
     bool IsReading() const override { return true; }
@@ -206,7 +206,8 @@ public:
         Log::Error(std::string("文档枚举值无效: ") + name);
     }
 
-    void ObjectRef(const char* name, GameObject*, std::function<void(GameObject*)> assign) override {
+    void ObjectRef(const char* name, GameObject*,
+                   std::function<void(GameObject*)> assign) override {
         const Json* j = Member(name);
         if (!j) {
             return;
@@ -214,7 +215,8 @@ public:
         std::string path = j->is_string() ? j->get<std::string>() : std::string();
         GameObject* root = docRoot_;
         BuildContext* ctx = &ctx_;
-        ctx_.deferred.push_back([path, root, ctx, assign] { assign(ResolvePath(path, root, *ctx)); });
+        ctx_.deferred.push_back(
+            [path, root, ctx, assign] { assign(ResolvePath(path, root, *ctx)); });
     }
 
     void ObjectRefList(const char* name, std::vector<GameObject*>,
@@ -238,7 +240,7 @@ public:
         });
     }
 
-private:
+  private:
     const Json* Member(const char* name) const {
         auto it = object_.find(name);
         return it == object_.end() || it->is_null() ? nullptr : &*it;
@@ -260,7 +262,7 @@ private:
 };
 
 class FieldWriter final : public FieldVisitor {
-public:
+  public:
     FieldWriter(Json& out, const GameObject* root, TemplateLibrary* library)
         : out_(out), root_(root), library_(library) {}
     bool IsReading() const override { return false; }
@@ -296,7 +298,8 @@ public:
             out_[name] = v;
         }
     }
-    void ObjectRef(const char* name, GameObject* current, std::function<void(GameObject*)>) override {
+    void ObjectRef(const char* name, GameObject* current,
+                   std::function<void(GameObject*)>) override {
         out_[name] = RefToJson(current, root_, library_);
     }
     void ObjectRefList(const char* name, std::vector<GameObject*> current,
@@ -308,7 +311,7 @@ public:
         out_[name] = arr;
     }
 
-private:
+  private:
     Json& out_;
     const GameObject* root_;
     TemplateLibrary* library_;

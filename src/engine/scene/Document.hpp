@@ -19,7 +19,7 @@ class Scene;
 class TemplateLibrary;
 
 class DocumentBuilder {
-public:
+  public:
     // Builds `node` as a child of `parent` in the scene and awakes the new components.
     static GameObject* Build(Scene& scene, const Json& node, GameObject* parent);
     // Copies `original` (a template or a live object) as a child of `parent`.

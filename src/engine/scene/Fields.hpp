@@ -6,8 +6,8 @@
 
 #include <functional>
 #include <span>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -19,7 +19,7 @@
 namespace engine {
 
 class FieldVisitor {
-public:
+  public:
     virtual ~FieldVisitor() = default;
     virtual bool IsReading() const = 0;
 
@@ -40,7 +40,7 @@ public:
                            std::span<const std::string_view> names) = 0;
 
     template <class E>
-        requires std::is_enum_v<E>
+    requires std::is_enum_v<E>
     void Field(const char* name, E& value, std::span<const std::string_view> names) {
         int raw = static_cast<int>(value);
         EnumField(name, raw, names);
@@ -54,7 +54,7 @@ public:
                                std::function<void(std::vector<GameObject*>)> assign) = 0;
 
     template <class E>
-        requires std::is_enum_v<E>
+    requires std::is_enum_v<E>
     void Field(const char* name, E& value) {
         int raw = static_cast<int>(value);
         Field(name, raw);
@@ -66,7 +66,7 @@ public:
     }
 
     template <class T>
-        requires std::derived_from<T, Component>
+    requires std::derived_from<T, Component>
     void Field(const char* name, Ref<T>& ref) {
         GameObject* current = ref ? ref->gameObject() : nullptr;
         ObjectRef(name, current,
@@ -84,7 +84,7 @@ public:
     }
 
     template <class T>
-        requires std::derived_from<T, Component>
+    requires std::derived_from<T, Component>
     void Field(const char* name, std::vector<Ref<T>>& refs) {
         std::vector<GameObject*> current;
         for (auto& r : refs) {

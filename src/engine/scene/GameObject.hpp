@@ -27,7 +27,7 @@ struct Affine2 {
 };
 
 class GameObject : public Object {
-public:
+  public:
     explicit GameObject(std::string name = "GameObject");
     ~GameObject() override;
 
@@ -140,7 +140,7 @@ public:
     // Calls the named message handler on every component; false when none has it.
     bool SendMessage(const std::string& message);
 
-private:
+  private:
     friend class Scene;
     void Attach(std::unique_ptr<Component> component);
     void NotifyTransformChanged();

@@ -151,8 +151,12 @@ void Scene::AwakeComponent(Component* c) {
     }
 }
 
-void Scene::RegisterUpdate(Component* c) { updateList_.emplace_back(c); }
-void Scene::RegisterFixedUpdate(Component* c) { fixedUpdateList_.emplace_back(c); }
+void Scene::RegisterUpdate(Component* c) {
+    updateList_.emplace_back(c);
+}
+void Scene::RegisterFixedUpdate(Component* c) {
+    fixedUpdateList_.emplace_back(c);
+}
 
 void Scene::RunList(std::vector<Ref<Component>>& list, bool fixed) {
     // Components registered during this pass wait for the next one.
@@ -165,8 +169,12 @@ void Scene::RunList(std::vector<Ref<Component>>& list, bool fixed) {
     }
 }
 
-void Scene::RunUpdates() { RunList(updateList_, false); }
-void Scene::RunFixedUpdates() { RunList(fixedUpdateList_, true); }
+void Scene::RunUpdates() {
+    RunList(updateList_, false);
+}
+void Scene::RunFixedUpdates() {
+    RunList(fixedUpdateList_, true);
+}
 
 void Scene::Broadcast(const std::function<void(Component&)>& hook) {
     std::vector<Component*> all;

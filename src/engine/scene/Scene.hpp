@@ -16,7 +16,7 @@ namespace engine {
 class TemplateLibrary;
 
 class Scene {
-public:
+  public:
     explicit Scene(TemplateLibrary* templates = nullptr);
     ~Scene();
     Scene(const Scene&) = delete;
@@ -61,7 +61,7 @@ public:
     TemplateLibrary* templates() const { return templates_; }
     GameObject* root() const { return root_.get(); }
 
-private:
+  private:
     friend class GameObject;
     friend class Component;
     friend class DocumentBuilder;

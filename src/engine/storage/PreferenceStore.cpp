@@ -9,7 +9,7 @@ namespace {
 
 // A prepared statement that finalises itself.
 class Statement {
-public:
+  public:
     Statement(sqlite3* db, const char* sql) {
         if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
             Log::Error(std::string("偏好存储语句准备失败: ") + sqlite3_errmsg(db));
@@ -25,7 +25,7 @@ public:
                           SQLITE_TRANSIENT);
     }
 
-private:
+  private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
@@ -44,10 +44,11 @@ PreferenceStore::PreferenceStore(const std::filesystem::path& file) {
     }
     sqlite3_busy_timeout(db_, 2000);
     char* err = nullptr;
-    if (sqlite3_exec(db_,
-                     "PRAGMA journal_mode=WAL;"
-                     "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY, value TEXT NOT NULL);",
-                     nullptr, nullptr, &err) != SQLITE_OK) {
+    if (sqlite3_exec(
+            db_,
+            "PRAGMA journal_mode=WAL;"
+            "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY, value TEXT NOT NULL);",
+            nullptr, nullptr, &err) != SQLITE_OK) {
         Log::Error(std::string("偏好存储初始化失败: ") + (err ? err : ""));
         sqlite3_free(err);
         sqlite3_close(db_);
@@ -55,7 +56,9 @@ PreferenceStore::PreferenceStore(const std::filesystem::path& file) {
     }
 }
 
-PreferenceStore::~PreferenceStore() { sqlite3_close(db_); }
+PreferenceStore::~PreferenceStore() {
+    sqlite3_close(db_);
+}
 
 std::optional<std::string> PreferenceStore::Read(const std::string& key) const {
     if (!db_) {
@@ -74,7 +77,9 @@ std::optional<std::string> PreferenceStore::Read(const std::string& key) const {
     return std::string(text ? text : "", static_cast<size_t>(size));
 }
 
-bool PreferenceStore::HasKey(const std::string& key) const { return Read(key).has_value(); }
+bool PreferenceStore::HasKey(const std::string& key) const {
+    return Read(key).has_value();
+}
 
 std::string PreferenceStore::GetString(const std::string& key,
                                        const std::string& defaultValue) const {

@@ -12,7 +12,7 @@ struct sqlite3_stmt;
 namespace engine {
 
 class PreferenceStore {
-public:
+  public:
     // Opens (creating) the database; on failure the store stays empty and logs why.
     explicit PreferenceStore(const std::filesystem::path& file);
     ~PreferenceStore();
@@ -25,7 +25,7 @@ public:
     bool SetString(const std::string& key, const std::string& value);
     bool DeleteKey(const std::string& key);
 
-private:
+  private:
     std::optional<std::string> Read(const std::string& key) const;
     sqlite3* db_ = nullptr;
 };

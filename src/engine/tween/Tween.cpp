@@ -29,31 +29,56 @@ float Evaluate(Ease ease, float t) {
     using E = tweeny::easing;
     t = std::clamp(t, 0.0f, 1.0f);
     switch (ease) {
-        case Ease::Linear: return E::linear.run(t, 0.0f, 1.0f);
-        case Ease::InQuad: return E::quadraticIn.run(t, 0.0f, 1.0f);
-        case Ease::OutQuad: return E::quadraticOut.run(t, 0.0f, 1.0f);
-        case Ease::InOutQuad: return E::quadraticInOut.run(t, 0.0f, 1.0f);
-        case Ease::InCubic: return E::cubicIn.run(t, 0.0f, 1.0f);
-        case Ease::OutCubic: return E::cubicOut.run(t, 0.0f, 1.0f);
-        case Ease::InOutCubic: return E::cubicInOut.run(t, 0.0f, 1.0f);
-        case Ease::InQuart: return E::quarticIn.run(t, 0.0f, 1.0f);
-        case Ease::OutQuart: return E::quarticOut.run(t, 0.0f, 1.0f);
-        case Ease::InOutQuart: return E::quarticInOut.run(t, 0.0f, 1.0f);
-        case Ease::InSine: return E::sinusoidalIn.run(t, 0.0f, 1.0f);
-        case Ease::OutSine: return E::sinusoidalOut.run(t, 0.0f, 1.0f);
-        case Ease::InOutSine: return E::sinusoidalInOut.run(t, 0.0f, 1.0f);
-        case Ease::InExpo: return t <= 0.0f ? 0.0f : E::exponentialIn.run(t, 0.0f, 1.0f);
-        case Ease::OutExpo: return t >= 1.0f ? 1.0f : E::exponentialOut.run(t, 0.0f, 1.0f);
-        case Ease::InOutExpo: return E::exponentialInOut.run(t, 0.0f, 1.0f);
-        case Ease::InBack: return E::backIn.run(t, 0.0f, 1.0f);
-        case Ease::OutBack: return E::backOut.run(t, 0.0f, 1.0f);
-        case Ease::InOutBack: return E::backInOut.run(t, 0.0f, 1.0f);
-        case Ease::InBounce: return E::bounceIn.run(t, 0.0f, 1.0f);
-        case Ease::OutBounce: return E::bounceOut.run(t, 0.0f, 1.0f);
-        case Ease::InOutBounce: return E::bounceInOut.run(t, 0.0f, 1.0f);
-        case Ease::InElastic: return E::elasticIn.run(t, 0.0f, 1.0f);
-        case Ease::OutElastic: return E::elasticOut.run(t, 0.0f, 1.0f);
-        case Ease::InOutElastic: return E::elasticInOut.run(t, 0.0f, 1.0f);
+        case Ease::Linear:
+            return E::linear.run(t, 0.0f, 1.0f);
+        case Ease::InQuad:
+            return E::quadraticIn.run(t, 0.0f, 1.0f);
+        case Ease::OutQuad:
+            return E::quadraticOut.run(t, 0.0f, 1.0f);
+        case Ease::InOutQuad:
+            return E::quadraticInOut.run(t, 0.0f, 1.0f);
+        case Ease::InCubic:
+            return E::cubicIn.run(t, 0.0f, 1.0f);
+        case Ease::OutCubic:
+            return E::cubicOut.run(t, 0.0f, 1.0f);
+        case Ease::InOutCubic:
+            return E::cubicInOut.run(t, 0.0f, 1.0f);
+        case Ease::InQuart:
+            return E::quarticIn.run(t, 0.0f, 1.0f);
+        case Ease::OutQuart:
+            return E::quarticOut.run(t, 0.0f, 1.0f);
+        case Ease::InOutQuart:
+            return E::quarticInOut.run(t, 0.0f, 1.0f);
+        case Ease::InSine:
+            return E::sinusoidalIn.run(t, 0.0f, 1.0f);
+        case Ease::OutSine:
+            return E::sinusoidalOut.run(t, 0.0f, 1.0f);
+        case Ease::InOutSine:
+            return E::sinusoidalInOut.run(t, 0.0f, 1.0f);
+        case Ease::InExpo:
+            return t <= 0.0f ? 0.0f : E::exponentialIn.run(t, 0.0f, 1.0f);
+        case Ease::OutExpo:
+            return t >= 1.0f ? 1.0f : E::exponentialOut.run(t, 0.0f, 1.0f);
+        case Ease::InOutExpo:
+            return E::exponentialInOut.run(t, 0.0f, 1.0f);
+        case Ease::InBack:
+            return E::backIn.run(t, 0.0f, 1.0f);
+        case Ease::OutBack:
+            return E::backOut.run(t, 0.0f, 1.0f);
+        case Ease::InOutBack:
+            return E::backInOut.run(t, 0.0f, 1.0f);
+        case Ease::InBounce:
+            return E::bounceIn.run(t, 0.0f, 1.0f);
+        case Ease::OutBounce:
+            return E::bounceOut.run(t, 0.0f, 1.0f);
+        case Ease::InOutBounce:
+            return E::bounceInOut.run(t, 0.0f, 1.0f);
+        case Ease::InElastic:
+            return E::elasticIn.run(t, 0.0f, 1.0f);
+        case Ease::OutElastic:
+            return E::elasticOut.run(t, 0.0f, 1.0f);
+        case Ease::InOutElastic:
+            return E::elasticInOut.run(t, 0.0f, 1.0f);
     }
     return t;
 }
@@ -133,43 +158,47 @@ Tween TweenManager::To(float from, float to, float duration, std::function<void(
 
 Tween TweenManager::LocalMoveX(GameObject* target, float to, float duration) {
     Ref<GameObject> ref = target;
-    return To(target->localPosition().x, to, duration, [ref](float v) {
-               if (GameObject* go = ref.Get()) {
-                   Vector3 p = go->localPosition();
-                   go->SetLocalPosition({v, p.y, p.z});
-               }
-           })
+    return To(target->localPosition().x, to, duration,
+              [ref](float v) {
+                  if (GameObject* go = ref.Get()) {
+                      Vector3 p = go->localPosition();
+                      go->SetLocalPosition({v, p.y, p.z});
+                  }
+              })
         .SetTarget(target);
 }
 
 Tween TweenManager::LocalMoveY(GameObject* target, float to, float duration) {
     Ref<GameObject> ref = target;
-    return To(target->localPosition().y, to, duration, [ref](float v) {
-               if (GameObject* go = ref.Get()) {
-                   Vector3 p = go->localPosition();
-                   go->SetLocalPosition({p.x, v, p.z});
-               }
-           })
+    return To(target->localPosition().y, to, duration,
+              [ref](float v) {
+                  if (GameObject* go = ref.Get()) {
+                      Vector3 p = go->localPosition();
+                      go->SetLocalPosition({p.x, v, p.z});
+                  }
+              })
         .SetTarget(target);
 }
 
 Tween TweenManager::LocalRotate(GameObject* target, float toDegrees, float duration) {
     Ref<GameObject> ref = target;
-    return To(target->localRotation(), toDegrees, duration, [ref](float v) {
-               if (GameObject* go = ref.Get()) {
-                   go->SetLocalRotation(v);
-               }
-           })
+    return To(target->localRotation(), toDegrees, duration,
+              [ref](float v) {
+                  if (GameObject* go = ref.Get()) {
+                      go->SetLocalRotation(v);
+                  }
+              })
         .SetTarget(target);
 }
 
 Tween TweenManager::Scale(GameObject* target, float to, float duration) {
     Ref<GameObject> ref = target;
-    return To(target->localScale().x, to, duration, [ref](float v) {
-               if (GameObject* go = ref.Get()) {
-                   go->SetLocalScale({v, v, go->localScale().z});
-               }
-           })
+    return To(target->localScale().x, to, duration,
+              [ref](float v) {
+                  if (GameObject* go = ref.Get()) {
+                      go->SetLocalScale({v, v, go->localScale().z});
+                  }
+              })
         .SetTarget(target);
 }
 

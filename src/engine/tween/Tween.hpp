@@ -14,14 +14,30 @@ namespace engine {
 
 enum class Ease {
     Linear,
-    InQuad, OutQuad, InOutQuad,
-    InCubic, OutCubic, InOutCubic,
-    InQuart, OutQuart, InOutQuart,
-    InSine, OutSine, InOutSine,
-    InExpo, OutExpo, InOutExpo,
-    InBack, OutBack, InOutBack,
-    InBounce, OutBounce, InOutBounce,
-    InElastic, OutElastic, InOutElastic,
+    InQuad,
+    OutQuad,
+    InOutQuad,
+    InCubic,
+    OutCubic,
+    InOutCubic,
+    InQuart,
+    OutQuart,
+    InOutQuart,
+    InSine,
+    OutSine,
+    InOutSine,
+    InExpo,
+    OutExpo,
+    InOutExpo,
+    InBack,
+    OutBack,
+    InOutBack,
+    InBounce,
+    OutBounce,
+    InOutBounce,
+    InElastic,
+    OutElastic,
+    InOutElastic,
 };
 
 // Ease curve value at progress t in [0, 1], from 0 to 1.
@@ -32,7 +48,7 @@ enum class LoopType { Restart, Yoyo };
 class TweenManager;
 
 class Tween {
-public:
+  public:
     Tween() = default;
     Tween& SetEase(Ease ease);
     // loops: total cycles; -1 loops for ever.
@@ -45,7 +61,7 @@ public:
     bool IsActive() const;
     float Elapsed() const;
 
-private:
+  private:
     friend class TweenManager;
     struct State;
     explicit Tween(std::shared_ptr<State> s) : state_(std::move(s)) {}
@@ -54,7 +70,7 @@ private:
 };
 
 class TweenManager {
-public:
+  public:
     // Moves a float from `from` to `to`; `apply` receives every new value.
     Tween To(float from, float to, float duration, std::function<void(float)> apply);
     Tween LocalMoveX(GameObject* target, float to, float duration);
@@ -68,7 +84,7 @@ public:
     void Kill(GameObject* target, bool complete = false);
     size_t ActiveCount() const;
 
-private:
+  private:
     std::vector<std::shared_ptr<Tween::State>> tweens_;
 };
 

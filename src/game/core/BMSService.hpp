@@ -8,10 +8,10 @@
 struct BMSConfig {};
 
 class BMSService : public ServiceBase {
-public:
+  public:
     void Init() override;
     BMSConfig* GetBMS() { return config_.get(); }
 
-private:
+  private:
     std::unique_ptr<BMSConfig> config_;
 };

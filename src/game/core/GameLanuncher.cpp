@@ -14,7 +14,9 @@
 
 GameLanuncher* GameLanuncher::ins = nullptr;
 
-void GameLanuncher::Fields(engine::FieldVisitor& v) { v.Field("sDKManager", sDKManager); }
+void GameLanuncher::Fields(engine::FieldVisitor& v) {
+    v.Field("sDKManager", sDKManager);
+}
 
 void GameLanuncher::Awake() {
     ins = this;

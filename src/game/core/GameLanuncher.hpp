@@ -21,7 +21,7 @@ class GlobalEvent;
 class SDKManager;
 
 class GameLanuncher : public engine::Component {
-public:
+  public:
     static GameLanuncher* Ins() { return ins; }
 
     bool allProgramLoadDone = false;
@@ -70,7 +70,7 @@ public:
     std::vector<std::string> ServiceNames() const;
     std::vector<std::string> ManagerNames() const;
 
-private:
+  private:
     template <class T>
     void CreateService();
     void CheckAsyncLoad(const CallBack<>& callback);

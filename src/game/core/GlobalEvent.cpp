@@ -9,7 +9,9 @@ GlobalEvent* GlobalEvent::Ins() {
     return ins.get();
 }
 
-void GlobalEvent::Release() { ins.reset(); }
+void GlobalEvent::Release() {
+    ins.reset();
+}
 
 std::type_index GlobalEvent::ArgumentType(eGlobalEvent type) {
     switch (type) {

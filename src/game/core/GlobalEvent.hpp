@@ -15,7 +15,7 @@
 #include "game/core/eGlobalEvent.hpp"
 
 class GlobalEvent {
-public:
+  public:
     static GlobalEvent* Ins();
     // Drops the bus with its listeners; the game does this when its launcher goes away, so a
     // new game in the same process starts with an empty bus.
@@ -45,7 +45,7 @@ public:
     // The argument type that every listener and raise of `type` uses (void: none).
     static std::type_index ArgumentType(eGlobalEvent type);
 
-private:
+  private:
     struct Entry {
         std::type_index argType;
         std::any callBack;

@@ -5,7 +5,7 @@
 #include "engine/scene/Component.hpp"
 
 class ManagerBase : public engine::Component {
-public:
+  public:
     virtual void Init() {}
     virtual void OnStart() {}
 };

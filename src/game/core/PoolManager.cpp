@@ -46,7 +46,9 @@ void PoolManager::Init() {
     trimInterval = engine::Interval(checkPoolCountInterval, [this] { UpdatePoolEntityCount(); });
 }
 
-void PoolManager::OnDestroy() { trimInterval.Dispose(); }
+void PoolManager::OnDestroy() {
+    trimInterval.Dispose();
+}
 
 GameObject* PoolManager::CreateEntity(ePoolType type) {
     for (const PoolData& data : poolDatas) {
@@ -97,7 +99,9 @@ GameObject* PoolManager::Get(ePoolType type, GameObject* parent, engine::Vector3
     return entity;
 }
 
-GameObject* PoolManager::Get(ePoolType type) { return Get(type, poolUseingRoot.Get()); }
+GameObject* PoolManager::Get(ePoolType type) {
+    return Get(type, poolUseingRoot.Get());
+}
 
 GameObject* PoolManager::Get(ePoolType type, bool newRoot, const std::string& rootName) {
     GameObject* entity = Take(type);
@@ -140,7 +144,9 @@ void PoolManager::RecycleChildren(GameObject* root) {
     }
 }
 
-void PoolManager::RecycleUseingRootEntity() { RecycleChildren(poolUseingRoot.Get()); }
+void PoolManager::RecycleUseingRootEntity() {
+    RecycleChildren(poolUseingRoot.Get());
+}
 
 void PoolManager::RecycleTempRootEntity() {
     for (auto& root : tempRoots) {

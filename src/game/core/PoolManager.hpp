@@ -22,7 +22,7 @@ struct PoolData {
 };
 
 class PoolManager : public ManagerBase {
-public:
+  public:
     engine::Vector3 placementPosition{};
     float checkPoolCountInterval = 30.0f;
     std::vector<engine::Ref<PoolObject>> poolObjects;
@@ -49,7 +49,7 @@ public:
 
     size_t IdleCount(ePoolType type) const;
 
-private:
+  private:
     engine::GameObject* Take(ePoolType type);
     engine::GameObject* CreateEntity(ePoolType type);
     void RecycleChildren(engine::GameObject* root);

@@ -7,7 +7,7 @@
 #include "game/core/ePoolType.hpp"
 
 class PoolObject : public engine::Component {
-public:
+  public:
     ePoolType poolType = ePoolType::BaseBlock;
     int createCount = 0;
     int maxCount = 10;

@@ -4,7 +4,7 @@
 #pragma once
 
 class ServiceBase {
-public:
+  public:
     virtual ~ServiceBase() = default;
     bool asyncLoadDone = true;
     virtual void Init() {}

@@ -22,8 +22,8 @@ enum class ePoolType {
 };
 
 inline constexpr std::array<std::string_view, 12> kPoolTypeNames = {
-    "BaseBlock", "BaseItem", "Block_Random", "Block_Workbench", "Block_Bed", "Block_TNT",
-    "Block_Climb", "Enemey_0", "Enemey_1", "Enemey_2", "Neutral_0", "Block_Harm",
+    "BaseBlock",   "BaseItem", "Block_Random", "Block_Workbench", "Block_Bed", "Block_TNT",
+    "Block_Climb", "Enemey_0", "Enemey_1",     "Enemey_2",        "Neutral_0", "Block_Harm",
 };
 
 inline std::string_view ToString(ePoolType type) {

@@ -11,7 +11,7 @@ constexpr const char* kCallbackObject = "unionSdkCallback";
 }
 
 class DesktopJavaRuntime::UnionSdkUtils : public JavaObject {
-public:
+  public:
     explicit UnionSdkUtils(std::shared_ptr<State> state) : state_(std::move(state)) {}
 
     void CallStatic(const std::string& methodName, const std::vector<std::string>& args) override {
@@ -25,16 +25,21 @@ public:
         }
     }
 
-private:
+  private:
     void Answer(const std::vector<std::string>& onSuccess, const std::vector<std::string>& onFail) {
         if (!engine::Engine::HasCurrent()) {
             return;
         }
         const std::vector<std::string>* messages = nullptr;
         switch (state_->policy) {
-            case AdsPolicy::Complete: messages = &onSuccess; break;
-            case AdsPolicy::Fail: messages = &onFail; break;
-            case AdsPolicy::Manual: return;
+            case AdsPolicy::Complete:
+                messages = &onSuccess;
+                break;
+            case AdsPolicy::Fail:
+                messages = &onFail;
+                break;
+            case AdsPolicy::Manual:
+                return;
         }
         for (const std::string& m : *messages) {
             engine::Engine::Current().PostMessage(kCallbackObject, m);
@@ -45,7 +50,7 @@ private:
 };
 
 class DesktopJavaRuntime::CommonSdk : public JavaObject {
-public:
+  public:
     CommonSdk(std::shared_ptr<State> state, DesktopJavaRuntime* owner)
         : state_(std::move(state)), owner_(owner) {}
 
@@ -65,7 +70,7 @@ public:
         out << line.dump() << '\n';
     }
 
-private:
+  private:
     std::shared_ptr<State> state_;
     DesktopJavaRuntime* owner_;
 };
@@ -107,7 +112,9 @@ std::unique_ptr<JavaRuntime>& InstalledRuntime() {
 }
 }  // namespace
 
-JavaRuntime& JavaRuntime::Current() { return *InstalledRuntime(); }
+JavaRuntime& JavaRuntime::Current() {
+    return *InstalledRuntime();
+}
 
 void JavaRuntime::Install(std::unique_ptr<JavaRuntime> runtime) {
     InstalledRuntime() = std::move(runtime);

@@ -22,8 +22,9 @@ struct JavaCall {
 };
 
 class DesktopJavaRuntime : public JavaRuntime {
-public:
-    explicit DesktopJavaRuntime(AdsPolicy policy = AdsPolicy::Complete) : state_(std::make_shared<State>()) {
+  public:
+    explicit DesktopJavaRuntime(AdsPolicy policy = AdsPolicy::Complete)
+        : state_(std::make_shared<State>()) {
         state_->policy = policy;
     }
 
@@ -38,7 +39,7 @@ public:
 
     static bool ParsePolicy(const std::string& text, AdsPolicy& out);
 
-private:
+  private:
     struct State {
         AdsPolicy policy = AdsPolicy::Complete;
         std::vector<JavaCall> calls;

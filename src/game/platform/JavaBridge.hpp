@@ -8,13 +8,14 @@
 #include <vector>
 
 class JavaObject {
-public:
+  public:
     virtual ~JavaObject() = default;
-    virtual void CallStatic(const std::string& methodName, const std::vector<std::string>& args) = 0;
+    virtual void CallStatic(const std::string& methodName,
+                            const std::vector<std::string>& args) = 0;
 };
 
 class JavaRuntime {
-public:
+  public:
     virtual ~JavaRuntime() = default;
     // An instance of the Java class, made with no constructor arguments; null if unknown.
     virtual std::unique_ptr<JavaObject> NewObject(const std::string& className) = 0;

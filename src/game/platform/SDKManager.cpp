@@ -7,7 +7,9 @@
 
 SDKManager* SDKManager::ins = nullptr;
 
-void SDKManager::Fields(engine::FieldVisitor& v) { v.Field("logGAEvent", logGAEvent); }
+void SDKManager::Fields(engine::FieldVisitor& v) {
+    v.Field("logGAEvent", logGAEvent);
+}
 
 void SDKManager::OnDestroy() {
     if (ins == this) {

@@ -12,7 +12,7 @@
 #include "game/platform/VelmorSDK.hpp"
 
 class SDKManager : public engine::Component {
-public:
+  public:
     static SDKManager* Ins() { return ins; }
 
     bool logGAEvent = false;
@@ -32,6 +32,6 @@ public:
     void GAEvent(const std::string& eventName, float value);
     static std::string GetGAIntString(int value);
 
-private:
+  private:
     static SDKManager* ins;
 };

@@ -5,7 +5,7 @@
 #include "engine/scene/Component.hpp"
 
 class UnionSdkCallback : public engine::Component {
-public:
+  public:
     UnionSdkCallback();
 
     void onRewardVideoComplete();

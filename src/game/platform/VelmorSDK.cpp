@@ -27,15 +27,21 @@ void VelmorSDK::CallCommonSdkStatic(const std::string& methodName,
     }
 }
 
-void VelmorSDK::ShowSplash() { CallUnionSdkStatic("showSplash", {}); }
+void VelmorSDK::ShowSplash() {
+    CallUnionSdkStatic("showSplash", {});
+}
 void VelmorSDK::ShowBanner(const std::string& unionPosId) {
     CallUnionSdkStatic("showBanner", {unionPosId});
 }
 void VelmorSDK::RemoveBannder(const std::string& unionPosId) {
     CallUnionSdkStatic("removeBanner", {unionPosId});
 }
-void VelmorSDK::ShowInterstitial() { CallUnionSdkStatic("showInterstitial", {}); }
-void VelmorSDK::ShowRewardVideo() { CallUnionSdkStatic("showRewardVideo", {}); }
+void VelmorSDK::ShowInterstitial() {
+    CallUnionSdkStatic("showInterstitial", {});
+}
+void VelmorSDK::ShowRewardVideo() {
+    CallUnionSdkStatic("showRewardVideo", {});
+}
 
 void VelmorSDK::CallUMEvent(const std::string& eventName) {
     CallCommonSdkStatic("UMEvent", {eventName, EventParameters()});

@@ -8,7 +8,7 @@
 #include "game/platform/JavaBridge.hpp"
 
 class VelmorSDK {
-public:
+  public:
     std::unique_ptr<JavaObject> unionSdkUtils;
     std::unique_ptr<JavaObject> commonSdk;
 
