@@ -156,50 +156,41 @@ Tween TweenManager::To(float from, float to, float duration, std::function<void(
     return Tween(s);
 }
 
-Tween TweenManager::LocalMoveX(GameObject* target, float to, float duration) {
+Tween TweenManager::OnObject(GameObject* target, float from, float to, float duration,
+                             std::function<void(GameObject&, float)> apply) {
     Ref<GameObject> ref = target;
-    return To(target->localPosition().x, to, duration,
-              [ref](float v) {
+    return To(from, to, duration,
+              [ref, apply = std::move(apply)](float v) {
                   if (GameObject* go = ref.Get()) {
-                      Vector3 p = go->localPosition();
-                      go->SetLocalPosition({v, p.y, p.z});
+                      apply(*go, v);
                   }
               })
         .SetTarget(target);
+}
+
+Tween TweenManager::LocalMoveX(GameObject* target, float to, float duration) {
+    return OnObject(target, target->localPosition().x, to, duration, [](GameObject& go, float v) {
+        Vector3 p = go.localPosition();
+        go.SetLocalPosition({v, p.y, p.z});
+    });
 }
 
 Tween TweenManager::LocalMoveY(GameObject* target, float to, float duration) {
-    Ref<GameObject> ref = target;
-    return To(target->localPosition().y, to, duration,
-              [ref](float v) {
-                  if (GameObject* go = ref.Get()) {
-                      Vector3 p = go->localPosition();
-                      go->SetLocalPosition({p.x, v, p.z});
-                  }
-              })
-        .SetTarget(target);
+    return OnObject(target, target->localPosition().y, to, duration, [](GameObject& go, float v) {
+        Vector3 p = go.localPosition();
+        go.SetLocalPosition({p.x, v, p.z});
+    });
 }
 
 Tween TweenManager::LocalRotate(GameObject* target, float toDegrees, float duration) {
-    Ref<GameObject> ref = target;
-    return To(target->localRotation(), toDegrees, duration,
-              [ref](float v) {
-                  if (GameObject* go = ref.Get()) {
-                      go->SetLocalRotation(v);
-                  }
-              })
-        .SetTarget(target);
+    return OnObject(target, target->localRotation(), toDegrees, duration,
+                    [](GameObject& go, float v) { go.SetLocalRotation(v); });
 }
 
 Tween TweenManager::Scale(GameObject* target, float to, float duration) {
-    Ref<GameObject> ref = target;
-    return To(target->localScale().x, to, duration,
-              [ref](float v) {
-                  if (GameObject* go = ref.Get()) {
-                      go->SetLocalScale({v, v, go->localScale().z});
-                  }
-              })
-        .SetTarget(target);
+    return OnObject(target, target->localScale().x, to, duration, [](GameObject& go, float v) {
+        go.SetLocalScale({v, v, go.localScale().z});
+    });
 }
 
 void TweenManager::Step(float scaledDelta) {

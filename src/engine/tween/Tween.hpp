@@ -85,6 +85,8 @@ class TweenManager {
     size_t ActiveCount() const;
 
   private:
+    Tween OnObject(GameObject* target, float from, float to, float duration,
+                   std::function<void(GameObject&, float)> apply);
     std::vector<std::shared_ptr<Tween::State>> tweens_;
 };
 
