@@ -90,7 +90,7 @@ std::string RelativePath(const GameObject* target, const GameObject* root) {
                 }
             }
             if (same > 1) {
-                segment += "[" + std::to_string(sameBefore) + "]";
+                segment.append("[").append(std::to_string(sameBefore)).append("]");
             }
         }
         path = path.empty() ? segment : segment + "/" + path;
@@ -109,7 +109,9 @@ Json RefToJson(const GameObject* target, const GameObject* root, TemplateLibrary
     if (root && (target == root || target->IsChildOf(root))) {
         return RelativePath(target, root);
     }
-    return "/" + target->Path();
+    std::string path = target->Path();
+    path.insert(path.begin(), '/');
+    return path;
 }
 
 bool ReadVector(const Json& j, float* out, int n) {
