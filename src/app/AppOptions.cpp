@@ -1,7 +1,11 @@
 #include "app/AppOptions.hpp"
 
 #include <CLI/CLI.hpp>
+#include <cstdio>
 #include <cstdlib>
+#include <string_view>
+
+#include "engine/script/Script.hpp"
 
 std::filesystem::path DefaultDataDir() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
@@ -26,38 +30,82 @@ std::filesystem::path DefaultAssetsDir() {
     return BLOCKFIELD_SOURCE_ASSETS;
 }
 
+namespace {
+
+bool RunningInCi() {
+    const char* ci = std::getenv("CI");
+    return ci && (std::string_view(ci) == "true" || std::string_view(ci) == "1");
+}
+
+}  // namespace
+
 std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out) {
     CLI::App app{"Blockfield - a side-view block-building survival game."};
     app.footer(
-        "Without --headless the game opens a window. Headless runs use a fixed frame time\n"
-        "(1/60 s unless --fixed-dt says otherwise) and the --seed, so they replay exactly;\n"
-        "leaving the run (after --frames) quits the game as a phone would, saving progress.");
+        "Without --headless the game opens a window; with CI=true in the environment every\n"
+        "run is headless and nothing needs a display or a terminal. Headless runs use a fixed\n"
+        "frame time (1/60 s unless --fixed-dt says otherwise) and the --seed, so they replay\n"
+        "exactly; leaving the run (after --frames, a script's quit or its end) quits the game\n"
+        "as a phone would, saving progress.\n\n" +
+        std::string(engine::ScriptLanguageSummary()) +
+        "\nExit status: 0 on a normal end; 2 for a bad command line, an unreadable scene or\n"
+        "script, a script error or a failed screenshot; 3 when an expect-log fails.");
     std::string ads = "complete";
     std::string dataDir;
     std::string assetsDir;
+    std::string script;
+    std::string screenshot;
     app.add_flag("--headless", out.headless, "Run without a display");
-    app.add_option("--frames", out.frames, "Stop after N frames")->check(CLI::NonNegativeNumber);
-    app.add_option("--seed", out.seed, "Seed of the random generator (default 1)");
+    app.add_option("--frames", out.frames, "Stop after N frames")
+        ->type_name("N")
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("--seed", out.seed, "Seed of the random generator (default 1)")->type_name("N");
     app.add_option("--fixed-dt", out.fixedDt, "Fixed frame time in seconds")
+        ->type_name("S")
         ->check(CLI::Range(0.0001, 1.0));
     app.add_option("--data-dir", dataDir,
                    "Folder of the preference store, blockfield.log and analytics.jsonl "
-                   "(default $XDG_DATA_HOME/blockfield)");
-    app.add_option("--assets", assetsDir, "Folder of the game's assets");
+                   "(default $XDG_DATA_HOME/blockfield)")
+        ->type_name("DIR");
+    app.add_option("--assets", assetsDir, "Folder of the game's assets")->type_name("DIR");
     app.add_option("--scene", out.scene,
-                   "Scene document to open, under the assets folder (default scenes/Main.json)");
+                   "Scene or template document to open: a file on disk (absolute, or relative "
+                   "to the working directory), else a path under the assets folder (default "
+                   "scenes/Main.json)")
+        ->type_name("FILE");
     app.add_option("--ads", ads,
                    "How the stand-in SDK answers advertisements: complete (the success message "
                    "arrives on the next frame), fail (only failure/close messages), manual "
                    "(nothing until a script sends a message)")
         ->check(CLI::IsMember({"complete", "fail", "manual"}));
+    app.add_option("--script", script,
+                   "Drive input and checks from a script file (language below); a headless run "
+                   "ends when the script ends")
+        ->type_name("FILE");
+    auto* shot = app.add_option("--screenshot", screenshot,
+                                "Write a PNG of frame --frame to FILE; without --frames the run "
+                                "ends there")
+                     ->type_name("FILE");
+    app.add_option("--frame", out.screenshotFrame, "Frame number of --screenshot (default 1)")
+        ->type_name("N")
+        ->check(CLI::PositiveNumber)
+        ->needs(shot);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        return app.exit(e);
+        int code = app.exit(e);
+        return code == 0 ? 0 : 2;
+    }
+    if (!screenshot.empty() && out.frames >= 0 && out.screenshotFrame > out.frames) {
+        std::fprintf(stderr, "blockfield: --frame %ld is after the last frame (--frames %ld)\n",
+                     out.screenshotFrame, out.frames);
+        return 2;
     }
     DesktopJavaRuntime::ParsePolicy(ads, out.ads);
+    out.headless = out.headless || RunningInCi();
     out.dataDir = dataDir.empty() ? DefaultDataDir() : std::filesystem::path(dataDir);
     out.assetsDir = assetsDir.empty() ? DefaultAssetsDir() : std::filesystem::path(assetsDir);
+    out.script = script;
+    out.screenshot = screenshot;
     return std::nullopt;
 }

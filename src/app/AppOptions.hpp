@@ -14,11 +14,16 @@ struct AppOptions {
     std::optional<double> fixedDt;
     std::filesystem::path dataDir;
     std::filesystem::path assetsDir;
+    // A file on disk, else a path under the assets folder.
     std::string scene = "scenes/Main.json";
     AdsPolicy ads = AdsPolicy::Complete;
+    std::filesystem::path script;
+    std::filesystem::path screenshot;
+    long screenshotFrame = 1;
 };
 
-// Parses argv. Returns an exit code to stop with (0 after --help) or nullopt to run.
+// Parses argv. Returns an exit code to stop with (0 after --help, 2 for a bad command line)
+// or nullopt to run. CI=true in the environment makes every run headless.
 std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out);
 
 // $XDG_DATA_HOME/blockfield, else ~/.local/share/blockfield.

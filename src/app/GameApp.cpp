@@ -1,16 +1,85 @@
 #include "app/GameApp.hpp"
 
 #include <cstdio>
+#include <memory>
+#include <optional>
 
+#include "app/AppScriptHost.hpp"
 #include "app/GameRegistry.hpp"
+#include "app/ScreenshotAtFrame.hpp"
 #include "engine/Engine.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/input/SdlInputSource.hpp"
+#include "engine/script/Script.hpp"
+#include "engine/script/ScriptInputSource.hpp"
+
+namespace {
+
+void Complain(const std::string& message) {
+    std::fprintf(stderr, "blockfield: %s\n", message.c_str());
+}
+
+// The script file, parsed; every bad line is reported.
+std::optional<engine::Script> LoadScript(const std::filesystem::path& file) {
+    std::string text;
+    if (!engine::ReadTextFile(file, text)) {
+        Complain("cannot read the script " + file.string());
+        return std::nullopt;
+    }
+    engine::Script script;
+    std::vector<engine::ScriptError> errors;
+    if (!engine::ParseScript(text, script, errors)) {
+        for (const auto& e : errors) {
+            Complain(file.string() + ":" + std::to_string(e.line) + ": " + e.message);
+        }
+        return std::nullopt;
+    }
+    return script;
+}
+
+// A document on disk wins over one of the same relative path under the assets folder.
+const engine::Json* LoadSceneDocument(const AppOptions& options, engine::Engine& engine,
+                                      engine::Json& storage) {
+    std::filesystem::path disk(options.scene);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(disk, ec)) {
+        if (disk.is_absolute()) {
+            Complain("cannot read the scene document " + disk.string());
+            return nullptr;
+        }
+        const engine::Json* doc = engine.templates().Document(options.scene);
+        if (!doc) {
+            Complain("cannot read the scene document " + options.scene + " (neither a file nor " +
+                     (options.assetsDir / options.scene).string() + ")");
+        }
+        return doc;
+    }
+    std::string text;
+    if (!engine::ReadTextFile(disk, text)) {
+        Complain("cannot read the scene document " + disk.string());
+        return nullptr;
+    }
+    storage = engine::Json::parse(text, nullptr, false);
+    if (storage.is_discarded() || !storage.is_object()) {
+        Complain("the scene document " + disk.string() + " is not a JSON object");
+        return nullptr;
+    }
+    return &storage;
+}
+
+}  // namespace
 
 int RunGame(const AppOptions& options) {
     if (!std::filesystem::exists(options.assetsDir / "catalog.json")) {
-        std::fprintf(stderr, "blockfield: no game assets in %s (use --assets DIR)\n",
-                     options.assetsDir.string().c_str());
+        Complain("no game assets in " + options.assetsDir.string() + " (use --assets DIR)");
         return 2;
+    }
+    std::optional<engine::Script> script;
+    if (!options.script.empty()) {
+        script = LoadScript(options.script);
+        if (!script) {
+            return 2;
+        }
     }
     engine::EngineOptions eo;
     eo.assetsDir = options.assetsDir;
@@ -23,12 +92,51 @@ int RunGame(const AppOptions& options) {
     JavaRuntime::Install(std::make_unique<DesktopJavaRuntime>(options.ads));
 
     engine::Engine engine(eo);
-    const engine::Json* doc = engine.templates().Document(options.scene);
+    AppScriptHost host;
+    // The input source exists before the scene, so expect-log sees the start-up lines.
+    engine::ScriptInputSource* scriptSource = nullptr;
+    if (script) {
+        auto source = std::make_unique<engine::ScriptInputSource>(engine, std::move(*script), host);
+        source->SetQuitWhenDone(options.headless);
+        scriptSource = source.get();
+        engine.SetInputSource(std::move(source));
+    } else if (!options.headless) {
+        std::string error;
+        auto source = engine::SdlInputSource::Create(engine, error);
+        if (!source) {
+            Complain(error);
+            return 2;
+        }
+        engine.SetInputSource(std::move(source));
+    }
+
+    engine::Json storage;
+    const engine::Json* doc = LoadSceneDocument(options, engine, storage);
     if (!doc) {
-        std::fprintf(stderr, "blockfield: cannot read the scene document %s\n",
-                     (options.assetsDir / options.scene).string().c_str());
         return 2;
     }
-    engine.scene().InstantiateDocument(*doc);
-    return engine.Run(options.frames);
+    if (!engine.scene().InstantiateDocument(*doc)) {
+        Complain("the scene document " + options.scene + " holds no object");
+        return 2;
+    }
+
+    long frames = options.frames;
+    ScreenshotAtFrame* shot = nullptr;
+    if (!options.screenshot.empty()) {
+        shot = engine.AddModule(std::make_unique<ScreenshotAtFrame>(
+            engine, host, options.screenshot, options.screenshotFrame));
+        if (frames < 0) {
+            frames = options.screenshotFrame;
+        }
+    }
+
+    int status = engine.Run(frames);
+    if (scriptSource && scriptSource->failure()) {
+        const auto& f = *scriptSource->failure();
+        Complain(options.script.string() + ":" + std::to_string(f.line) + ": " + f.message);
+    }
+    if (shot && !shot->error().empty()) {
+        Complain("--screenshot: " + shot->error());
+    }
+    return status;
 }

@@ -1,36 +1,24 @@
-// Runs the real blockfield binary, as a player or CI would.
-#include <gtest/gtest.h>
+// Runs the real blockfield executable headless, as CI does, and checks its exit statuses,
+// messages and outputs.
 #include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <string>
 
+#include "engine/core/Json.hpp"
 #include "support/EngineFixture.hpp"
 
 namespace {
 
 struct RunResult {
-    int status;
-    std::string output;
+    int status = -1;
+    std::string err;
+    std::string out;
 };
 
-RunResult RunBlockfield(const std::string& args) {
-    std::string command = std::string(BLOCKFIELD_EXECUTABLE) + " " + args + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string output;
-    std::array<char, 4096> buf{};
-    while (pipe && fgets(buf.data(), buf.size(), pipe)) {
-        output += buf.data();
-    }
-    int status = pipe ? pclose(pipe) : -1;
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
-}
-
-std::string ReadFile(const std::filesystem::path& p) {
-    std::ifstream in(p);
+std::string ReadAll(const std::filesystem::path& file) {
+    std::ifstream in(file);
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
@@ -39,16 +27,139 @@ std::string ReadFile(const std::filesystem::path& p) {
 class ExecutableTest : public ::testing::Test {
   protected:
     void SetUp() override { dir = MakeTempDir("exe"); }
-    void TearDown() override { std::filesystem::remove_all(dir); }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+
+    std::filesystem::path Write(const std::string& name, const std::string& text) {
+        std::ofstream(dir / name) << text;
+        return dir / name;
+    }
+    // Runs from the temporary folder, with its own data directory and no terminal input.
+    RunResult Run(const std::string& args) {
+        std::string cmd = "cd '" + dir.string() +
+                          "' && CI=true '" BLOCKFIELD_EXECUTABLE "' --headless --data-dir data " +
+                          args + " </dev/null >out.txt 2>err.txt";
+        int raw = std::system(cmd.c_str());
+        RunResult r;
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+        r.err = ReadAll(dir / "err.txt");
+        r.out = ReadAll(dir / "out.txt");
+        return r;
+    }
+    RunResult RunScript(const std::string& script, const std::string& args = "") {
+        Write("play.txt", script);
+        return Run("--script play.txt " + args);
+    }
+
     std::filesystem::path dir;
 };
 
 }  // namespace
 
+TEST_F(ExecutableTest, ExpectLogPassesWith0AndFailsWith3NamingTheLine) {
+    RunResult ok = RunScript("wait 5\nexpect-log 所有服务异步加载完成\n");
+    EXPECT_EQ(ok.status, 0) << ok.err;
+
+    RunResult bad = RunScript("wait 5\n# nothing logs this\nexpect-log 从未出现的文字\nwait 1000\n",
+                              "--frames 100");
+    EXPECT_EQ(bad.status, 3) << bad.err;
+    EXPECT_NE(bad.err.find("play.txt:3: expect-log"), std::string::npos) << bad.err;
+}
+
+TEST_F(ExecutableTest, ScriptErrorsExitWith2NamingEachLine) {
+    RunResult parse = RunScript("wait 1\nwiat 2\nkey down hyper\n");
+    EXPECT_EQ(parse.status, 2);
+    EXPECT_NE(parse.err.find("play.txt:2: unknown command 'wiat'"), std::string::npos) << parse.err;
+    EXPECT_NE(parse.err.find("play.txt:3: unknown key 'hyper'"), std::string::npos) << parse.err;
+
+    RunResult run = RunScript("wait 2\ntap NoSuchButton\n");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("play.txt:2: tap: no object called 'NoSuchButton'"), std::string::npos)
+        << run.err;
+}
+
+TEST_F(ExecutableTest, BadCommandLinesAndUnreadableFilesGiveAMessageAndStatus2) {
+    Write("broken.json", "{\"name\": ");
+    struct Case {
+        const char* args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"--no-such-option", "--no-such-option"},
+        {"--frames -3", "--frames"},
+        {"--ads sometimes", "--ads"},
+        {"--frame 3", "--screenshot"},
+        {"--screenshot a.png --frame 10 --frames 5", "--frame 10 is after the last frame"},
+        {"--script missing.txt", "cannot read the script missing.txt"},
+        {"--scene missing.json", "cannot read the scene document missing.json"},
+        {"--scene /nowhere/missing.json", "cannot read the scene document /nowhere/missing.json"},
+        {"--scene broken.json", "broken.json is not a JSON object"},
+        {"--assets /nowhere", "no game assets in /nowhere"},
+    };
+    for (const Case& c : cases) {
+        std::string args = c.args;
+        RunResult r = Run(args.find("--frames") == std::string::npos ? args + " --frames 1" : args);
+        EXPECT_EQ(r.status, 2) << c.args << "\n" << r.err;
+        EXPECT_NE((r.err + r.out).find(c.message), std::string::npos) << c.args << "\n" << r.err;
+    }
+}
+
+TEST_F(ExecutableTest, SceneOpensFromDiskOrFromTheAssetsAndDumpsIt) {
+    Write("small.json", R"({"name": "Small", "position": [1.5, 2, 0],
+        "children": [{"name": "Leaf", "active": false, "position": [0.25, 0, 0]}]})");
+    auto absolute = Write("other.json", R"({"name": "Other"})");
+    struct Case {
+        std::string scene;
+        std::string rootName;
+    };
+    const Case cases[] = {
+        {"small.json", "Small"},
+        {absolute.string(), "Other"},
+        {"templates/pool/BaseBlock.json", "BaseBlock"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(dir / "dump.json");
+        RunResult r = RunScript("wait 1\ndump dump.json\n", "--scene '" + c.scene + "'");
+        ASSERT_EQ(r.status, 0) << c.scene << "\n" << r.err;
+        engine::Json dump = engine::Json::parse(ReadAll(dir / "dump.json"), nullptr, false);
+        ASSERT_FALSE(dump.is_discarded()) << c.scene;
+        EXPECT_EQ(dump["frame"], 1);
+        ASSERT_FALSE(dump["objects"].empty());
+        EXPECT_EQ(dump["objects"][0]["name"], c.rootName) << c.scene;
+    }
+    RunResult r = RunScript("dump dump.json\n", "--scene small.json");
+    engine::Json leaf =
+        engine::Json::parse(ReadAll(dir / "dump.json"))["objects"][0]["children"][0];
+    EXPECT_EQ(leaf["name"], "Leaf");
+    EXPECT_EQ(leaf["active"], false);
+    EXPECT_EQ(leaf["position"], engine::Json::parse("[1.75, 2.0, 0.0]"));
+}
+
+TEST_F(ExecutableTest, HelpDocumentsEveryOptionAndScriptCommand) {
+    RunResult help = Run("--help");
+    EXPECT_EQ(help.status, 0);
+    std::string docs =
+        ReadAll(std::filesystem::path(BLOCKFIELD_SOURCE_ASSETS) / ".." / "docs" / "scripting.md");
+    for (const char* word :
+         {"--headless", "--frames", "--seed", "--fixed-dt", "--data-dir", "--assets", "--scene",
+          "--ads", "--script", "--screenshot", "--frame"}) {
+        EXPECT_NE(help.out.find(word), std::string::npos) << word;
+    }
+    for (const char* command :
+         {"wait FRAMES", "wait-seconds S", "touch down|move|up ID X Y", "mouse down|up|move X Y",
+          "key down|up NAME", "tap NAME", "tap-world X Y", "sdk MESSAGE", "screenshot FILE",
+          "dump FILE", "expect-log TEXT", "quit", "status 2", "status 3"}) {
+        EXPECT_NE(help.out.find(command), std::string::npos) << command;
+        EXPECT_NE(docs.find(command), std::string::npos) << command << " in docs/scripting.md";
+    }
+}
+
 TEST_F(ExecutableTest, AHeadlessRunStartsTheGameAndLogsToTheDataDirectory) {
-    RunResult r = RunBlockfield("--headless --frames 5 --data-dir " + dir.string());
-    EXPECT_EQ(r.status, 0) << r.output;
-    std::string log = ReadFile(dir / "blockfield.log");
+    RunResult r = Run("--frames 5");
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::string log = ReadAll(dir / "data" / "blockfield.log");
     size_t note = log.find("[error] 该版本为纯净安卓");
     size_t first = log.find("初始化服务: BMSService");
     size_t last = log.find("初始化服务: UserDataService");
@@ -60,33 +171,5 @@ TEST_F(ExecutableTest, AHeadlessRunStartsTheGameAndLogsToTheDataDirectory) {
     EXPECT_LT(first, last);
     EXPECT_LT(last, manager);
     EXPECT_LT(manager, done);
-    EXPECT_TRUE(std::filesystem::exists(dir / "prefs.sqlite3"));
-}
-
-TEST_F(ExecutableTest, HelpListsEveryOption) {
-    RunResult r = RunBlockfield("--help");
-    EXPECT_EQ(r.status, 0);
-    for (const char* option : {"--headless", "--frames", "--seed", "--fixed-dt", "--data-dir",
-                               "--assets", "--scene", "--ads"}) {
-        EXPECT_NE(r.output.find(option), std::string::npos) << option;
-    }
-}
-
-TEST_F(ExecutableTest, BadInputIsAClearErrorNotACrash) {
-    struct Case {
-        std::string args;
-        std::string says;
-    };
-    for (const Case& c :
-         {Case{"--no-such-option", "no-such-option"}, Case{"--frames abc", "frames"},
-          Case{"--ads sometimes", "ads"},
-          Case{"--headless --frames 1 --scene scenes/Missing.json --data-dir " + dir.string(),
-               "cannot read the scene document"},
-          Case{"--headless --frames 1 --assets " + dir.string() + " --data-dir " + dir.string(),
-               "no game assets"}}) {
-        RunResult r = RunBlockfield(c.args);
-        EXPECT_NE(r.status, 0) << c.args;
-        EXPECT_LT(r.status, 128) << "crashed: " << c.args;
-        EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << "\n" << r.output;
-    }
+    EXPECT_TRUE(std::filesystem::exists(dir / "data" / "prefs.sqlite3"));
 }

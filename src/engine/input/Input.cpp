@@ -14,67 +14,40 @@ struct KeyNameEntry {
     std::string_view name;
 };
 
+// clang-format off
 constexpr KeyNameEntry kKeyNames[] = {
-    {KeyCode::Space, "space"},
-    {KeyCode::Return, "return"},
-    {KeyCode::Escape, "escape"},
-    {KeyCode::Tab, "tab"},
-    {KeyCode::Backspace, "backspace"},
-    {KeyCode::LeftShift, "shift"},
-    {KeyCode::LeftControl, "ctrl"},
-    {KeyCode::LeftArrow, "left"},
-    {KeyCode::RightArrow, "right"},
-    {KeyCode::UpArrow, "up"},
-    {KeyCode::DownArrow, "down"},
-    {KeyCode::A, "a"},
-    {KeyCode::B, "b"},
-    {KeyCode::C, "c"},
-    {KeyCode::D, "d"},
-    {KeyCode::E, "e"},
-    {KeyCode::F, "f"},
-    {KeyCode::G, "g"},
-    {KeyCode::H, "h"},
-    {KeyCode::I, "i"},
-    {KeyCode::J, "j"},
-    {KeyCode::K, "k"},
-    {KeyCode::L, "l"},
-    {KeyCode::M, "m"},
-    {KeyCode::N, "n"},
-    {KeyCode::O, "o"},
-    {KeyCode::P, "p"},
-    {KeyCode::Q, "q"},
-    {KeyCode::R, "r"},
-    {KeyCode::S, "s"},
-    {KeyCode::T, "t"},
-    {KeyCode::U, "u"},
-    {KeyCode::V, "v"},
-    {KeyCode::W, "w"},
-    {KeyCode::X, "x"},
-    {KeyCode::Y, "y"},
-    {KeyCode::Z, "z"},
-    {KeyCode::Alpha0, "0"},
-    {KeyCode::Alpha1, "1"},
-    {KeyCode::Alpha2, "2"},
-    {KeyCode::Alpha3, "3"},
-    {KeyCode::Alpha4, "4"},
-    {KeyCode::Alpha5, "5"},
-    {KeyCode::Alpha6, "6"},
-    {KeyCode::Alpha7, "7"},
-    {KeyCode::Alpha8, "8"},
-    {KeyCode::Alpha9, "9"},
-    {KeyCode::F1, "f1"},
-    {KeyCode::F2, "f2"},
-    {KeyCode::F3, "f3"},
-    {KeyCode::F4, "f4"},
-    {KeyCode::F5, "f5"},
-    {KeyCode::F6, "f6"},
-    {KeyCode::F7, "f7"},
-    {KeyCode::F8, "f8"},
-    {KeyCode::F9, "f9"},
-    {KeyCode::F10, "f10"},
-    {KeyCode::F11, "f11"},
+    {KeyCode::Space, "space"},       {KeyCode::Return, "return"},
+    {KeyCode::Escape, "escape"},     {KeyCode::Tab, "tab"},
+    {KeyCode::Backspace, "backspace"}, {KeyCode::LeftShift, "shift"},
+    {KeyCode::LeftControl, "ctrl"},  {KeyCode::LeftArrow, "left"},
+    {KeyCode::RightArrow, "right"},  {KeyCode::UpArrow, "up"},
+    {KeyCode::DownArrow, "down"},    {KeyCode::A, "a"},
+    {KeyCode::B, "b"},               {KeyCode::C, "c"},
+    {KeyCode::D, "d"},               {KeyCode::E, "e"},
+    {KeyCode::F, "f"},               {KeyCode::G, "g"},
+    {KeyCode::H, "h"},               {KeyCode::I, "i"},
+    {KeyCode::J, "j"},               {KeyCode::K, "k"},
+    {KeyCode::L, "l"},               {KeyCode::M, "m"},
+    {KeyCode::N, "n"},               {KeyCode::O, "o"},
+    {KeyCode::P, "p"},               {KeyCode::Q, "q"},
+    {KeyCode::R, "r"},               {KeyCode::S, "s"},
+    {KeyCode::T, "t"},               {KeyCode::U, "u"},
+    {KeyCode::V, "v"},               {KeyCode::W, "w"},
+    {KeyCode::X, "x"},               {KeyCode::Y, "y"},
+    {KeyCode::Z, "z"},               {KeyCode::Alpha0, "0"},
+    {KeyCode::Alpha1, "1"},          {KeyCode::Alpha2, "2"},
+    {KeyCode::Alpha3, "3"},          {KeyCode::Alpha4, "4"},
+    {KeyCode::Alpha5, "5"},          {KeyCode::Alpha6, "6"},
+    {KeyCode::Alpha7, "7"},          {KeyCode::Alpha8, "8"},
+    {KeyCode::Alpha9, "9"},          {KeyCode::F1, "f1"},
+    {KeyCode::F2, "f2"},             {KeyCode::F3, "f3"},
+    {KeyCode::F4, "f4"},             {KeyCode::F5, "f5"},
+    {KeyCode::F6, "f6"},             {KeyCode::F7, "f7"},
+    {KeyCode::F8, "f8"},             {KeyCode::F9, "f9"},
+    {KeyCode::F10, "f10"},           {KeyCode::F11, "f11"},
     {KeyCode::F12, "f12"},
 };
+// clang-format on
 
 const InputState& State() {
     return Engine::Current().input();
@@ -146,6 +119,50 @@ void InputState::ReleaseMouse(int button) {
         mouseHeld[button] = false;
         mouseUp[button] = true;
     }
+}
+
+Touch* InputState::FindTouch(int fingerId) {
+    auto it = std::find_if(touches.begin(), touches.end(),
+                           [fingerId](const Touch& t) { return t.fingerId == fingerId; });
+    return it == touches.end() ? nullptr : &*it;
+}
+
+int InputState::FreeFingerId() const {
+    int id = 0;
+    while (std::any_of(touches.begin(), touches.end(),
+                       [id](const Touch& t) { return t.fingerId == id; })) {
+        ++id;
+    }
+    return id;
+}
+
+void InputState::BeginTouch(int fingerId, Vector2 position) {
+    std::erase_if(touches, [fingerId](const Touch& t) { return t.fingerId == fingerId; });
+    touches.push_back({fingerId, position, {}, TouchPhase::Began});
+}
+
+bool InputState::MoveTouch(int fingerId, Vector2 position) {
+    Touch* t = FindTouch(fingerId);
+    if (!t || t->phase == TouchPhase::Ended || t->phase == TouchPhase::Canceled) {
+        return false;
+    }
+    t->deltaPosition += position - t->position;
+    t->position = position;
+    if (t->phase != TouchPhase::Began) {
+        t->phase = TouchPhase::Moved;
+    }
+    return true;
+}
+
+bool InputState::EndTouch(int fingerId, Vector2 position, TouchPhase phase) {
+    Touch* t = FindTouch(fingerId);
+    if (!t || t->phase == TouchPhase::Ended || t->phase == TouchPhase::Canceled) {
+        return false;
+    }
+    t->deltaPosition += position - t->position;
+    t->position = position;
+    t->phase = phase;
+    return true;
 }
 
 int Input::touchCount() {

@@ -22,6 +22,8 @@ struct Touch {
     TouchPhase phase = TouchPhase::Began;
 };
 
+// Letters, digits and F keys are contiguous runs: sources map ranges of device codes onto them.
+// clang-format off
 enum class KeyCode {
     None,
     Space,
@@ -84,6 +86,7 @@ enum class KeyCode {
     F11,
     F12,
 };
+// clang-format on
 
 // "space", "p", "left", "f11", "1"... (case-insensitive); None when unknown.
 KeyCode KeyFromName(std::string_view name);
@@ -107,6 +110,16 @@ struct InputState {
     void ReleaseKey(KeyCode key);
     void PressMouse(int button);
     void ReleaseMouse(int button);
+
+    // The touch of that finger still in the snapshot (ended ones too, until the next frame).
+    Touch* FindTouch(int fingerId);
+    // The smallest finger id no touch of the snapshot holds.
+    int FreeFingerId() const;
+    // Touch edges. A touch that began this frame stays Began when it moves in the same frame;
+    // moving or ending a finger that is not down does nothing and returns false.
+    void BeginTouch(int fingerId, Vector2 position);
+    bool MoveTouch(int fingerId, Vector2 position);
+    bool EndTouch(int fingerId, Vector2 position, TouchPhase phase = TouchPhase::Ended);
 };
 
 class InputSource {

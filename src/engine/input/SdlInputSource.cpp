@@ -1,0 +1,191 @@
+#include "engine/input/SdlInputSource.hpp"
+
+#include "engine/Engine.hpp"
+
+namespace engine {
+namespace {
+
+// SDL buttons 1/2/3 (left, middle, right) to the engine's 0 (left), 1 (right), 2 (middle).
+int EngineButton(Uint8 sdlButton) {
+    switch (sdlButton) {
+        case SDL_BUTTON_LEFT:
+            return 0;
+        case SDL_BUTTON_RIGHT:
+            return 1;
+        case SDL_BUTTON_MIDDLE:
+            return 2;
+        default:
+            return -1;
+    }
+}
+
+bool FromTouch(Uint32 which) {
+    return which == SDL_TOUCH_MOUSEID;
+}
+
+}  // namespace
+
+std::unique_ptr<SdlInputSource> SdlInputSource::Create(Engine& engine, std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) {
+        error = std::string("SDL events: ") + SDL_GetError();
+        return nullptr;
+    }
+    return std::unique_ptr<SdlInputSource>(new SdlInputSource(engine));
+}
+
+SdlInputSource::~SdlInputSource() {
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
+KeyCode SdlInputSource::KeyFromSdl(SDL_Keycode key) {
+    if (key >= SDLK_a && key <= SDLK_z) {
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (key - SDLK_a));
+    }
+    if (key >= SDLK_0 && key <= SDLK_9) {
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + (key - SDLK_0));
+    }
+    if (key >= SDLK_F1 && key <= SDLK_F12) {
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (key - SDLK_F1));
+    }
+    switch (key) {
+        case SDLK_SPACE:
+            return KeyCode::Space;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return KeyCode::Return;
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK:
+            return KeyCode::Escape;
+        case SDLK_TAB:
+            return KeyCode::Tab;
+        case SDLK_BACKSPACE:
+            return KeyCode::Backspace;
+        case SDLK_LSHIFT:
+            return KeyCode::LeftShift;
+        case SDLK_LCTRL:
+            return KeyCode::LeftControl;
+        case SDLK_LEFT:
+            return KeyCode::LeftArrow;
+        case SDLK_RIGHT:
+            return KeyCode::RightArrow;
+        case SDLK_UP:
+            return KeyCode::UpArrow;
+        case SDLK_DOWN:
+            return KeyCode::DownArrow;
+        default:
+            return KeyCode::None;
+    }
+}
+
+Vector2 SdlInputSource::FingerToPixels(float x, float y) const {
+    return {x * static_cast<float>(engine_.screenWidth()),
+            (1.0f - y) * static_cast<float>(engine_.screenHeight())};
+}
+
+Vector2 SdlInputSource::MouseToPixels(int x, int y) const {
+    return {static_cast<float>(x), static_cast<float>(engine_.screenHeight() - y)};
+}
+
+void SdlInputSource::Poll(InputState& state) {
+    std::deque<SDL_Event> pending = std::move(deferred_);
+    deferred_.clear();
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        pending.push_back(event);
+    }
+    // Once one event waits, every later one waits too, so their order is kept.
+    for (const SDL_Event& e : pending) {
+        if (!deferred_.empty() || !Apply(e, state)) {
+            deferred_.push_back(e);
+        }
+    }
+}
+
+bool SdlInputSource::Apply(const SDL_Event& e, InputState& state) {
+    switch (e.type) {
+        case SDL_FINGERDOWN: {
+            if (fingers_.contains(e.tfinger.fingerId)) {
+                return true;
+            }
+            int id = state.FreeFingerId();
+            fingers_[e.tfinger.fingerId] = id;
+            state.BeginTouch(id, FingerToPixels(e.tfinger.x, e.tfinger.y));
+            return true;
+        }
+        case SDL_FINGERMOTION: {
+            auto it = fingers_.find(e.tfinger.fingerId);
+            if (it != fingers_.end()) {
+                state.MoveTouch(it->second, FingerToPixels(e.tfinger.x, e.tfinger.y));
+            }
+            return true;
+        }
+        case SDL_FINGERUP: {
+            auto it = fingers_.find(e.tfinger.fingerId);
+            if (it == fingers_.end()) {
+                return true;
+            }
+            const Touch* t = state.FindTouch(it->second);
+            if (t && t->phase == TouchPhase::Began) {
+                return false;
+            }
+            state.EndTouch(it->second, FingerToPixels(e.tfinger.x, e.tfinger.y));
+            fingers_.erase(it);
+            return true;
+        }
+        case SDL_MOUSEMOTION:
+            if (!FromTouch(e.motion.which)) {
+                state.mousePosition = MouseToPixels(e.motion.x, e.motion.y);
+            }
+            return true;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            int button = EngineButton(e.button.button);
+            if (FromTouch(e.button.which) || button < 0) {
+                return true;
+            }
+            if (e.type == SDL_MOUSEBUTTONUP && state.mouseDown[button]) {
+                return false;
+            }
+            state.mousePosition = MouseToPixels(e.button.x, e.button.y);
+            if (e.type == SDL_MOUSEBUTTONDOWN) {
+                state.PressMouse(button);
+            } else {
+                state.ReleaseMouse(button);
+            }
+            return true;
+        }
+        case SDL_MOUSEWHEEL:
+            if (!FromTouch(e.wheel.which)) {
+                state.mouseScroll += {static_cast<float>(e.wheel.x), static_cast<float>(e.wheel.y)};
+            }
+            return true;
+        case SDL_KEYDOWN:
+            if (KeyCode key = KeyFromSdl(e.key.keysym.sym); key != KeyCode::None && !e.key.repeat) {
+                state.PressKey(key);
+            }
+            return true;
+        case SDL_KEYUP:
+            if (KeyCode key = KeyFromSdl(e.key.keysym.sym); key != KeyCode::None) {
+                state.ReleaseKey(key);
+            }
+            return true;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                engine_.SetScreenSize(e.window.data1, e.window.data2);
+            }
+            return true;
+        case SDL_APP_WILLENTERBACKGROUND:
+            engine_.ApplicationPause(true);
+            return true;
+        case SDL_APP_DIDENTERFOREGROUND:
+            engine_.ApplicationPause(false);
+            return true;
+        case SDL_QUIT:
+            engine_.Quit(0);
+            return true;
+        default:
+            return true;
+    }
+}
+
+}  // namespace engine
