@@ -1,12 +1,15 @@
 #include "engine/EngineComponents.hpp"
 
+#include "engine/render/Camera.hpp"
+#include "engine/render/SpriteRenderer.hpp"
 #include "engine/scene/ComponentRegistry.hpp"
 
 namespace engine {
 
 void RegisterEngineComponents() {
-    // Rendering, physics and UI components register here as those rooms add them.
-    [[maybe_unused]] ComponentRegistry& registry = ComponentRegistry::Instance();
+    ComponentRegistry& registry = ComponentRegistry::Instance();
+    registry.Register<Camera>("Camera");
+    registry.Register<SpriteRenderer>("SpriteRenderer");
 }
 
 }  // namespace engine
