@@ -94,6 +94,7 @@ TEST_F(LauncherTest, ManagersInitAfterEveryServiceAndStartInTheFirstFrameWhenAll
         {"name": "SDKManager", "components": [{"type": "SDKManager"}]},
         {"name": "Probe", "components": [{"type": "TestProbeManager"}]},
         {"name": "GameLanuncher", "components": [{"type": "GameLanuncher", "sDKManager": "SDKManager"}]}]})";
+    CreateEngine();
     eng->scene().InstantiateDocument(engine::Json::parse(doc));
     EXPECT_EQ(ProbeManager::trace, std::vector<std::string>{"init services=7"});
     EXPECT_FALSE(launcher().allProgramLoadDone);

@@ -12,6 +12,11 @@ namespace {
 // A pool manager built in code from small templates, so each case sets its own counts.
 class PoolManagerTest : public GameFixture {
   protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        CreateEngine();
+    }
+
     PoolObject* MakeTemplate(const std::string& name, ePoolType type, int createCount,
                              int maxCount) {
         engine::Json doc = {{"name", name},
@@ -37,7 +42,7 @@ class PoolManagerTest : public GameFixture {
         return pm;
     }
 
-    void RunSeconds(float seconds) {
+    void RunRealSeconds(float seconds) {
         for (int i = 0; i < static_cast<int>(seconds * 60.0f + 0.5f); ++i) {
             eng->RunFrame(1.0 / 60.0);
         }
@@ -82,9 +87,9 @@ TEST_F(PoolManagerTest, TheTrimKeepsOnlyTheNewestIdleObjects) {
         pm->Recycle(r.Get());
     }
     EXPECT_EQ(pm->IdleCount(ePoolType::BaseItem), 3u);
-    RunSeconds(0.5f);
+    RunRealSeconds(0.5f);
     EXPECT_EQ(pm->IdleCount(ePoolType::BaseItem), 3u);  // not before the interval
-    RunSeconds(0.6f);
+    RunRealSeconds(0.6f);
     EXPECT_EQ(pm->IdleCount(ePoolType::BaseItem), 1u);
     EXPECT_FALSE(taken[0]);
     EXPECT_FALSE(taken[1]);

@@ -13,6 +13,7 @@ class SDKManagerTest : public GameFixture {
   protected:
     void SetUp() override {
         GameFixture::SetUp();
+        CreateEngine();
         sdk = scene().CreateGameObject("SDKManager")->AddComponent<SDKManager>();
         sdk->Init();
     }

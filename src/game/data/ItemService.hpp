@@ -1,6 +1,70 @@
-// Item, recipe, drop and block-sprite tables; filled in with the game data.
+// The static item data: items by id, recipes in file order, the drop tables of blocks and
+// creatures and the block sprites by key, all loaded asynchronously at start-up (five loads;
+// a failed one is logged and not retried, so start-up waits). At play time it answers
+// lookups, picks the pooled kind that shows a block, and spawns the drops of a broken block.
+// Sprites are sprite names; an empty name means none.
 #pragma once
 
-#include "game/core/ServiceBase.hpp"
+#include <map>
+#include <string>
+#include <vector>
 
-class ItemService : public ServiceBase {};
+#include "engine/core/Math.hpp"
+#include "engine/rx/Disposable.hpp"
+#include "engine/scene/GameObject.hpp"
+#include "game/core/CallBack.hpp"
+#include "game/core/ServiceBase.hpp"
+#include "game/core/ePoolType.hpp"
+#include "game/data/ItemConfig.hpp"
+#include "game/data/ItemData.hpp"
+
+class PoolManager;
+
+class ItemService : public ServiceBase {
+  public:
+    ~ItemService() override;
+
+    std::map<int, ItemConfig> itemConfigDIC;
+    std::map<int, std::string> blockSpriteDIC;
+    std::map<int, DropConfig> ItemDropConfigsDIC;
+    std::map<int, DropConfig> OrganismDropConfigsDIC;
+    std::vector<ItemCompositeConfig> itemCompositesConfigs;
+    engine::Ref<PoolManager> poolManager;
+    int asyncDoneCount = 0;
+    engine::Disposable checkAsyncDoneDisposable;
+
+    // The root of the current world's blocks and drops; the map manager sets it when it builds
+    // its roots. Without it blocks and drops are refused (logged).
+    engine::Ref<engine::GameObject> mapRoot;
+    // Brings a pooled drop to life with its item row, once it sits at its position. The
+    // dropped item provides it with the world; tests record through it.
+    CallBack<engine::GameObject*, const ItemConfig*> initDropItem;
+
+    void Init() override;
+    void OnStart() override;
+
+    const ItemConfig* GetItemConfig(int id) const;
+    const ItemConfig* GetItemConfig(const ItemData& data) const { return GetItemConfig(data.id); }
+    std::string GetBlockSprite(const ItemData& data) const;
+    std::string GetBlockSprite(int id) const;
+
+    // A block of the pooled kind that shows `itemID`, under the map root; the caller places
+    // and initialises it.
+    engine::GameObject* GetBlock(int itemID);
+    static ePoolType BlockPoolType(int itemID);
+    // The pooled kind's name for a block object of a level map, by what its name contains.
+    static std::string FixBlockObjectName(const std::string& name);
+
+    // Spawns the drops of a broken block at `position` by its weighted table; false when the
+    // item has no table (the block then drops itself).
+    bool DropItem(int itemID, engine::Vector3 position);
+
+  private:
+    void LoadBlockAssetConfigs();
+    void LoadItemConfigs();
+    void LoadItemCompositeConfigs();
+    void LoadDropConfigs(const std::string& key, std::map<int, DropConfig>& table,
+                         const std::string& loadingText, const std::string& failText,
+                         const std::string& doneText, const std::string& mismatchText);
+    void SpawnDropItem(const ItemConfig& config, engine::Vector3 position);
+};

@@ -1,0 +1,55 @@
+#include "game/core/OrganismAssetConfigs.hpp"
+
+#include <optional>
+#include <string>
+
+#include "engine/core/Log.hpp"
+#include "game/core/JsonFieldReader.hpp"
+
+namespace {
+
+std::vector<ePoolType> ReadKinds(const engine::Json& j, const char* name) {
+    std::vector<ePoolType> kinds;
+    auto it = j.is_object() ? j.find(name) : j.end();
+    if (!j.is_object() || it == j.end()) {
+        return kinds;
+    }
+    if (!it->is_array()) {
+        engine::Log::Error(std::string("字段类型错误: OrganismAssetConfigs.") + name);
+        return kinds;
+    }
+    for (const engine::Json& e : *it) {
+        std::optional<ePoolType> kind;
+        int number = -1;
+        if (e.is_string()) {
+            kind = ParsePoolType(e.get<std::string>());
+        } else if (JsonFieldReader::As(e, number) && number >= 0 &&
+                   number < static_cast<int>(kPoolTypeNames.size())) {
+            kind = static_cast<ePoolType>(number);
+        }
+        if (kind) {
+            kinds.push_back(*kind);
+        } else {
+            engine::Log::Error(std::string("生物配置中的种类无效: ") + name + " " + e.dump());
+        }
+    }
+    return kinds;
+}
+
+}  // namespace
+
+OrganismAssetConfigs OrganismAssetConfigs::FromJson(const engine::Json& j) {
+    OrganismAssetConfigs c;
+    JsonFieldReader r(j, "OrganismAssetConfigs");
+    r.Read("monsterCycle", c.monsterCycle);
+    c.monsters = ReadKinds(j, "monsters");
+    r.Read("startCreateMonsterCount", c.startCreateMonsterCount);
+    r.Read("cycleCreateMonsterCount", c.cycleCreateMonsterCount);
+    r.Read("maxMonsterCount", c.maxMonsterCount);
+    r.Read("neutralOrganismCycle", c.neutralOrganismCycle);
+    c.neutralOrganisms = ReadKinds(j, "neutralOrganisms");
+    r.Read("startCreateNeutralOrganismCount", c.startCreateNeutralOrganismCount);
+    r.Read("cycleCreateNeutralOrganismrCount", c.cycleCreateNeutralOrganismrCount);
+    r.Read("maxNeutralOrganismCount", c.maxNeutralOrganismCount);
+    return c;
+}

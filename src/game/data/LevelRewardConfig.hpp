@@ -1,0 +1,18 @@
+// One row of the level reward table: the gold paid when level `Level` is completed.
+#pragma once
+
+#include "engine/core/Json.hpp"
+#include "game/core/JsonFieldReader.hpp"
+
+struct LevelRewardConfig {
+    int Level = 0;
+    int RewardCount = 0;
+
+    static LevelRewardConfig FromJson(const engine::Json& row) {
+        LevelRewardConfig c;
+        JsonFieldReader r(row, "LevelRewardConfig");
+        r.Read("Level", c.Level);
+        r.Read("RewardCount", c.RewardCount);
+        return c;
+    }
+};

@@ -1,0 +1,154 @@
+#include "game/data/UserData.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/core/Log.hpp"
+#include "game/core/JsonFieldReader.hpp"
+
+namespace {
+
+void LogRepair(const std::string& what) {
+    engine::Log::Error("存档修复: " + what);
+}
+
+template <class T>
+int RepairLength(std::vector<T>& list, size_t length, const T& fill, const char* name) {
+    if (list.size() == length) {
+        return 0;
+    }
+    LogRepair(std::string(name) + " 长度 " + std::to_string(list.size()) + " -> " +
+              std::to_string(length));
+    list.resize(length, fill);
+    return 1;
+}
+
+int RepairInventory(std::vector<ItemData>& slots, const char* name) {
+    const size_t length = UserData::kItemSlotCount;
+    if (slots.size() > length) {
+        for (size_t extra = length; extra < slots.size(); ++extra) {
+            if (!slots[extra].HasData()) {
+                continue;
+            }
+            auto free = std::find_if(slots.begin(), slots.begin() + length,
+                                     [](const ItemData& s) { return !s.HasData(); });
+            if (free == slots.begin() + length) {
+                LogRepair(std::string(name) + " 背包已满 丢弃物品 " +
+                          std::to_string(slots[extra].id) + " x" +
+                          std::to_string(slots[extra].count));
+                continue;
+            }
+            *free = slots[extra];
+            slots[extra].SetDataEmpty();
+        }
+    }
+    return RepairLength(slots, length, ItemData{}, name);
+}
+
+}  // namespace
+
+void UserData::ReSetData() {
+    firstEnterLevel = true;
+    firstEnterSandbox = true;
+    firstClickTips = true;
+    levelModeGuideComplete = false;
+    sandBoxGuidComplete = false;
+    isNewUserOnAddItem = true;
+    guideComplete = false;
+    guideStep = 1;
+    currentSkin = 0;
+    hasSkins = {0};
+    UnlockBlocks.clear();
+    gold = 0;
+    levelHP = 20.0f;
+    level = 1;
+    curSelectItemID = 0;
+    itemDatas.assign(kItemSlotCount, ItemData{});
+    sandBoxItemDatas.assign(kItemSlotCount, ItemData{});
+    giftWatchADSCounts = {0, 0};
+    giftStates = {true, true};
+    turntableStep.assign(kTurntableCount, 0);
+}
+
+engine::Json UserData::ToJson() const {
+    auto slots = [](const std::vector<ItemData>& list) {
+        engine::Json a = engine::Json::array();
+        for (const ItemData& s : list) {
+            a.push_back(s.ToJson());
+        }
+        return a;
+    };
+    engine::Json j = engine::Json::object();
+    j["firstEnterLevel"] = firstEnterLevel;
+    j["firstEnterSandbox"] = firstEnterSandbox;
+    j["firstClickTips"] = firstClickTips;
+    j["levelModeGuideComplete"] = levelModeGuideComplete;
+    j["sandBoxGuidComplete"] = sandBoxGuidComplete;
+    j["isNewUserOnAddItem"] = isNewUserOnAddItem;
+    j["guideComplete"] = guideComplete;
+    j["guideStep"] = guideStep;
+    j["currentSkin"] = currentSkin;
+    j["hasSkins"] = hasSkins;
+    j["UnlockBlocks"] = UnlockBlocks;
+    j["gold"] = gold;
+    j["levelHP"] = engine::FloatToJsonNumber(levelHP);
+    j["level"] = level;
+    j["curSelectItemID"] = curSelectItemID;
+    j["itemDatas"] = slots(itemDatas);
+    j["sandBoxItemDatas"] = slots(sandBoxItemDatas);
+    j["giftWatchADSCounts"] = giftWatchADSCounts;
+    j["giftStates"] = giftStates;
+    j["turntableStep"] = turntableStep;
+    return j;
+}
+
+UserData UserData::FromJson(const engine::Json& j, int& typeErrors) {
+    UserData d;
+    JsonFieldReader r(j, "UserData");
+    r.Read("firstEnterLevel", d.firstEnterLevel);
+    r.Read("firstEnterSandbox", d.firstEnterSandbox);
+    r.Read("firstClickTips", d.firstClickTips);
+    r.Read("levelModeGuideComplete", d.levelModeGuideComplete);
+    r.Read("sandBoxGuidComplete", d.sandBoxGuidComplete);
+    r.Read("isNewUserOnAddItem", d.isNewUserOnAddItem);
+    r.Read("guideComplete", d.guideComplete);
+    r.Read("guideStep", d.guideStep);
+    r.Read("currentSkin", d.currentSkin);
+    r.Read("hasSkins", d.hasSkins);
+    r.Read("UnlockBlocks", d.UnlockBlocks);
+    r.Read("gold", d.gold);
+    r.Read("levelHP", d.levelHP);
+    r.Read("level", d.level);
+    r.Read("curSelectItemID", d.curSelectItemID);
+    r.ReadList<ItemData>("itemDatas", d.itemDatas, ItemData::FromJson);
+    r.ReadList<ItemData>("sandBoxItemDatas", d.sandBoxItemDatas, ItemData::FromJson);
+    r.Read("giftWatchADSCounts", d.giftWatchADSCounts);
+    r.Read("giftStates", d.giftStates);
+    r.Read("turntableStep", d.turntableStep);
+    typeErrors = r.errors();
+    return d;
+}
+
+int UserData::RepairLists() {
+    int repairs = RepairInventory(itemDatas, "itemDatas") +
+                  RepairInventory(sandBoxItemDatas, "sandBoxItemDatas") +
+                  RepairLength(giftWatchADSCounts, kGiftCount, 0, "giftWatchADSCounts") +
+                  RepairLength(turntableStep, kTurntableCount, 0, "turntableStep") +
+                  RepairLength(giftStates, kGiftCount, true, "giftStates");
+    if (curSelectItemID < 0 || curSelectItemID >= kItemBarSlotCount) {
+        LogRepair("curSelectItemID " + std::to_string(curSelectItemID));
+        curSelectItemID = std::clamp(curSelectItemID, 0, kItemBarSlotCount - 1);
+        ++repairs;
+    }
+    if (level < 1) {
+        LogRepair("level " + std::to_string(level));
+        level = 1;
+        ++repairs;
+    }
+    if (std::find(hasSkins.begin(), hasSkins.end(), 0) == hasSkins.end()) {
+        LogRepair("hasSkins 缺少皮肤 0");
+        hasSkins.insert(hasSkins.begin(), 0);
+        ++repairs;
+    }
+    return repairs;
+}
