@@ -1,12 +1,20 @@
 #include "engine/EngineComponents.hpp"
 
+#include "engine/physics/BoxCollider2D.hpp"
+#include "engine/physics/CapsuleCollider2D.hpp"
+#include "engine/physics/CircleCollider2D.hpp"
+#include "engine/physics/Rigidbody2D.hpp"
 #include "engine/scene/ComponentRegistry.hpp"
 
 namespace engine {
 
 void RegisterEngineComponents() {
     // Rendering, physics and UI components register here as those rooms add them.
-    [[maybe_unused]] ComponentRegistry& registry = ComponentRegistry::Instance();
+    ComponentRegistry& registry = ComponentRegistry::Instance();
+    registry.Register<Rigidbody2D>("Rigidbody2D");
+    registry.Register<BoxCollider2D>("BoxCollider2D");
+    registry.Register<CircleCollider2D>("CircleCollider2D");
+    registry.Register<CapsuleCollider2D>("CapsuleCollider2D");
 }
 
 }  // namespace engine
