@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.hpp"
 #include "engine/core/Random.hpp"
+#include "engine/physics/PhysicsWorld.hpp"
 
 namespace engine {
 namespace {
@@ -25,6 +26,9 @@ Engine::Engine(EngineOptions options)
     scene_ = std::make_unique<Scene>(templates_.get());
     assets_ = std::make_unique<AssetLoader>(options_.assetsDir, *templates_, *scene_);
     prefs_ = std::make_unique<PreferenceStore>(options_.dataDir / "prefs.sqlite3");
+    // Physics is the first module: its contact callbacks end the fixed step.
+    AddModule(std::make_unique<PhysicsWorld>(
+        PhysicsSettings::LoadIfPresent(options_.assetsDir / "settings" / "physics.json")));
     gCurrent = this;
 }
 

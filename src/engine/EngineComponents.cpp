@@ -1,5 +1,9 @@
 #include "engine/EngineComponents.hpp"
 
+#include "engine/physics/BoxCollider2D.hpp"
+#include "engine/physics/CapsuleCollider2D.hpp"
+#include "engine/physics/CircleCollider2D.hpp"
+#include "engine/physics/Rigidbody2D.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/SpriteRenderer.hpp"
 #include "engine/scene/ComponentRegistry.hpp"
@@ -8,6 +12,10 @@ namespace engine {
 
 void RegisterEngineComponents() {
     ComponentRegistry& registry = ComponentRegistry::Instance();
+    registry.Register<Rigidbody2D>("Rigidbody2D");
+    registry.Register<BoxCollider2D>("BoxCollider2D");
+    registry.Register<CircleCollider2D>("CircleCollider2D");
+    registry.Register<CapsuleCollider2D>("CapsuleCollider2D");
     registry.Register<Camera>("Camera");
     registry.Register<SpriteRenderer>("SpriteRenderer");
 }

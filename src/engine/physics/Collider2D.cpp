@@ -1,0 +1,299 @@
+#include "engine/physics/Collider2D.hpp"
+
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <limits>
+
+#include "engine/physics/PhysicsWorld.hpp"
+#include "engine/physics/Rigidbody2D.hpp"
+#include "engine/physics/ShapeList.hpp"
+#include "engine/scene/Fields.hpp"
+
+namespace engine {
+namespace {
+
+uint64_t gNextColliderId = 1;
+
+bool Near(const Affine2& m, const Affine2& n) {
+    constexpr float eps = 1e-4f;
+    return std::fabs(m.a - n.a) < eps && std::fabs(m.b - n.b) < eps &&
+           std::fabs(m.c - n.c) < eps && std::fabs(m.d - n.d) < eps &&
+           std::fabs(m.tx - n.tx) < eps && std::fabs(m.ty - n.ty) < eps;
+}
+
+class WakeQuery : public b2QueryCallback {
+public:
+    explicit WakeQuery(b2Body* self) : self_(self) {}
+    bool ReportFixture(b2Fixture* fixture) override {
+        b2Body* other = fixture->GetBody();
+        if (other != self_ && other->GetType() == b2_dynamicBody) {
+            other->SetAwake(true);
+        }
+        return true;
+    }
+
+private:
+    b2Body* self_;
+};
+
+}  // namespace
+
+void ShapeList::AddPolygon(const b2Vec2* points, int count) {
+    // Set() computes the hull, so a mirrored (clockwise) point order is fine; it rejects
+    // shapes without area, which we drop instead.
+    b2Vec2 lo = points[0];
+    b2Vec2 hi = points[0];
+    for (int i = 1; i < count; ++i) {
+        lo = b2Min(lo, points[i]);
+        hi = b2Max(hi, points[i]);
+    }
+    if (hi.x - lo.x < 4.0f * b2_linearSlop || hi.y - lo.y < 4.0f * b2_linearSlop) {
+        return;
+    }
+    b2PolygonShape shape;
+    shape.Set(points, count);
+    polygons.push_back(shape);
+}
+
+void ShapeList::AddCircle(Vector2 center, float radius) {
+    if (radius <= 0.0f) {
+        return;
+    }
+    b2CircleShape shape;
+    shape.m_p = ToB2(center);
+    shape.m_radius = radius;
+    circles.push_back(shape);
+}
+
+void WakeBodiesAround(b2Body* body) {
+    for (b2ContactEdge* e = body->GetContactList(); e; e = e->next) {
+        e->other->SetAwake(true);
+    }
+    WakeQuery query(body);
+    for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
+        for (int i = 0; i < f->GetShape()->GetChildCount(); ++i) {
+            b2AABB box;
+            f->GetShape()->ComputeAABB(&box, body->GetTransform(), i);
+            body->GetWorld()->QueryAABB(&query, box);
+        }
+    }
+}
+
+Collider2D::Collider2D() : id_(gNextColliderId++) {}
+
+Collider2D::~Collider2D() { Detach(); }
+
+void Collider2D::SetIsTrigger(bool trigger) {
+    if (trigger != isTrigger_) {
+        isTrigger_ = trigger;
+        ShapeChanged();
+    }
+}
+
+void Collider2D::SetOffset(Vector2 offset) {
+    if (!(offset == offset_)) {
+        offset_ = offset;
+        ShapeChanged();
+    }
+}
+
+void Collider2D::SetFriction(float friction) {
+    if (friction != friction_) {
+        friction_ = friction;
+        ShapeChanged();
+    }
+}
+
+void Collider2D::SetBounciness(float bounciness) {
+    if (bounciness != bounciness_) {
+        bounciness_ = bounciness;
+        ShapeChanged();
+    }
+}
+
+Rigidbody2D* Collider2D::attachedRigidbody() const { return rigidbody_; }
+
+Bounds2D Collider2D::bounds() const {
+    if (!gameObject()) {
+        return {};
+    }
+    ShapeList shapes;
+    BuildShapes(gameObject()->localToWorld(), shapes);
+    float inf = std::numeric_limits<float>::infinity();
+    Vector2 lo{inf, inf};
+    Vector2 hi{-inf, -inf};
+    auto grow = [&](Vector2 p, float r) {
+        lo = {std::min(lo.x, p.x - r), std::min(lo.y, p.y - r)};
+        hi = {std::max(hi.x, p.x + r), std::max(hi.y, p.y + r)};
+    };
+    for (const auto& poly : shapes.polygons) {
+        for (int i = 0; i < poly.m_count; ++i) {
+            grow(FromB2(poly.m_vertices[i]), 0.0f);
+        }
+    }
+    for (const auto& circle : shapes.circles) {
+        grow(FromB2(circle.m_p), circle.m_radius);
+    }
+    if (lo.x > hi.x) {
+        return {gameObject()->position().xy(), {}};
+    }
+    return {(lo + hi) * 0.5f, hi - lo};
+}
+
+bool Collider2D::OverlapPoint(Vector2 point) const {
+    return std::any_of(fixtures_.begin(), fixtures_.end(),
+                       [&](b2Fixture* f) { return f->TestPoint(ToB2(point)); });
+}
+
+void Collider2D::Awake() { Attach(); }
+void Collider2D::OnDestroy() { Detach(); }
+void Collider2D::OnEnable() { Attach(); }
+void Collider2D::OnDisable() { Detach(); }
+
+void Collider2D::OnTransformChanged() {
+    if (!body_) {
+        return;
+    }
+    if (FindRigidbody() != rigidbody_) {
+        // Moved under (or out from under) a rigid body.
+        Reattach();
+        return;
+    }
+    if (ownBody_) {
+        GameObject* go = gameObject();
+        ownBody_->SetTransform(ToB2(go->position().xy()), go->rotation() * kDegToRad);
+    }
+    if (!Near(ShapeMatrix(), shapeMatrix_)) {
+        DestroyFixtures();
+        CreateFixtures();
+        if (rigidbody_) {
+            rigidbody_->ApplyMass();
+        }
+    }
+    if (ownBody_) {
+        WakeBodiesAround(ownBody_);
+    }
+}
+
+void Collider2D::Fields(FieldVisitor& v) {
+    v.Field("isTrigger", isTrigger_);
+    v.Field("offset", offset_);
+    v.Field("friction", friction_);
+    v.Field("bounciness", bounciness_);
+}
+
+void Collider2D::ShapeChanged() {
+    if (!body_) {
+        return;
+    }
+    DestroyFixtures();
+    CreateFixtures();
+    if (rigidbody_) {
+        rigidbody_->ApplyMass();
+    }
+    WakeBodiesAround(body_);
+}
+
+Rigidbody2D* Collider2D::FindRigidbody() const {
+    for (const GameObject* o = gameObject(); o; o = o->parent()) {
+        for (Rigidbody2D* rb : o->GetComponents<Rigidbody2D>()) {
+            if (!rb->destroying_) {
+                return rb;
+            }
+        }
+    }
+    return nullptr;
+}
+
+void Collider2D::Attach() {
+    GameObject* go = gameObject();
+    if (body_ || !IsAlive() || !go || !go->IsAlive() || !go->scene() || !isActiveAndEnabled()) {
+        return;
+    }
+    world_ = PhysicsWorld::Current();
+    if (!world_) {
+        return;
+    }
+    Rigidbody2D* rb = FindRigidbody();
+    if (b2Body* body = rb ? rb->EnsureBody() : nullptr) {
+        rigidbody_ = rb;
+        body_ = body;
+        rb->colliders_.push_back(this);
+    } else {
+        ownBody_ = world_->CreateBody(b2_staticBody, go->position().xy(), go->rotation());
+        body_ = ownBody_;
+    }
+    CreateFixtures();
+    if (rigidbody_) {
+        rigidbody_->ApplyMass();
+    }
+    WakeBodiesAround(body_);
+}
+
+void Collider2D::Detach() {
+    if (!body_) {
+        return;
+    }
+    if (ownBody_) {
+        world_->DestroyBody(ownBody_);  // takes the fixtures along
+        ownBody_ = nullptr;
+        fixtures_.clear();
+    } else {
+        DestroyFixtures();
+        if (rigidbody_) {
+            std::erase(rigidbody_->colliders_, this);
+            rigidbody_->ApplyMass();
+        }
+    }
+    body_ = nullptr;
+    rigidbody_ = nullptr;
+}
+
+void Collider2D::Reattach() {
+    Detach();
+    Attach();
+}
+
+void Collider2D::ForgetBody() {
+    fixtures_.clear();
+    body_ = nullptr;
+    rigidbody_ = nullptr;
+}
+
+Affine2 Collider2D::ShapeMatrix() const {
+    // Body frame: the owner's world position and rotation; everything else of the object's
+    // world matrix (scale, mirroring, the offset below a rigid body) goes into the shapes.
+    const GameObject* owner = rigidbody_ ? rigidbody_->gameObject() : gameObject();
+    Affine2 frame = Affine2::TRS(owner->position().xy(), owner->rotation(), {1.0f, 1.0f});
+    return frame.Inverse() * gameObject()->localToWorld();
+}
+
+void Collider2D::CreateFixtures() {
+    shapeMatrix_ = ShapeMatrix();
+    ShapeList shapes;
+    BuildShapes(shapeMatrix_, shapes);
+    b2FixtureDef def;
+    def.density = 1.0f;
+    def.friction = friction_;
+    def.restitution = bounciness_;
+    def.isSensor = isTrigger_;
+    def.userData.pointer = reinterpret_cast<uintptr_t>(this);
+    for (const auto& poly : shapes.polygons) {
+        def.shape = &poly;
+        fixtures_.push_back(body_->CreateFixture(&def));
+    }
+    for (const auto& circle : shapes.circles) {
+        def.shape = &circle;
+        fixtures_.push_back(body_->CreateFixture(&def));
+    }
+}
+
+void Collider2D::DestroyFixtures() {
+    for (b2Fixture* f : fixtures_) {
+        body_->DestroyFixture(f);
+    }
+    fixtures_.clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,96 @@
+// The one Box2D world of an engine, run as the first engine module. Per fixed step: the world
+// steps, dynamic bodies write their pose back to their objects, then contacts are compared with
+// the previous step's and reach components as enter / stay / exit.
+//
+// Contacts are tracked per collider pair (a capsule's three fixtures make one pair), keyed by
+// collider ids that are never reused, and held through Ref<> so that a callback destroying
+// either side is noticed before the next delivery. Pairs are visited in Box2D's contact-list
+// order, which keeps runs reproducible.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/Engine.hpp"
+#include "engine/core/Object.hpp"
+#include "engine/physics/Physics2D.hpp"
+#include "engine/physics/PhysicsSettings.hpp"
+
+class b2World;
+class b2Body;
+class b2Fixture;
+
+namespace engine {
+
+class Collider2D;
+class Component;
+class Rigidbody2D;
+
+class PhysicsWorld : public EngineModule {
+public:
+    explicit PhysicsWorld(PhysicsSettings settings = {});
+    ~PhysicsWorld() override;
+
+    // The running engine's world; null without an engine.
+    static PhysicsWorld* Current();
+
+    void FixedStep(float dt) override;
+
+    b2World& world() { return *world_; }
+    PhysicsSettings& settings() { return settings_; }
+    const PhysicsSettings& settings() const { return settings_; }
+    Vector2 gravity() const { return settings_.gravity; }
+    void SetGravity(Vector2 gravity);
+
+    // The collider a fixture belongs to.
+    static Collider2D* ColliderOf(const b2Fixture* fixture);
+
+    // Touching collider pairs after the last step (tests and benchmarks).
+    size_t touchingPairCount() const { return previous_.size(); }
+
+private:
+    friend class Collider2D;
+    friend class Rigidbody2D;
+    class LayerFilter;
+
+    enum class Phase { Enter, Stay, Exit };
+    struct PairKey {
+        uint64_t a, b;
+        bool operator==(const PairKey&) const = default;
+    };
+    struct PairKeyHash {
+        size_t operator()(const PairKey& k) const { return k.a * 0x9E3779B97F4A7C15ull ^ k.b; }
+    };
+    struct ContactPair {
+        PairKey key;
+        Ref<Collider2D> a, b;  // a has the lower id
+        bool trigger = false;
+        std::vector<ContactPoint2D> points;  // normals point from a to b
+    };
+
+    b2Body* CreateBody(int b2Type, Vector2 position, float degrees);
+    void DestroyBody(b2Body* body);
+    void AddRigidbody(Rigidbody2D* body);
+    void RemoveRigidbody(Rigidbody2D* body);
+
+    void WriteBackDynamicBodies();
+    void CollectContacts();
+    void DispatchContacts();
+    void Deliver(const ContactPair& pair, Phase phase);
+    void DeliverTo(Collider2D* self, Collider2D* other, const ContactPair& pair, bool selfIsA,
+                   Phase phase);
+
+    PhysicsSettings settings_;
+    std::unique_ptr<LayerFilter> filter_;
+    std::unique_ptr<b2World> world_;
+    std::vector<Rigidbody2D*> rigidbodies_;
+    std::vector<Ref<Rigidbody2D>> writeBackScratch_;
+    std::vector<ContactPair> current_, previous_;
+    std::unordered_map<PairKey, size_t, PairKeyHash> currentIndex_, previousIndex_;
+    std::vector<Ref<Component>> receivers_;
+    Collision2D collision_;
+};
+
+}  // namespace engine

@@ -1,0 +1,497 @@
+#include <fstream>
+#include <string>
+
+#include "engine/EngineComponents.hpp"
+#include "engine/physics/BoxCollider2D.hpp"
+#include "engine/physics/CapsuleCollider2D.hpp"
+#include "engine/physics/CircleCollider2D.hpp"
+#include "engine/physics/Physics2D.hpp"
+#include "engine/physics/PhysicsWorld.hpp"
+#include "engine/physics/Rigidbody2D.hpp"
+#include "engine/scene/ComponentRegistry.hpp"
+#include "support/EngineFixture.hpp"
+
+using namespace engine;
+
+namespace {
+
+// Writes down every contact callback with the fixed step it came in.
+class Recorder : public Component {
+public:
+    struct Event {
+        char kind;  // E S X: collision enter/stay/exit; e s x: the same for triggers
+        long step;
+        std::vector<ContactPoint2D> contacts;
+        Collider2D* other;
+    };
+    std::vector<Event> events;
+    long* stepCounter = nullptr;
+
+    void OnCollisionEnter2D(const Collision2D& c) override { Add('E', c); }
+    void OnCollisionStay2D(const Collision2D& c) override { Add('S', c); }
+    void OnCollisionExit2D(const Collision2D& c) override { Add('X', c); }
+    void OnTriggerEnter2D(Collider2D* other) override { Add('e', other); }
+    void OnTriggerStay2D(Collider2D* other) override { Add('s', other); }
+    void OnTriggerExit2D(Collider2D* other) override { Add('x', other); }
+
+    int Count(char kind) const {
+        int n = 0;
+        for (const auto& e : events) {
+            n += e.kind == kind;
+        }
+        return n;
+    }
+    std::string Kinds() const {
+        std::string s;
+        for (const auto& e : events) {
+            s += e.kind;
+        }
+        return s;
+    }
+
+private:
+    void Add(char kind, const Collision2D& c) {
+        // The receiver's own collider, or one below it riding on its body.
+        GameObject* own = c.otherCollider->gameObject();
+        EXPECT_TRUE(own == gameObject() || own->IsChildOf(gameObject()));
+        EXPECT_EQ(c.collider->gameObject(), c.gameObject);
+        events.push_back({kind, stepCounter ? *stepCounter : 0, c.contacts, c.collider});
+    }
+    void Add(char kind, Collider2D* other) {
+        events.push_back({kind, stepCounter ? *stepCounter : 0, {}, other});
+    }
+};
+
+class PhysicsTest : public EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        steps = 0;
+        stepSub = EveryFixedUpdate([this] { ++steps; });
+    }
+    void TearDown() override {
+        stepSub.Dispose();
+        EngineFixture::TearDown();
+    }
+
+    GameObject* Block(Vector2 at, int layer = 8, GameObject* parent = nullptr) {
+        GameObject* go = scene().CreateGameObject("Block", parent);
+        go->SetLayer(layer);
+        go->SetPosition(Vector3::From(at));
+        go->AddComponent<BoxCollider2D>();
+        return go;
+    }
+    GameObject* Body(Vector2 at, int layer = 9) {
+        GameObject* go = scene().CreateGameObject("Body");
+        go->SetLayer(layer);
+        go->SetPosition(Vector3::From(at));
+        go->AddComponent<Rigidbody2D>();
+        return go;
+    }
+    Recorder* Record(GameObject* go) {
+        auto* r = go->AddComponent<Recorder>();
+        r->stepCounter = &steps;
+        return r;
+    }
+
+    long steps = 0;
+    Disposable stepSub;
+};
+
+}  // namespace
+
+TEST_F(PhysicsTest, BodyRestingOnABlockSeesAnUpwardNormal) {
+    GameObject* ground = Block({0, 0});
+    ground->GetComponent<BoxCollider2D>()->SetSize({10, 1});
+    Recorder* groundRec = Record(ground);
+    GameObject* body = Body({0, 2});
+    body->AddComponent<BoxCollider2D>();
+    Recorder* rec = Record(body);
+
+    Frames(120);
+
+    EXPECT_EQ(rec->Count('E'), 1);
+    EXPECT_GT(rec->Count('S'), 30);
+    EXPECT_EQ(rec->Count('X'), 0);
+    ASSERT_FALSE(rec->events.empty());
+    for (const auto& e : rec->events) {
+        ASSERT_FALSE(e.contacts.empty());
+        for (const auto& p : e.contacts) {
+            EXPECT_NEAR(p.normal.y, 1.0f, 1e-3f);
+            EXPECT_NEAR(p.point.y, 0.5f, 0.05f);
+        }
+    }
+    // The block sees the same contact from its side.
+    ASSERT_FALSE(groundRec->events.empty());
+    EXPECT_NEAR(groundRec->events.back().contacts.at(0).normal.y, -1.0f, 1e-3f);
+    // Two unit boxes with Box2D's 0.01 skin each, less the allowed 0.005 overlap.
+    EXPECT_NEAR(body->position().y, 1.015f, 0.01f);
+}
+
+TEST_F(PhysicsTest, WallContactHasAHorizontalNormal) {
+    Block({0, 0})->GetComponent<BoxCollider2D>()->SetSize({20, 1});
+    Block({3, 1});  // a wall block standing on the ground
+    GameObject* body = Body({0, 1.1f});
+    body->AddComponent<CapsuleCollider2D>()->SetSize({0.8f, 0.8f});
+    auto* rb = body->GetComponent<Rigidbody2D>();
+    Recorder* rec = Record(body);
+    auto drive = EveryFixedUpdate([rb] { rb->SetVelocity({3.0f, rb->velocity().y}); });
+
+    Frames(120);
+
+    bool sawWall = false;
+    for (const auto& e : rec->events) {
+        if (e.other && e.other->gameObject()->position().x == 3.0f) {
+            ASSERT_FALSE(e.contacts.empty());
+            EXPECT_NEAR(e.contacts[0].normal.x, -1.0f, 1e-3f);
+            EXPECT_NEAR(e.contacts[0].normal.y, 0.0f, 1e-3f);
+            sawWall = true;
+        }
+    }
+    EXPECT_TRUE(sawWall);
+    EXPECT_LT(body->position().x, 3.0f - 0.5f - 0.39f);
+    drive.Dispose();
+}
+
+TEST_F(PhysicsTest, TriggerEnterStayExitFireOnceEachStepOnce) {
+    GameObject* zone = Block({0, 0}, 13);
+    zone->GetComponent<BoxCollider2D>()->SetSize({2, 2});
+    zone->GetComponent<BoxCollider2D>()->SetIsTrigger(true);
+    Recorder* zoneRec = Record(zone);
+    GameObject* body = Body({-3, 0});
+    body->AddComponent<CircleCollider2D>()->SetRadius(0.25f);
+    auto* rb = body->GetComponent<Rigidbody2D>();
+    rb->SetGravityScale(0);
+    rb->SetVelocity({5, 0});
+    Recorder* rec = Record(body);
+
+    Frames(120);  // crosses the zone and leaves it
+
+    for (Recorder* r : {rec, zoneRec}) {
+        EXPECT_EQ(r->Count('e'), 1);
+        EXPECT_EQ(r->Count('x'), 1);
+        EXPECT_EQ(r->Count('E') + r->Count('S') + r->Count('X'), 0);
+        std::string kinds = r->Kinds();
+        ASSERT_GE(kinds.size(), 3u);
+        EXPECT_EQ(kinds.front(), 'e');
+        EXPECT_EQ(kinds.back(), 'x');
+        // Stay on every step in between, one per step.
+        for (size_t i = 1; i < r->events.size(); ++i) {
+            EXPECT_EQ(r->events[i].step, r->events[i - 1].step + 1);
+        }
+    }
+    // 2.5 units of overlap (zone width plus the circle) at 5 units/s and 50 steps/s.
+    EXPECT_NEAR(rec->Count('s'), 25, 2);
+    EXPECT_EQ(rec->events.front().other, zone->GetComponent<Collider2D>());
+}
+
+TEST_F(PhysicsTest, QueriesRespectLayerMasksAndIgnoreRaycast) {
+    GameObject* ground = Block({0, 0}, 8);
+    GameObject* hidden = Block({2, 0}, Layers::kIgnoreRaycast);
+    GameObject* item = Block({4, 0}, 12);
+    uint32_t groundMask = 1u << 8;
+    uint32_t itemMask = Layers::GetMask({"Item"});
+    ASSERT_EQ(itemMask, 1u << 12);
+
+    EXPECT_EQ(Physics2D::OverlapPoint({0, 0})->gameObject(), ground);
+    EXPECT_EQ(Physics2D::OverlapPoint({2, 0}), nullptr);
+    EXPECT_EQ(Physics2D::OverlapPoint({2, 0}, 1u << Layers::kIgnoreRaycast)->gameObject(), hidden);
+    EXPECT_EQ(Physics2D::OverlapPoint({4, 0}, groundMask), nullptr);
+    EXPECT_EQ(Physics2D::OverlapPoint({4, 0}, itemMask)->gameObject(), item);
+    EXPECT_EQ(Physics2D::OverlapBoxAll({2, 0}, {5, 0.5f}, 0).size(), 2u);
+    EXPECT_EQ(Physics2D::OverlapBoxAll({2, 0}, {5, 0.5f}, 0, Physics2D::kAllLayers).size(), 3u);
+    EXPECT_EQ(Physics2D::OverlapCircleAll({2, 0}, 2.2f, groundMask).size(), 1u);
+
+    auto hits = Physics2D::RaycastAll({-5, 0}, {1, 0}, 20);
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(hits[0].gameObject(), ground);
+    EXPECT_EQ(hits[1].gameObject(), item);
+    EXPECT_NEAR(hits[0].distance, 4.5f, 0.02f);
+    EXPECT_NEAR(hits[0].normal.x, -1.0f, 1e-4f);
+    auto all = Physics2D::RaycastAll({10, 0}, {-1, 0}, 20, Physics2D::kAllLayers);
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0].gameObject(), item);
+    EXPECT_EQ(all[1].gameObject(), hidden);
+    EXPECT_EQ(all[2].gameObject(), ground);
+    EXPECT_LT(all[0].distance, all[1].distance);
+    EXPECT_LT(all[1].distance, all[2].distance);
+    EXPECT_FALSE(Physics2D::Raycast({-5, 0}, {1, 0}, 4.0f));
+    EXPECT_EQ(Physics2D::Raycast({-5, 0}, {1, 0}, 20, itemMask).gameObject(), item);
+    // A ray that starts inside a collider hits it at once.
+    auto inside = Physics2D::Raycast({0, 0}, {0, 1}, 5);
+    EXPECT_EQ(inside.gameObject(), ground);
+    EXPECT_EQ(inside.distance, 0.0f);
+}
+
+TEST_F(PhysicsTest, QueriesTestExactShapesNotBoundingBoxes) {
+    GameObject* ball = scene().CreateGameObject("Ball");
+    ball->SetPosition({10, 0, 0});
+    ball->AddComponent<CircleCollider2D>();  // radius 0.5
+    // Inside the circle's box, outside the circle.
+    EXPECT_EQ(Physics2D::OverlapPoint({10.45f, 0.45f}), nullptr);
+    EXPECT_EQ(Physics2D::OverlapBox({10.45f, 0.45f}, {0.1f, 0.1f}, 0), nullptr);
+    EXPECT_EQ(Physics2D::OverlapCircle({10.5f, 0.5f}, 0.15f), nullptr);
+    EXPECT_NE(Physics2D::OverlapPoint({10.3f, 0.3f}), nullptr);
+    EXPECT_NE(Physics2D::OverlapBox({10.45f, 0.45f}, {0.4f, 0.4f}, 0), nullptr);
+    // A box turned by 45 degrees reaches where the unturned one does not.
+    Vector2 c{10.85f, 0.0f};
+    EXPECT_EQ(Physics2D::OverlapBox(c, {0.6f, 0.6f}, 0), nullptr);
+    EXPECT_NE(Physics2D::OverlapBox(c, {0.6f, 0.6f}, 45), nullptr);
+}
+
+TEST_F(PhysicsTest, TriggersAreFoundUnlessQueriesSkipThem) {
+    GameObject* zone = Block({0, 0});
+    zone->GetComponent<BoxCollider2D>()->SetIsTrigger(true);
+    EXPECT_EQ(Physics2D::OverlapPoint({0, 0})->gameObject(), zone);
+    EXPECT_TRUE(Physics2D::Raycast({-3, 0}, {1, 0}, 10));
+    Physics2D::SetQueriesHitTriggers(false);
+    EXPECT_EQ(Physics2D::OverlapPoint({0, 0}), nullptr);
+    EXPECT_FALSE(Physics2D::Raycast({-3, 0}, {1, 0}, 10));
+}
+
+TEST_F(PhysicsTest, RecycledBlockIsFoundWhereItsTransformPutIt) {
+    GameObject* poolRoot = scene().CreateGameObject("Pool");
+    GameObject* mapRoot = scene().CreateGameObject("Map");
+    mapRoot->SetPosition({100, 0, 0});
+    GameObject* block = Block({0, 0}, 8, poolRoot);
+    ASSERT_EQ(Physics2D::OverlapPoint({0, 0})->gameObject(), block);
+
+    // Back to the pool: hidden.
+    block->SetActive(false);
+    EXPECT_EQ(Physics2D::OverlapPoint({0, 0}), nullptr);
+    Frames(1);
+
+    // Out of the pool: re-parented, placed, shown.
+    block->SetParent(mapRoot);
+    block->SetLocalPosition({3, 2, 0});
+    block->SetActive(true);
+    EXPECT_EQ(Physics2D::OverlapPoint({0, 0}), nullptr);
+    ASSERT_NE(Physics2D::OverlapPoint({103, 2}), nullptr);
+    EXPECT_EQ(Physics2D::OverlapPoint({103, 2})->gameObject(), block);
+
+    // Moving an ancestor moves the body; so does re-parenting while active.
+    mapRoot->SetPosition({200, 0, 0});
+    EXPECT_EQ(Physics2D::OverlapPoint({103, 2}), nullptr);
+    EXPECT_EQ(Physics2D::OverlapPoint({203, 2})->gameObject(), block);
+    block->SetParent(poolRoot);
+    EXPECT_EQ(Physics2D::OverlapPoint({3, 2})->gameObject(), block);
+    Frames(2);
+    EXPECT_EQ(Physics2D::OverlapPoint({3, 2})->gameObject(), block);
+}
+
+TEST_F(PhysicsTest, KinematicBodyFollowsItsTransform) {
+    GameObject* platform = Body({0, 0});
+    platform->GetComponent<Rigidbody2D>()->SetBodyType(RigidbodyType2D::Kinematic);
+    platform->AddComponent<BoxCollider2D>();
+    platform->SetPosition({5, 5, 0});
+    EXPECT_EQ(Physics2D::OverlapPoint({5, 5})->gameObject(), platform);
+    Frames(5);  // a kinematic body without velocity stays put
+    EXPECT_EQ(platform->position().x, 5.0f);
+    EXPECT_EQ(platform->position().y, 5.0f);
+}
+
+TEST_F(PhysicsTest, MirroredScaleMirrorsTheShape) {
+    GameObject* go = scene().CreateGameObject("Mirrored");
+    go->SetLocalScale({-2, 1, 1});
+    auto* box = go->AddComponent<BoxCollider2D>();
+    box->SetOffset({0.5f, 0});
+    EXPECT_NE(Physics2D::OverlapPoint({-1.9f, 0}), nullptr);
+    EXPECT_EQ(Physics2D::OverlapPoint({0.5f, 0}), nullptr);
+    EXPECT_NEAR(box->bounds().center.x, -1.0f, 1e-5f);
+    EXPECT_NEAR(box->bounds().size.x, 2.0f, 1e-5f);
+    // A mirrored capsule still stands with its round ends up and down.
+    auto* capsule = scene().CreateGameObject("Creature")->AddComponent<CapsuleCollider2D>();
+    capsule->gameObject()->SetLocalScale({-1, 1, 1});
+    EXPECT_NEAR(capsule->bounds().size.x, 0.5f, 1e-5f);
+    EXPECT_NEAR(capsule->bounds().size.y, 1.0f, 1e-5f);
+    EXPECT_TRUE(capsule->OverlapPoint({0, 0.45f}));
+    EXPECT_FALSE(capsule->OverlapPoint({0.24f, 0.48f}));
+}
+
+TEST_F(PhysicsTest, CapsuleCreatureWalksAcrossTwentyBlocks) {
+    for (int x = 0; x < 20; ++x) {
+        Block({static_cast<float>(x), 0});
+    }
+    GameObject* creature = Body({1, 1.5f});
+    creature->AddComponent<CapsuleCollider2D>()->SetSize({0.8f, 1.8f});
+    auto* rb = creature->GetComponent<Rigidbody2D>();
+    ASSERT_TRUE(rb->freezeRotation());
+    const float speed = 4.0f;
+    float slowest = speed;
+    float lowest = 100, highest = -100;
+    auto drive = EveryFixedUpdate([&] {
+        rb->SetVelocity({speed, rb->velocity().y});
+    });
+    Frames(30);  // settle on the row
+    auto watch = EveryFixedUpdate([&] {
+        // Read before this step's drive: what the last step left of the speed.
+        slowest = std::min(slowest, rb->velocity().x);
+        lowest = std::min(lowest, creature->position().y);
+        highest = std::max(highest, creature->position().y);
+    });
+    while (creature->position().x < 18.5f && eng->frameCount() < 600) {
+        Frames(1);
+    }
+    EXPECT_GE(creature->position().x, 18.5f);
+    EXPECT_GT(slowest, 0.9f * speed);
+    EXPECT_LT(highest - lowest, 0.02f);  // no hops over seams
+    EXPECT_EQ(creature->rotation(), 0.0f);
+    drive.Dispose();
+    watch.Dispose();
+}
+
+TEST_F(PhysicsTest, GravityFromSettingsAndTheFixedStep) {
+    std::ifstream in(std::string(BLOCKFIELD_SOURCE_ASSETS) + "/settings/physics.json");
+    Json settings = Json::parse(in);
+    Vector2 configured{settings["gravity"][0].get<float>(), settings["gravity"][1].get<float>()};
+    EXPECT_EQ(Physics2D::gravity(), configured);
+    EXPECT_LT(configured.y, -9.81f);  // tuned, not the real-world value
+
+    GameObject* body = Body({0, 100});
+    body->AddComponent<CircleCollider2D>();
+    long before = steps;
+    Frames(60);  // one second of 1/60 s frames
+    long n = steps - before;
+    EXPECT_EQ(n, 50);
+    auto* rb = body->GetComponent<Rigidbody2D>();
+    EXPECT_NEAR(rb->velocity().y, configured.y * 0.02f * n, 1e-3f);
+    // Semi-implicit Euler: the sum of the velocities after each step, times the step.
+    float fallen = -configured.y * 0.02f * 0.02f * n * (n + 1) / 2.0f;
+    EXPECT_NEAR(body->position().y, 100.0f - fallen, 1e-2f);
+    // Half the gravity scale, half the speed gained.
+    rb->SetVelocity({0, 0});
+    rb->SetGravityScale(0.5f);
+    Frames(3);  // 2 or 3 steps
+    EXPECT_NEAR(rb->velocity().y / (steps - before - n), configured.y * 0.5f * 0.02f, 1e-4f);
+}
+
+TEST_F(PhysicsTest, LayerMatrixDecidesWhoCollides) {
+    ASSERT_TRUE(Physics2D::GetIgnoreLayerCollision(9, 10));  // Player passes Monster
+    ASSERT_FALSE(Physics2D::GetIgnoreLayerCollision(9, 8));  // but stands on Ground
+    Block({0, 0}, 10);  // a monster-layer box: no floor for the player
+    Block({3, 0}, 8);
+    GameObject* a = Body({0, 2}, 9);
+    a->AddComponent<BoxCollider2D>();
+    GameObject* b = Body({3, 2}, 9);
+    b->AddComponent<BoxCollider2D>();
+    Frames(60);
+    EXPECT_LT(a->position().y, -1.0f);
+    EXPECT_NEAR(b->position().y, 1.015f, 0.01f);
+
+    // Changing the matrix at run time takes effect.
+    Physics2D::IgnoreLayerCollision(9, 8);
+    Frames(30);
+    EXPECT_LT(b->position().y, 0.5f);
+    Physics2D::IgnoreLayerCollision(9, 8, false);
+}
+
+namespace {
+
+// Destroys the other object, and then itself, when a collision begins.
+class Wrecker : public Component {
+public:
+    int hits = 0;
+    void OnCollisionEnter2D(const Collision2D& c) override {
+        ++hits;
+        Destroy(c.gameObject);
+        Destroy(gameObject());
+    }
+    void OnCollisionStay2D(const Collision2D&) override { ADD_FAILURE() << "stay after destroy"; }
+};
+
+}  // namespace
+
+TEST_F(PhysicsTest, CallbacksMayDestroyEitherSide) {
+    GameObject* ground = Block({0, 0});
+    Recorder* groundRec = Record(ground);
+    GameObject* body = Body({0, 1.5f});
+    body->AddComponent<BoxCollider2D>();
+    auto* wrecker = body->AddComponent<Wrecker>();
+    Recorder* after = Record(body);  // after the wrecker: must not hear of it any more
+    Ref<GameObject> bodyRef = body;
+    Ref<GameObject> groundRef = ground;
+    Ref<Wrecker> wreckerRef = wrecker;
+
+    Frames(1);
+    while (bodyRef && eng->frameCount() < 120) {
+        ASSERT_EQ(wreckerRef->hits, 0);
+        Frames(1);
+    }
+    EXPECT_FALSE(bodyRef);
+    EXPECT_FALSE(groundRef);
+    Frames(10);
+    EXPECT_EQ(Physics2D::OverlapPoint({0, 0}), nullptr);
+    (void)groundRec;
+    (void)after;
+}
+
+TEST_F(PhysicsTest, DeactivatedColliderEndsItsContacts) {
+    GameObject* zone = Block({0, 0}, 13);
+    zone->GetComponent<BoxCollider2D>()->SetIsTrigger(true);
+    GameObject* body = Body({0, 0});
+    body->AddComponent<CircleCollider2D>();
+    body->GetComponent<Rigidbody2D>()->SetGravityScale(0);
+    Recorder* rec = Record(body);
+    Frames(5);
+    EXPECT_EQ(rec->Count('e'), 1);
+    zone->SetActive(false);
+    Frames(2);
+    EXPECT_EQ(rec->Count('x'), 1);
+    EXPECT_EQ(rec->events.back().other, zone->GetComponent<Collider2D>());
+    zone->SetActive(true);
+    Frames(2);
+    EXPECT_EQ(rec->Count('e'), 2);
+}
+
+TEST_F(PhysicsTest, ChildColliderRidesOnItsParentsBody) {
+    Block({0, 0})->GetComponent<BoxCollider2D>()->SetSize({10, 1});
+    GameObject* creature = Body({0, 3});
+    Recorder* rec = Record(creature);
+    GameObject* feet = scene().CreateGameObject("Feet", creature);
+    feet->SetLocalPosition({0, -0.5f, 0});
+    feet->AddComponent<CircleCollider2D>()->SetRadius(0.25f);
+    EXPECT_EQ(feet->GetComponent<Collider2D>()->attachedRigidbody(),
+              creature->GetComponent<Rigidbody2D>());
+    Frames(90);
+    // The feet circle rests on the ground: centre 0.25 above its top face (0.5 + skin).
+    EXPECT_NEAR(creature->position().y, 0.5f + 0.01f + 0.25f + 0.5f, 0.01f);
+    EXPECT_EQ(rec->Count('E'), 1);
+    EXPECT_NEAR(rec->events.back().contacts.at(0).normal.y, 1.0f, 1e-3f);
+
+    // Without the rigid body the child stays where it is, on a static body of its own.
+    Destroy(creature->GetComponent<Rigidbody2D>());
+    Vector2 at = feet->position().xy();
+    Frames(10);
+    EXPECT_NE(Physics2D::OverlapPoint(at), nullptr);
+    EXPECT_EQ(feet->GetComponent<Collider2D>()->attachedRigidbody(), nullptr);
+}
+
+TEST_F(PhysicsTest, ComponentsComeFromDocuments) {
+    RegisterEngineComponents();
+    for (const char* name : {"Rigidbody2D", "BoxCollider2D", "CircleCollider2D",
+                             "CapsuleCollider2D"}) {
+        EXPECT_TRUE(ComponentRegistry::Instance().Has(name)) << name;
+    }
+    Json doc = Json::parse(R"({
+        "name": "Creature", "layer": "Monster", "position": [0, 5],
+        "components": [
+            {"type": "CapsuleCollider2D", "size": [0.8, 1.6], "direction": "Vertical"},
+            {"type": "Rigidbody2D", "bodyType": "Kinematic", "gravityScale": 2.0,
+             "freezeRotation": false}
+        ]})");
+    GameObject* go = scene().InstantiateDocument(doc);
+    auto* rb = go->GetComponent<Rigidbody2D>();
+    auto* capsule = go->GetComponent<CapsuleCollider2D>();
+    ASSERT_TRUE(rb && capsule);
+    EXPECT_EQ(go->layer(), 10);
+    EXPECT_EQ(rb->bodyType(), RigidbodyType2D::Kinematic);
+    EXPECT_EQ(rb->gravityScale(), 2.0f);
+    EXPECT_FALSE(rb->freezeRotation());
+    EXPECT_EQ(capsule->attachedRigidbody(), rb);
+    EXPECT_NEAR(capsule->bounds().size.y, 1.6f, 1e-5f);
+    EXPECT_EQ(Physics2D::OverlapPoint({0, 5.75f}, Physics2D::kAllLayers), capsule);
+
+    GameObject* copy = scene().Instantiate(go, nullptr, {4, 5, 0});
+    EXPECT_EQ(Physics2D::OverlapPoint({4, 5.75f})->gameObject(), copy);
+    EXPECT_EQ(copy->GetComponent<Rigidbody2D>()->bodyType(), RigidbodyType2D::Kinematic);
+}
