@@ -1,7 +1,7 @@
-// The application's side of the script seam: pictures, UI object centres and the camera's
-// world-to-screen conversion, for scripts and for --screenshot. This build has no renderer,
-// UI rectangles or camera yet, so each call reports that it cannot be done and the command
-// fails on its line; the renderer fills these in over its own module.
+// The application's side of the script seam: pictures through the running engine's renderer
+// module and world-to-screen conversion through the main camera, for scripts and for
+// --screenshot. Placing UI objects on screen needs UI rectangles, which this build does not
+// have yet, so that call reports it cannot be done and the command fails on its line.
 #pragma once
 
 #include "engine/script/ScriptHost.hpp"

@@ -10,6 +10,7 @@
 #include "engine/Engine.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/input/SdlInputSource.hpp"
+#include "engine/render/Renderer.hpp"
 #include "engine/script/Script.hpp"
 #include "engine/script/ScriptInputSource.hpp"
 
@@ -109,6 +110,16 @@ int RunGame(const AppOptions& options) {
         }
         engine.SetInputSource(std::move(source));
     }
+
+    // Added before the screenshot module, which reads the picture this one draws.
+    std::string renderError;
+    auto renderer = options.headless ? engine::Renderer::CreateOffscreen(engine, renderError)
+                                     : engine::Renderer::OpenWindow(engine, renderError);
+    if (!renderer) {
+        Complain(renderError);
+        return 2;
+    }
+    engine.AddModule(std::move(renderer));
 
     engine::Json storage;
     const engine::Json* doc = LoadSceneDocument(options, engine, storage);

@@ -1,7 +1,9 @@
 // Runs the real blockfield executable headless, as CI does, and checks its exit statuses,
 // messages and outputs.
+#include <SDL_image.h>
 #include <sys/wait.h>
 
+#include <array>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -172,4 +174,36 @@ TEST_F(ExecutableTest, AHeadlessRunStartsTheGameAndLogsToTheDataDirectory) {
     EXPECT_LT(last, manager);
     EXPECT_LT(manager, done);
     EXPECT_TRUE(std::filesystem::exists(dir / "data" / "prefs.sqlite3"));
+}
+
+TEST_F(ExecutableTest, HeadlessScreenshotsShowTheSceneThroughItsCamera) {
+    RunResult r = Run("--scene scenes/RenderDemo.json --screenshot shot.png --frame 3");
+    ASSERT_EQ(r.status, 0) << r.err;
+    SDL_Surface* loaded = IMG_Load((dir / "shot.png").c_str());
+    ASSERT_NE(loaded, nullptr) << IMG_GetError();
+    SDL_Surface* shot = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(shot->w, 1280);
+    EXPECT_EQ(shot->h, 720);
+    auto pixel = [&](int x, int y) {
+        const auto* p = static_cast<const uint8_t*>(shot->pixels) + y * shot->pitch + x * 4;
+        return std::array<int, 4>{p[0], p[1], p[2], p[3]};
+    };
+    // The demo camera's sky is #87c2eb; the ground starts 72 px (one unit) below the middle.
+    const std::array<int, 4> sky{0x87, 0xc2, 0xeb, 255};
+    EXPECT_EQ(pixel(5, 5), sky);
+    EXPECT_NE(pixel(640, 504), sky);
+    SDL_FreeSurface(shot);
+
+    RunResult scripted = RunScript("wait 2\ntap-world 1 1\nscreenshot scripted.png\n",
+                                   "--scene scenes/RenderDemo.json");
+    EXPECT_EQ(scripted.status, 0) << scripted.err;
+    EXPECT_TRUE(std::filesystem::exists(dir / "scripted.png"));
+
+    RunResult nowhere = RunScript("screenshot no/such/dir/a.png\n");
+    EXPECT_EQ(nowhere.status, 2);
+    EXPECT_NE(nowhere.err.find("play.txt:1: screenshot: cannot write no/such/dir/a.png"),
+              std::string::npos)
+        << nowhere.err;
 }

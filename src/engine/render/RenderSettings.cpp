@@ -1,0 +1,64 @@
+#include "engine/render/RenderSettings.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/assets/TemplateLibrary.hpp"
+#include "engine/core/Log.hpp"
+
+namespace engine {
+
+int RenderSettings::SortingLayerIndex(std::string_view name) const {
+    int fallback = 0;
+    for (size_t i = 0; i < sortingLayers.size(); ++i) {
+        if (sortingLayers[i] == name) {
+            return static_cast<int>(i);
+        }
+        if (sortingLayers[i] == "Default") {
+            fallback = static_cast<int>(i);
+        }
+    }
+    return fallback;
+}
+
+RenderSettings RenderSettings::FromJson(const Json& doc) {
+    RenderSettings s;
+    if (auto it = doc.find("sortingLayers"); it != doc.end() && it->is_array()) {
+        s.sortingLayers.clear();
+        for (const Json& name : *it) {
+            if (name.is_string()) {
+                s.sortingLayers.push_back(name.get<std::string>());
+            } else {
+                Log::Error("render.json: a sorting layer is not a name: " + name.dump());
+            }
+        }
+        if (std::find(s.sortingLayers.begin(), s.sortingLayers.end(), "Default") ==
+            s.sortingLayers.end()) {
+            s.sortingLayers.insert(s.sortingLayers.begin(), "Default");
+        }
+    }
+    if (auto it = doc.find("font"); it != doc.end() && it->is_string()) {
+        s.font = it->get<std::string>();
+    }
+    s.textCacheSize = std::max(1, doc.value("textCacheSize", s.textCacheSize));
+    return s;
+}
+
+RenderSettings RenderSettings::LoadIfPresent(const std::filesystem::path& file) {
+    RenderSettings s;
+    std::string text;
+    if (ReadTextFile(file, text)) {
+        Json doc = Json::parse(text, nullptr, false);
+        if (doc.is_object()) {
+            s = FromJson(doc);
+        } else {
+            Log::Error("render.json is not a JSON object: " + file.string());
+        }
+    }
+    if (const char* font = std::getenv("BLOCKFIELD_FONT"); font && *font) {
+        s.font = font;
+    }
+    return s;
+}
+
+}  // namespace engine

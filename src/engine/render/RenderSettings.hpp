@@ -1,0 +1,31 @@
+// Project render settings, read once at start-up from <assets>/settings/render.json: the
+// sorting layers back to front, the font of all text and how many rendered strings are kept.
+// The font path can be overridden by the BLOCKFIELD_FONT environment variable.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Json.hpp"
+
+namespace engine {
+
+struct RenderSettings {
+    static constexpr const char* kDefaultFont = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+
+    // Back to front; "Default" is always present (added in front of the others if missing).
+    std::vector<std::string> sortingLayers{"Default"};
+    std::filesystem::path font = kDefaultFont;
+    int textCacheSize = 256;
+
+    // Position of the layer in the list; unknown names sort as "Default".
+    int SortingLayerIndex(std::string_view name) const;
+
+    static RenderSettings FromJson(const Json& doc);
+    // The defaults when the file does not exist; the environment override applies either way.
+    static RenderSettings LoadIfPresent(const std::filesystem::path& file);
+};
+
+}  // namespace engine

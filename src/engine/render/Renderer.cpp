@@ -1,0 +1,278 @@
+#include "engine/render/Renderer.hpp"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+
+#include "engine/render/Camera.hpp"
+#include "engine/render/Drawable.hpp"
+#include "engine/render/SpriteArt.hpp"
+
+namespace engine {
+namespace {
+
+Uint8 Byte(float channel) {
+    return static_cast<Uint8>(Clamp(channel, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+
+}  // namespace
+
+Renderer::Renderer(Engine& engine, RenderSettings settings, std::unique_ptr<SpriteAtlas> atlas,
+                   std::unique_ptr<TextCache> text)
+    : engine_(engine),
+      settings_(std::move(settings)),
+      atlas_(std::move(atlas)),
+      text_(std::move(text)),
+      painter_(*atlas_, text_.get()) {
+    world_.reserve(1024);
+    screen_.reserve(64);
+}
+
+std::unique_ptr<Renderer> Renderer::Prepare(Engine& engine, std::string& error) {
+    const std::filesystem::path& assets = engine.options().assetsDir;
+    RenderSettings settings = RenderSettings::LoadIfPresent(assets / "settings" / "render.json");
+    std::vector<SpriteImage> images;
+    if (!LoadArtFolder(assets / "art", images, error)) {
+        return nullptr;
+    }
+    auto atlas = SpriteAtlas::Build(images, error);
+    if (!atlas) {
+        return nullptr;
+    }
+    auto text =
+        TextCache::Create(settings.font, static_cast<size_t>(settings.textCacheSize), error);
+    if (!text) {
+        return nullptr;
+    }
+    return std::unique_ptr<Renderer>(
+        new Renderer(engine, std::move(settings), std::move(atlas), std::move(text)));
+}
+
+std::unique_ptr<Renderer> Renderer::CreateOffscreen(Engine& engine, std::string& error) {
+    auto renderer = Prepare(engine, error);
+    if (!renderer || !renderer->EnsureOffscreenSize(error)) {
+        return nullptr;
+    }
+    return renderer;
+}
+
+std::unique_ptr<Renderer> Renderer::OpenWindow(Engine& engine, std::string& error) {
+    auto renderer = Prepare(engine, error);
+    if (!renderer) {
+        return nullptr;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return nullptr;
+    }
+    renderer->window_ =
+        SDL_CreateWindow("Blockfield", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         engine.screenWidth(), engine.screenHeight(), SDL_WINDOW_RESIZABLE);
+    if (!renderer->window_) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    SDL_Renderer* sdl = SDL_CreateRenderer(renderer->window_, -1, 0);
+    if (!sdl) {
+        error = std::string("cannot draw into the window: ") + SDL_GetError();
+        return nullptr;
+    }
+    if (!renderer->AttachRenderer(sdl, error)) {
+        return nullptr;
+    }
+    return renderer;
+}
+
+Renderer::~Renderer() {
+    text_->SetRenderer(nullptr);
+    if (atlasTexture_) {
+        SDL_DestroyTexture(atlasTexture_);
+    }
+    if (renderer_) {
+        SDL_DestroyRenderer(renderer_);
+    }
+    if (surface_) {
+        SDL_FreeSurface(surface_);
+    }
+    if (window_) {
+        SDL_DestroyWindow(window_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+}
+
+bool Renderer::AttachRenderer(SDL_Renderer* renderer, std::string& error) {
+    text_->SetRenderer(nullptr);
+    if (atlasTexture_) {
+        SDL_DestroyTexture(atlasTexture_);
+        atlasTexture_ = nullptr;
+    }
+    if (renderer_) {
+        SDL_DestroyRenderer(renderer_);
+    }
+    renderer_ = renderer;
+    atlasTexture_ = atlas_->CreateTexture(renderer_, error);
+    if (!atlasTexture_) {
+        return false;
+    }
+    text_->SetRenderer(renderer_);
+    SDL_GetRendererOutputSize(renderer_, &width_, &height_);
+    painter_.SetTarget(renderer_, atlasTexture_, width_, height_);
+    return true;
+}
+
+bool Renderer::EnsureOffscreenSize(std::string& error) {
+    int w = std::max(1, engine_.screenWidth());
+    int h = std::max(1, engine_.screenHeight());
+    if (surface_ && surface_->w == w && surface_->h == h) {
+        return true;
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) {
+        error = std::string("cannot make the offscreen surface: ") + SDL_GetError();
+        return false;
+    }
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
+    if (!sdl) {
+        error = std::string("cannot draw into the offscreen surface: ") + SDL_GetError();
+        SDL_FreeSurface(surface);
+        return false;
+    }
+    // The old renderer draws into the old surface: let it go first.
+    bool ok = AttachRenderer(sdl, error);
+    if (surface_) {
+        SDL_FreeSurface(surface_);
+    }
+    surface_ = surface;
+    return ok;
+}
+
+void Renderer::LateUpdate() {
+    if (window_ && engine_.input().keysDown.contains(KeyCode::F11)) {
+        ToggleFullscreen();
+    }
+}
+
+void Renderer::ToggleFullscreen() {
+    bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void Renderer::Render() {
+    if (!window_) {
+        return;
+    }
+    DrawFrame();
+    SDL_RenderPresent(renderer_);
+}
+
+void Renderer::Collect(GameObject* object) {
+    if (!object->activeSelf()) {
+        return;
+    }
+    for (const auto& component : object->components()) {
+        if (!component->IsAlive() || !component->enabled()) {
+            continue;
+        }
+        if (auto* w = dynamic_cast<WorldDrawable*>(component.get())) {
+            world_.push_back({settings_.SortingLayerIndex(w->sortingLayerName), w->sortingOrder,
+                              sceneIndex_++, w});
+        } else if (auto* s = dynamic_cast<ScreenDrawable*>(component.get())) {
+            screen_.push_back({s->screenOrder, sceneIndex_++, s});
+        }
+    }
+    for (size_t i = 0; i < object->childCount(); ++i) {
+        Collect(object->GetChild(i));
+    }
+}
+
+void Renderer::DrawFrame() {
+    if (window_) {
+        int w = 0;
+        int h = 0;
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+        if (w != width_ || h != height_) {
+            width_ = w;
+            height_ = h;
+            painter_.SetTarget(renderer_, atlasTexture_, w, h);
+        }
+        if (w != engine_.screenWidth() || h != engine_.screenHeight()) {
+            engine_.SetScreenSize(w, h);
+        }
+    } else {
+        std::string error;
+        if (!EnsureOffscreenSize(error)) {
+            return;
+        }
+    }
+
+    world_.clear();
+    screen_.clear();
+    sceneIndex_ = 0;
+    GameObject* root = engine_.scene().root();
+    for (size_t i = 0; i < root->childCount(); ++i) {
+        Collect(root->GetChild(i));
+    }
+    std::sort(world_.begin(), world_.end(), [](const WorldItem& a, const WorldItem& b) {
+        if (a.layer != b.layer) {
+            return a.layer < b.layer;
+        }
+        if (a.order != b.order) {
+            return a.order < b.order;
+        }
+        return a.sceneIndex < b.sceneIndex;
+    });
+    std::sort(screen_.begin(), screen_.end(), [](const ScreenItem& a, const ScreenItem& b) {
+        return a.order != b.order ? a.order < b.order : a.sceneIndex < b.sceneIndex;
+    });
+
+    painter_.ResetStats();
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    Camera* camera = Camera::main();
+    Color background = camera ? camera->backgroundColor : Color{0.0f, 0.0f, 0.0f, 1.0f};
+    SDL_SetRenderDrawColor(renderer_, Byte(background.r), Byte(background.g), Byte(background.b),
+                           255);
+    SDL_RenderClear(renderer_);
+    if (camera) {
+        painter_.BeginWorld(camera->gameObject()->position().xy(), camera->pixelsPerUnit());
+        for (const WorldItem& item : world_) {
+            item.drawable->Draw(painter_);
+        }
+    }
+    painter_.BeginScreen();
+    for (const ScreenItem& item : screen_) {
+        painter_.CountScreenDrawable();
+        item.drawable->DrawScreen(painter_);
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+SurfacePtr Renderer::Capture(std::string& error) {
+    DrawFrame();
+    SurfacePtr shot(SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_RGBA32));
+    if (!shot) {
+        error = std::string("cannot make the picture: ") + SDL_GetError();
+        return nullptr;
+    }
+    // Read before presenting: after a present the back buffer's contents are undefined.
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels,
+                             shot->pitch) != 0) {
+        error = std::string("cannot read the picture: ") + SDL_GetError();
+        return nullptr;
+    }
+    return shot;
+}
+
+bool Renderer::SaveScreenshot(const std::filesystem::path& file, std::string& error) {
+    SurfacePtr shot = Capture(error);
+    if (!shot) {
+        return false;
+    }
+    if (IMG_SavePNG(shot.get(), file.string().c_str()) != 0) {
+        error = "cannot write " + file.string() + ": " + IMG_GetError();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,226 @@
+#include "engine/render/SdlPainter.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.hpp"
+
+namespace engine {
+namespace {
+
+constexpr float kUnitsPerPixel = 1.0f / SpriteAtlas::kPixelsPerUnit;
+
+Uint8 Byte(float channel) {
+    return static_cast<Uint8>(std::lround(Clamp(channel, 0.0f, 1.0f) * 255.0f));
+}
+
+bool Intersect(const SDL_Rect& a, const SDL_Rect& b, SDL_Rect& out) {
+    int x0 = std::max(a.x, b.x);
+    int y0 = std::max(a.y, b.y);
+    int x1 = std::min(a.x + a.w, b.x + b.w);
+    int y1 = std::min(a.y + a.h, b.y + b.h);
+    out = {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    return out.w > 0 && out.h > 0;
+}
+
+}  // namespace
+
+void SdlPainter::SetTarget(SDL_Renderer* renderer, SDL_Texture* atlasTexture, int width,
+                           int height) {
+    renderer_ = renderer;
+    atlasTexture_ = atlasTexture;
+    width_ = width;
+    height_ = height;
+    clips_.clear();
+}
+
+void SdlPainter::BeginWorld(Vector2 centre, float pixelsPerUnit) {
+    centre_ = centre;
+    ppu_ = pixelsPerUnit > 0.0f ? pixelsPerUnit : 1.0f;
+    screenCentre_ = {static_cast<float>(width_) * 0.5f, static_cast<float>(height_) * 0.5f};
+    float w = static_cast<float>(width_) / ppu_;
+    float h = static_cast<float>(height_) / ppu_;
+    view_ = {centre.x - w * 0.5f, centre.y - h * 0.5f, w, h};
+}
+
+void SdlPainter::BeginScreen() {
+    clips_.clear();
+    SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+const AtlasSprite* SdlPainter::Lookup(std::string_view sprite) {
+    const AtlasSprite* found = atlas_.Find(sprite);
+    if (!found && !sprite.empty() && !reportedMissing_.contains(sprite)) {
+        reportedMissing_.emplace(sprite);
+        Log::Error("the atlas has no sprite '" + std::string(sprite) + "'");
+    }
+    return found;
+}
+
+void SdlPainter::Tint(Color color) {
+    SDL_SetTextureColorMod(atlasTexture_, Byte(color.r), Byte(color.g), Byte(color.b));
+    SDL_SetTextureAlphaMod(atlasTexture_, Byte(color.a));
+}
+
+Vector2 SdlPainter::SpriteSize(std::string_view sprite) const {
+    const AtlasSprite* found = atlas_.Find(sprite);
+    if (!found) {
+        return {};
+    }
+    return {static_cast<float>(found->source.w) * kUnitsPerPixel,
+            static_cast<float>(found->source.h) * kUnitsPerPixel};
+}
+
+void SdlPainter::DrawSprite(std::string_view sprite, const Affine2& t, Color color) {
+    const AtlasSprite* s = Lookup(sprite);
+    if (!s) {
+        return;
+    }
+    // The sprite's rectangle in its own units, the pivot at the origin.
+    float left = -s->pivot.x * kUnitsPerPixel;
+    float right = (static_cast<float>(s->source.w) - s->pivot.x) * kUnitsPerPixel;
+    float bottom = -s->pivot.y * kUnitsPerPixel;
+    float top = (static_cast<float>(s->source.h) - s->pivot.y) * kUnitsPerPixel;
+
+    Vector2 corners[4] = {t.Apply({left, bottom}), t.Apply({right, bottom}), t.Apply({right, top}),
+                          t.Apply({left, top})};
+    Vector2 lo = corners[0];
+    Vector2 hi = corners[0];
+    for (const Vector2& c : corners) {
+        lo = {std::min(lo.x, c.x), std::min(lo.y, c.y)};
+        hi = {std::max(hi.x, c.x), std::max(hi.y, c.y)};
+    }
+    if (!view_.Overlaps({lo.x, lo.y, hi.x - lo.x, hi.y - lo.y})) {
+        ++stats_.spritesCulled;
+        return;
+    }
+
+    bool axisAligned = t.b == 0.0f && t.c == 0.0f;
+    if (axisAligned) {
+        Tint(color);
+        // Edges are rounded one by one, so neighbouring blocks share their edge pixels exactly.
+        Vector2 a = WorldToScreen(lo);
+        Vector2 b = WorldToScreen(hi);
+        int x0 = static_cast<int>(std::lround(a.x));
+        int x1 = static_cast<int>(std::lround(b.x));
+        int y0 = static_cast<int>(std::lround(ToSdlY(b.y)));
+        int y1 = static_cast<int>(std::lround(ToSdlY(a.y)));
+        if (x1 <= x0 || y1 <= y0) {
+            ++stats_.spritesCulled;
+            return;
+        }
+        SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
+        int flip = (t.a < 0.0f ? SDL_FLIP_HORIZONTAL : 0) | (t.d < 0.0f ? SDL_FLIP_VERTICAL : 0);
+        SDL_RenderCopyEx(renderer_, atlasTexture_, &s->source, &dst, 0.0, nullptr,
+                         static_cast<SDL_RendererFlip>(flip));
+        ++stats_.spritesDrawn;
+        return;
+    }
+
+    // Rotated: a rotation, a scale along each axis and, for a mirrored transform, a vertical
+    // flip before rotating (shear, which only odd parent scales make, is dropped).
+    Tint(color);
+    float sx = std::hypot(t.a, t.b);
+    float sy = (t.a * t.d - t.b * t.c) / sx;
+    bool mirrored = sy < 0.0f;
+    sy = std::fabs(sy);
+    float degrees = std::atan2(t.b, t.a) * 180.0f / 3.14159265f;
+    float w = static_cast<float>(s->source.w) * kUnitsPerPixel * sx * ppu_;
+    float h = static_cast<float>(s->source.h) * kUnitsPerPixel * sy * ppu_;
+    float pivotFromLeft = s->pivot.x * kUnitsPerPixel * sx * ppu_;
+    float pivotFromTop = (mirrored ? s->pivot.y : static_cast<float>(s->source.h) - s->pivot.y) *
+                         kUnitsPerPixel * sy * ppu_;
+    Vector2 origin = WorldToScreen({t.tx, t.ty});
+    SDL_FRect dst{origin.x - pivotFromLeft, ToSdlY(origin.y) - pivotFromTop, w, h};
+    SDL_FPoint centre{pivotFromLeft, pivotFromTop};
+    SDL_RenderCopyExF(renderer_, atlasTexture_, &s->source, &dst, -degrees, &centre,
+                      mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+    ++stats_.spritesDrawn;
+}
+
+void SdlPainter::DrawImage(std::string_view sprite, const Rect& rect, Color color,
+                           float fillAmount) {
+    float fill = Clamp(fillAmount, 0.0f, 1.0f);
+    if (fill <= 0.0f || color.a <= 0.0f || (!clips_.empty() && clips_.back().w == 0)) {
+        return;
+    }
+    SDL_FRect dst = ToSdl(rect);
+    dst.w *= fill;
+    if (sprite.empty()) {
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(renderer_, Byte(color.r), Byte(color.g), Byte(color.b),
+                               Byte(color.a));
+        SDL_RenderFillRectF(renderer_, &dst);
+        return;
+    }
+    const AtlasSprite* s = Lookup(sprite);
+    if (!s) {
+        return;
+    }
+    SDL_Rect src = s->source;
+    src.w = std::max(1, static_cast<int>(std::lround(static_cast<float>(src.w) * fill)));
+    Tint(color);
+    SDL_RenderCopyF(renderer_, atlasTexture_, &src, &dst);
+}
+
+void SdlPainter::DrawText(std::string_view text, int fontSize, Color color, TextAnchor alignment,
+                          const Rect& rect) {
+    if (!text_ || text.empty() || color.a <= 0.0f || (!clips_.empty() && clips_.back().w == 0)) {
+        return;
+    }
+    int column = static_cast<int>(alignment) % 3;  // left, centre, right
+    int row = static_cast<int>(alignment) / 3;     // upper, middle, lower
+    TextAlign align = column == 0   ? TextAlign::Left
+                      : column == 1 ? TextAlign::Center
+                                    : TextAlign::Right;
+    int wrap = static_cast<int>(std::floor(rect.width));
+    TextTexture t = text_->Get(text, fontSize, color, wrap, align);
+    if (!t.texture) {
+        return;
+    }
+    SDL_FRect box = ToSdl(rect);
+    float x = column == 0   ? box.x
+              : column == 1 ? box.x + (box.w - static_cast<float>(t.width)) * 0.5f
+                            : box.x + box.w - static_cast<float>(t.width);
+    float y = row == 0   ? box.y
+              : row == 1 ? box.y + (box.h - static_cast<float>(t.height)) * 0.5f
+                         : box.y + box.h - static_cast<float>(t.height);
+    // Whole pixels keep the glyphs sharp.
+    SDL_Rect dst{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), t.width,
+                 t.height};
+    SDL_RenderCopy(renderer_, t.texture, nullptr, &dst);
+}
+
+void SdlPainter::PushClip(const Rect& rect) {
+    SDL_FRect f = ToSdl(rect);
+    int x0 = static_cast<int>(std::floor(f.x));
+    int y0 = static_cast<int>(std::floor(f.y));
+    int x1 = static_cast<int>(std::ceil(f.x + f.w));
+    int y1 = static_cast<int>(std::ceil(f.y + f.h));
+    SDL_Rect clip{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    SDL_Rect screen = clips_.empty() ? SDL_Rect{0, 0, width_, height_} : clips_.back();
+    // An empty clip is kept as width 0; drawing checks for it, since SDL treats an empty
+    // clip rectangle as no clip at all.
+    if (!Intersect(clip, screen, clip)) {
+        clip = {0, 0, 0, 0};
+    }
+    clips_.push_back(clip);
+    ApplyClip();
+}
+
+void SdlPainter::PopClip() {
+    if (!clips_.empty()) {
+        clips_.pop_back();
+    }
+    ApplyClip();
+}
+
+void SdlPainter::ApplyClip() {
+    if (clips_.empty() || clips_.back().w == 0) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+    } else {
+        SDL_RenderSetClipRect(renderer_, &clips_.back());
+    }
+}
+
+}  // namespace engine

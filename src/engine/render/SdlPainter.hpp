@@ -1,0 +1,87 @@
+// Both painters over one SDL renderer. World sprites go through the camera's view (centre and
+// pixels per unit fixed for the frame by BeginWorld); UI drawing is in screen pixels. The
+// engine's screen y grows upwards from the lower-left corner and SDL's downwards from the
+// top-left one: ToSdlY is the only place that turns one into the other. Sprites whose bounds
+// miss the view are counted and skipped.
+#pragma once
+
+#include <SDL.h>
+
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/render/Painter.hpp"
+#include "engine/render/SpriteAtlas.hpp"
+#include "engine/render/TextCache.hpp"
+
+namespace engine {
+
+struct RenderStats {
+    int spritesDrawn = 0;
+    int spritesCulled = 0;
+    int screenDrawables = 0;
+};
+
+class SdlPainter final : public WorldPainter, public UiPainter {
+  public:
+    SdlPainter(const SpriteAtlas& atlas, TextCache* text) : atlas_(atlas), text_(text) {}
+
+    // A new target (renderer, atlas texture and its size in pixels).
+    void SetTarget(SDL_Renderer* renderer, SDL_Texture* atlasTexture, int width, int height);
+    // Starts a frame's world pass: the view centred on `centre`, `pixelsPerUnit` screen pixels
+    // per world unit.
+    void BeginWorld(Vector2 centre, float pixelsPerUnit);
+    void BeginScreen();
+    const RenderStats& stats() const { return stats_; }
+    void ResetStats() { stats_ = {}; }
+    void CountScreenDrawable() { ++stats_.screenDrawables; }
+
+    // WorldPainter
+    void DrawSprite(std::string_view sprite, const Affine2& transform, Color color) override;
+    Vector2 SpriteSize(std::string_view sprite) const override;
+    Rect view() const override { return view_; }
+
+    // UiPainter
+    void DrawImage(std::string_view sprite, const Rect& rect, Color color,
+                   float fillAmount) override;
+    void DrawText(std::string_view text, int fontSize, Color color, TextAnchor alignment,
+                  const Rect& rect) override;
+    void PushClip(const Rect& rect) override;
+    void PopClip() override;
+
+  private:
+    struct StringHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+
+    float ToSdlY(float screenY) const { return static_cast<float>(height_) - screenY; }
+    SDL_FRect ToSdl(const Rect& screen) const {
+        return {screen.x, ToSdlY(screen.y + screen.height), screen.width, screen.height};
+    }
+    Vector2 WorldToScreen(Vector2 world) const {
+        return {screenCentre_.x + (world.x - centre_.x) * ppu_,
+                screenCentre_.y + (world.y - centre_.y) * ppu_};
+    }
+    const AtlasSprite* Lookup(std::string_view sprite);
+    void Tint(Color color);
+    void ApplyClip();
+
+    const SpriteAtlas& atlas_;
+    TextCache* text_;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* atlasTexture_ = nullptr;
+    int width_ = 0;
+    int height_ = 0;
+    Vector2 centre_;
+    Vector2 screenCentre_;
+    float ppu_ = 1.0f;
+    Rect view_;
+    RenderStats stats_;
+    std::vector<SDL_Rect> clips_;
+    std::unordered_set<std::string, StringHash, std::equal_to<>> reportedMissing_;
+};
+
+}  // namespace engine
