@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/ui/ScrollRect.hpp"
 #include "support/UiFixture.hpp"
 
@@ -22,6 +24,22 @@ std::string TouchLine(const char* verb, Vector2 p) {
     return std::string("touch ") + verb + " 0 " + std::to_string(p.x) + " " + std::to_string(p.y) +
            "\n";
 }
+
+// Plays a fixed list of per-frame steps on the snapshot, for what scripts cannot do.
+class StepSource final : public InputSource {
+  public:
+    explicit StepSource(std::vector<std::function<void(InputState&)>> steps)
+        : steps_(std::move(steps)) {}
+    void Poll(InputState& state) override {
+        if (next_ < steps_.size()) {
+            steps_[next_++](state);
+        }
+    }
+
+  private:
+    std::vector<std::function<void(InputState&)>> steps_;
+    size_t next_ = 0;
+};
 
 }  // namespace
 
@@ -104,6 +122,19 @@ TEST_F(EventSystemTest, ANonInteractableButtonGivesNothingAndShieldsWhatIsBehind
 
     eng->input().mousePosition = CentreOf("UseButton");
     EXPECT_TRUE(events().IsPointerOverGameObject()) << "it still covers the world";
+}
+
+TEST_F(EventSystemTest, ACancelledTouchReleasesWithoutAClick) {
+    ButtonLog log(ButtonNamed("UseButton"));
+    Vector2 at = CentreOf("UseButton");
+    auto nothing = [](InputState&) {};
+    eng->SetInputSource(std::make_unique<StepSource>(std::vector<std::function<void(InputState&)>>{
+        [at](InputState& s) { s.BeginTouch(0, at); }, nothing,
+        [at](InputState& s) { s.EndTouch(0, at, TouchPhase::Canceled); }, nothing}));
+    Frames(4);
+    EXPECT_EQ(log.presses, 1);
+    EXPECT_EQ(log.releases, 1);
+    EXPECT_EQ(log.clicks, 0);
 }
 
 TEST_F(EventSystemTest, AButtonDisabledWhileHeldLetsGo) {
