@@ -4,6 +4,7 @@
 #include "engine/render/Camera.hpp"
 #include "engine/render/Renderer.hpp"
 #include "engine/scene/GameObject.hpp"
+#include "engine/ui/RectTransform.hpp"
 
 bool AppScriptHost::SaveScreenshot(const std::filesystem::path& file, std::string& error) {
     auto* renderer = engine::Engine::Current().GetModule<engine::Renderer>();
@@ -14,10 +15,19 @@ bool AppScriptHost::SaveScreenshot(const std::filesystem::path& file, std::strin
     return renderer->SaveScreenshot(file, error);
 }
 
-bool AppScriptHost::ScreenPointOfUIObject(engine::GameObject& object, engine::Vector2&,
+bool AppScriptHost::ScreenPointOfUIObject(engine::GameObject& object, engine::Vector2& out,
                                           std::string& error) {
-    error = "cannot place '" + object.name() + "' on screen: this build has no UI rectangles";
-    return false;
+    auto* rt = object.GetComponent<engine::RectTransform>();
+    if (!rt) {
+        error = "'" + object.name() + "' is not a UI object (it has no RectTransform)";
+        return false;
+    }
+    if (!rt->canvas()) {
+        error = "'" + object.name() + "' is on no canvas";
+        return false;
+    }
+    out = rt->screenRect().center();
+    return true;
 }
 
 bool AppScriptHost::WorldToScreen(engine::Vector2 world, engine::Vector2& out, std::string& error) {

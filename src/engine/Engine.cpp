@@ -6,6 +6,7 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/Random.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
+#include "engine/ui/EventSystem.hpp"
 
 namespace engine {
 namespace {
@@ -29,6 +30,8 @@ Engine::Engine(EngineOptions options)
     // Physics is the first module: its contact callbacks end the fixed step.
     AddModule(std::make_unique<PhysicsWorld>(
         PhysicsSettings::LoadIfPresent(options_.assetsDir / "settings" / "physics.json")));
+    // Made before anything else can subscribe, so UI events lead each frame's update.
+    AddModule(std::make_unique<EventSystem>(*this));
     gCurrent = this;
 }
 

@@ -7,6 +7,13 @@
 #include "engine/render/Camera.hpp"
 #include "engine/render/SpriteRenderer.hpp"
 #include "engine/scene/ComponentRegistry.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/ui/Canvas.hpp"
+#include "engine/ui/GridLayoutGroup.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/ui/RectTransform.hpp"
+#include "engine/ui/ScrollRect.hpp"
+#include "engine/ui/Text.hpp"
 
 namespace engine {
 
@@ -18,6 +25,13 @@ void RegisterEngineComponents() {
     registry.Register<CapsuleCollider2D>("CapsuleCollider2D");
     registry.Register<Camera>("Camera");
     registry.Register<SpriteRenderer>("SpriteRenderer");
+    registry.Register<RectTransform>("RectTransform");
+    registry.Register<Canvas>("Canvas");
+    registry.Register<Image>("Image");
+    registry.Register<Text>("Text");
+    registry.Register<Button>("Button");
+    registry.Register<GridLayoutGroup>("GridLayoutGroup");
+    registry.Register<ScrollRect>("ScrollRect");
 }
 
 }  // namespace engine

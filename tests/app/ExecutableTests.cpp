@@ -207,3 +207,26 @@ TEST_F(ExecutableTest, HeadlessScreenshotsShowTheSceneThroughItsCamera) {
               std::string::npos)
         << nowhere.err;
 }
+
+TEST_F(ExecutableTest, AScriptTapClicksTheButtonUnderTheObjectsCentre) {
+    Write("ui.json", R"({"name": "Canvas",
+        "components": [{"type": "RectTransform"}, {"type": "Canvas"}],
+        "children": [{"template": "templates/ui/UI_TestPanel"}]})");
+    // Nothing in this scene handles the use button's message, so its click shows in the log.
+    const char* clicked = "expect-log 消息无人接收: Canvas/UI_TestPanel.OnUseClick\n";
+    struct Case {
+        const char* tap;
+        int status;
+    };
+    for (Case c :
+         {Case{"UseButton", 0}, Case{"Canvas/UI_TestPanel/UseButton/Label", 0}, Case{"Title", 3}}) {
+        RunResult r = RunScript(
+            std::string("wait 1\ntap ") + c.tap + "\nwait 1\n" + clicked + "dump d.json\n",
+            "--scene ui.json");
+        EXPECT_EQ(r.status, c.status) << c.tap << "\n" << r.err;
+    }
+    engine::Json panel = engine::Json::parse(ReadAll(dir / "d.json"))["objects"][0]["children"][0];
+    ASSERT_EQ(panel["name"], "UI_TestPanel");
+    EXPECT_EQ(panel["components"][0]["type"], "RectTransform");
+    EXPECT_EQ(panel["components"][0]["sizeDelta"], engine::Json::parse("[800.0, 600.0]"));
+}

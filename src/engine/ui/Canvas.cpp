@@ -1,0 +1,141 @@
+#include "engine/ui/Canvas.hpp"
+
+#include <cmath>
+
+#include "engine/Engine.hpp"
+#include "engine/ui/Graphic.hpp"
+#include "engine/ui/RectTransform.hpp"
+#include "engine/ui/ScrollRect.hpp"
+
+namespace engine {
+namespace {
+
+bool ClipsChildren(const GameObject& object) {
+    ScrollRect* scroll = object.GetComponent<ScrollRect>();
+    return scroll && scroll->enabled();
+}
+
+}  // namespace
+
+float Canvas::scaleFactor() const {
+    if (!Engine::HasCurrent() || referenceResolution.x <= 0.0f || referenceResolution.y <= 0.0f) {
+        return 1.0f;
+    }
+    const Engine& engine = Engine::Current();
+    float w = static_cast<float>(engine.screenWidth());
+    float h = static_cast<float>(engine.screenHeight());
+    if (w <= 0.0f || h <= 0.0f) {
+        return 1.0f;
+    }
+    // Blending in log space keeps a width-heavy and a height-heavy screen symmetric.
+    float match = Clamp(matchWidthOrHeight, 0.0f, 1.0f);
+    float logScale =
+        Lerp(std::log2(w / referenceResolution.x), std::log2(h / referenceResolution.y), match);
+    return std::exp2(logScale);
+}
+
+Vector2 Canvas::size() const {
+    float s = scaleFactor();
+    if (!Engine::HasCurrent()) {
+        return referenceResolution;
+    }
+    const Engine& engine = Engine::Current();
+    return {static_cast<float>(engine.screenWidth()) / s,
+            static_cast<float>(engine.screenHeight()) / s};
+}
+
+RectTransform* Canvas::rectTransform() const {
+    return gameObject()->GetComponent<RectTransform>();
+}
+
+void Canvas::Awake() {
+    WantUpdate();
+    if (!rectTransform()) {
+        gameObject()->AddComponent<RectTransform>();
+    }
+    if (Engine::HasCurrent()) {
+        seenWidth_ = Engine::Current().screenWidth();
+        seenHeight_ = Engine::Current().screenHeight();
+    }
+    rectTransform()->SyncTransforms();
+}
+
+void Canvas::Update() {
+    const Engine& engine = Engine::Current();
+    if (engine.screenWidth() == seenWidth_ && engine.screenHeight() == seenHeight_) {
+        return;
+    }
+    seenWidth_ = engine.screenWidth();
+    seenHeight_ = engine.screenHeight();
+    if (RectTransform* rt = rectTransform()) {
+        rt->SyncTransforms();
+    }
+}
+
+void Canvas::DrawScreen(UiPainter& painter) {
+    Paint(*gameObject(), painter);
+}
+
+void Canvas::Paint(GameObject& object, UiPainter& painter) const {
+    RectTransform* rt = object.GetComponent<RectTransform>();
+    if (!object.activeSelf() || !rt) {
+        return;
+    }
+    Rect screen = rt->screenRect();
+    for (Graphic* g : object.GetComponents<Graphic>()) {
+        if (g->enabled()) {
+            g->Paint(painter, screen, std::fabs(rt->screenScale().y));
+        }
+    }
+    bool clip = ClipsChildren(object);
+    if (clip) {
+        painter.PushClip(screen);
+    }
+    for (GameObject* child : object.children()) {
+        if (!child->GetComponent<Canvas>()) {
+            Paint(*child, painter);
+        }
+    }
+    if (clip) {
+        painter.PopClip();
+    }
+}
+
+void Canvas::Raycast(Vector2 screenPoint, std::vector<GameObject*>& out) const {
+    if (gameObject()->activeInHierarchy()) {
+        Hit(*gameObject(), screenPoint, true, out);
+    }
+}
+
+void Canvas::Hit(GameObject& object, Vector2 point, bool insideClips,
+                 std::vector<GameObject*>& out) const {
+    RectTransform* rt = object.GetComponent<RectTransform>();
+    if (!object.activeSelf() || !rt) {
+        return;
+    }
+    Rect screen = rt->screenRect();
+    bool childrenInside = insideClips && (!ClipsChildren(object) || screen.Contains(point));
+    std::vector<GameObject*> children = object.children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        if (!(*it)->GetComponent<Canvas>()) {
+            Hit(**it, point, childrenInside, out);
+        }
+    }
+    if (!insideClips || !screen.Contains(point)) {
+        return;
+    }
+    for (Graphic* g : object.GetComponents<Graphic>()) {
+        if (g->enabled() && g->raycastTarget) {
+            out.push_back(&object);
+            return;
+        }
+    }
+}
+
+void Canvas::Fields(FieldVisitor& v) {
+    ScreenDrawable::Fields(v);
+    v.Field("referenceResolution", referenceResolution);
+    v.Field("matchWidthOrHeight", matchWidthOrHeight);
+}
+
+}  // namespace engine

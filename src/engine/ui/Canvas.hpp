@@ -1,0 +1,50 @@
+// The root of a UI tree. Layouts are authored for `referenceResolution` (canvas units); the
+// canvas scales them to the screen, matching the width (`matchWidthOrHeight` 0), the height
+// (1) or a blend between them, so one canvas unit is `scaleFactor()` screen pixels and the
+// canvas covers the whole screen with its lower-left corner at the screen's.
+//
+// As a screen drawable it paints its tree each rendered frame: an object before its children,
+// siblings in order, so a later sibling lies on top; the children of a ScrollRect are clipped
+// to its rectangle. Raycasts run the same walk backwards. Canvases sit at the top of their tree;
+// one canvas is not nested in another.
+#pragma once
+
+#include <vector>
+
+#include "engine/render/Drawable.hpp"
+
+namespace engine {
+
+class RectTransform;
+
+class Canvas : public ScreenDrawable {
+  public:
+    Vector2 referenceResolution{1920.0f, 1080.0f};
+    float matchWidthOrHeight = 0.5f;
+
+    // Screen pixels per canvas unit at the current screen size.
+    float scaleFactor() const;
+    // The canvas's extent in canvas units (the screen size divided by the scale factor).
+    Vector2 size() const;
+    Vector2 ScreenToCanvasPoint(Vector2 screen) const { return screen / scaleFactor(); }
+    RectTransform* rectTransform() const;
+
+    void DrawScreen(UiPainter& painter) override;
+    // The active objects of this tree whose raycast-target graphics contain `screenPoint`,
+    // topmost first, appended to `out`.
+    void Raycast(Vector2 screenPoint, std::vector<GameObject*>& out) const;
+
+    void Awake() override;
+    void Update() override;
+    void Fields(FieldVisitor& v) override;
+
+  private:
+    void Paint(GameObject& object, UiPainter& painter) const;
+    void Hit(GameObject& object, Vector2 point, bool insideClips,
+             std::vector<GameObject*>& out) const;
+
+    int seenWidth_ = 0;
+    int seenHeight_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "engine/ui/ScrollRect.hpp"
+#include "support/UiFixture.hpp"
+
+using namespace engine;
+
+namespace {
+
+// Writes each painter call as one line, so a whole frame compares as a list.
+class RecordingPainter final : public UiPainter {
+  public:
+    void DrawImage(std::string_view sprite, const Rect& rect, Color color,
+                   float fillAmount) override {
+        std::ostringstream line;
+        line << "image " << (sprite.empty() ? "-" : sprite) << " " << Str(rect) << " fill "
+             << fillAmount << " alpha " << color.a;
+        calls.push_back(line.str());
+    }
+    void DrawText(std::string_view text, int fontSize, Color, TextAnchor alignment,
+                  const Rect& rect) override {
+        std::ostringstream line;
+        line << "text " << text << " " << fontSize << "px anchor " << static_cast<int>(alignment)
+             << " " << Str(rect);
+        calls.push_back(line.str());
+    }
+    void PushClip(const Rect& rect) override { calls.push_back("clip " + Str(rect)); }
+    void PopClip() override { calls.push_back("unclip"); }
+
+    std::vector<std::string> calls;
+
+  private:
+    static std::string Str(const Rect& r) {
+        std::ostringstream s;
+        s << r.x << "," << r.y << " " << r.width << "x" << r.height;
+        return s.str();
+    }
+};
+
+}  // namespace
+
+class CanvasDrawTest : public UiFixture {};
+
+TEST_F(CanvasDrawTest, PaintsInSiblingOrderWithTheFillAndTheScrollClip) {
+    eng->SetScreenSize(1920, 1080);
+    Canvas* canvas = MakeCanvas();
+    GameObject* root = canvas->gameObject();
+    Image* health = ImageAt(root, "Health", {{0, 1}, {0, 1}, {0, 1}, {20, -20}, {400, 40}});
+    health->sprite = "hp_bar";
+    health->SetFillAmount(0.25f);
+    Image* list = ImageAt(root, "List", {.size = {300, 200}});
+    list->gameObject()->AddComponent<ScrollRect>();
+    RectTransform* row =
+        Element(list->gameObject(), "Row", {.position = {0, 60}, .size = {300, 80}});
+    Text* label = row->gameObject()->AddComponent<Text>();
+    label->text = "木头";
+    label->fontSize = 30;
+    ImageAt(root, "Hidden", {})->gameObject()->SetActive(false);
+    ImageAt(root, "Switched off", {})->SetEnabled(false);
+    Image* faded = ImageAt(root, "Faded", {});
+    faded->color.a = 0.0f;
+    ImageAt(root, "Top", {.size = {10, 10}})->color.a = 0.5f;
+
+    RecordingPainter painter;
+    canvas->DrawScreen(painter);
+    EXPECT_EQ(painter.calls, (std::vector<std::string>{
+                                 "image hp_bar 20,1020 400x40 fill 0.25 alpha 1",
+                                 "image - 810,440 300x200 fill 1 alpha 1",
+                                 "clip 810,440 300x200",
+                                 "text 木头 30px anchor 4 810,560 300x80",
+                                 "unclip",
+                                 "image - 955,535 10x10 fill 1 alpha 0.5",
+                             }));
+}
+
+// At 1280x720 a canvas unit is 2/3 of a pixel: the template's 48-unit title is 32 pixels.
+TEST_F(CanvasDrawTest, TheTemplatePanelDrawsItsTitleScaledToTheScreen) {
+    eng->SetScreenSize(1280, 720);
+    Canvas* canvas = MakeCanvas();
+    Panel(canvas);
+    RecordingPainter painter;
+    canvas->DrawScreen(painter);
+    ASSERT_GE(painter.calls.size(), 2u);
+    EXPECT_EQ(painter.calls[1], "text 背包 32px anchor 4 373.333,500 533.333x53.3333");
+    size_t images = 0;
+    for (const auto& call : painter.calls) {
+        images += call.starts_with("image ");
+    }
+    EXPECT_EQ(images, 1u + 6u + 2u) << "panel, six cells, two buttons";
+}
