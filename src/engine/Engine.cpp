@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "engine/camera/CameraModule.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Random.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
@@ -29,6 +30,7 @@ Engine::Engine(EngineOptions options)
     // Physics is the first module: its contact callbacks end the fixed step.
     AddModule(std::make_unique<PhysicsWorld>(
         PhysicsSettings::LoadIfPresent(options_.assetsDir / "settings" / "physics.json")));
+    AddModule(std::make_unique<CameraModule>());
     gCurrent = this;
 }
 

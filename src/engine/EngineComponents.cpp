@@ -1,5 +1,7 @@
 #include "engine/EngineComponents.hpp"
 
+#include "engine/camera/CameraController2D.hpp"
+#include "engine/camera/CameraNumericBoundaries.hpp"
 #include "engine/physics/BoxCollider2D.hpp"
 #include "engine/physics/CapsuleCollider2D.hpp"
 #include "engine/physics/CircleCollider2D.hpp"
@@ -18,6 +20,8 @@ void RegisterEngineComponents() {
     registry.Register<CapsuleCollider2D>("CapsuleCollider2D");
     registry.Register<Camera>("Camera");
     registry.Register<SpriteRenderer>("SpriteRenderer");
+    registry.Register<CameraController2D>("CameraController2D");
+    registry.Register<CameraNumericBoundaries>("CameraNumericBoundaries");
 }
 
 }  // namespace engine
