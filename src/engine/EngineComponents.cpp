@@ -1,5 +1,7 @@
 #include "engine/EngineComponents.hpp"
 
+#include "engine/animation/Animation.hpp"
+#include "engine/animation/Animator.hpp"
 #include "engine/camera/CameraController2D.hpp"
 #include "engine/camera/CameraNumericBoundaries.hpp"
 #include "engine/physics/BoxCollider2D.hpp"
@@ -22,6 +24,8 @@ void RegisterEngineComponents() {
     registry.Register<SpriteRenderer>("SpriteRenderer");
     registry.Register<CameraController2D>("CameraController2D");
     registry.Register<CameraNumericBoundaries>("CameraNumericBoundaries");
+    registry.Register<Animator>("Animator");
+    registry.Register<Animation>("Animation");
 }
 
 }  // namespace engine
