@@ -4,6 +4,7 @@
 #include "engine/animation/Animator.hpp"
 #include "engine/camera/CameraController2D.hpp"
 #include "engine/camera/CameraNumericBoundaries.hpp"
+#include "engine/effects/ParticleSystem.hpp"
 #include "engine/physics/BoxCollider2D.hpp"
 #include "engine/physics/CapsuleCollider2D.hpp"
 #include "engine/physics/CircleCollider2D.hpp"
@@ -26,6 +27,7 @@ void RegisterEngineComponents() {
     registry.Register<CameraNumericBoundaries>("CameraNumericBoundaries");
     registry.Register<Animator>("Animator");
     registry.Register<Animation>("Animation");
+    registry.Register<ParticleSystem>("ParticleSystem");
 }
 
 }  // namespace engine
