@@ -162,7 +162,8 @@ void Animator::ApplyFrame() {
         }
         b.shown = static_cast<int>(f);
         if (SpriteRenderer* r = b.renderer.Get(); r && !track.sprites.empty()) {
-            r->SetSprite(track.sprites[TrackFrame(n, track.sprites.size(), state_->loop)]);
+            r->SetSprite(spritePrefix +
+                         track.sprites[TrackFrame(n, track.sprites.size(), state_->loop)]);
         }
         if (!track.positions.empty()) {
             Vector2 p = track.positions[TrackFrame(n, track.positions.size(), state_->loop)];
@@ -196,6 +197,7 @@ void Animator::CheckTransitions() {
 
 void Animator::Fields(FieldVisitor& v) {
     v.Field("controller", controller);
+    v.Field("spritePrefix", spritePrefix);
     v.Field("speed", speed);
     if (v.IsReading()) {
         // Members a document leaves out keep what an earlier read (its template) gave.

@@ -24,6 +24,9 @@ namespace engine {
 class Animator : public Component {
   public:
     std::string controller;
+    // Put before every sprite name of the controller, so figures that share a rig and its
+    // timings (the skins) share one controller and differ only in their art.
+    std::string spritePrefix;
     float speed = 1.0f;
 
     Animator();
