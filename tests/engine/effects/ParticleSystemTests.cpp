@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/EngineComponents.hpp"
 #include "engine/core/Random.hpp"
 #include "engine/effects/ParticleSystem.hpp"
 #include "support/EngineFixture.hpp"
@@ -154,4 +155,31 @@ TEST_F(ParticleSystemTest, SizeAndColourGoFromStartToEndOverALife) {
     ps->sprite = "nothing";
     ps->Draw(painter);
     EXPECT_TRUE(painter.calls.empty());
+}
+
+TEST_F(ParticleSystemTest, BlastTemplatesDefineTheirEffectsInData) {
+    engine::RegisterEngineComponents();
+    struct Case {
+        const char* path;
+        size_t count;
+        bool rises;
+    };
+    const Case cases[] = {
+        {"templates/effects/BlockBlast", 24u, false},
+        {"templates/effects/CreatureBlast", 16u, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        GameObject* original = eng->templates().Get(c.path);
+        ASSERT_NE(original, nullptr);
+        auto* ps = engine::Instantiate(original, nullptr, {2.0f, 1.0f, 0.0f})
+                       ->GetComponent<ParticleSystem>();
+        ASSERT_NE(ps, nullptr);
+        EXPECT_EQ(ps->sortingLayerName, "Effect");
+        EXPECT_FALSE(ps->isPlaying());
+        ps->Play();
+        EXPECT_EQ(ps->particles().size(), c.count);
+        EXPECT_EQ(ps->gravity < 0.0f, c.rises);
+        EXPECT_LT(ps->endColor.a, ps->startColor.a);
+    }
 }
