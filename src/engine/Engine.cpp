@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "engine/camera/CameraModule.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Random.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
@@ -32,6 +33,7 @@ Engine::Engine(EngineOptions options)
         PhysicsSettings::LoadIfPresent(options_.assetsDir / "settings" / "physics.json")));
     // Made before anything else can subscribe, so UI events lead each frame's update.
     AddModule(std::make_unique<EventSystem>(*this));
+    AddModule(std::make_unique<CameraModule>());
     gCurrent = this;
 }
 

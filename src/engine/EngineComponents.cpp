@@ -1,5 +1,10 @@
 #include "engine/EngineComponents.hpp"
 
+#include "engine/animation/Animation.hpp"
+#include "engine/animation/Animator.hpp"
+#include "engine/camera/CameraController2D.hpp"
+#include "engine/camera/CameraNumericBoundaries.hpp"
+#include "engine/effects/ParticleSystem.hpp"
 #include "engine/physics/BoxCollider2D.hpp"
 #include "engine/physics/CapsuleCollider2D.hpp"
 #include "engine/physics/CircleCollider2D.hpp"
@@ -32,6 +37,11 @@ void RegisterEngineComponents() {
     registry.Register<Button>("Button");
     registry.Register<GridLayoutGroup>("GridLayoutGroup");
     registry.Register<ScrollRect>("ScrollRect");
+    registry.Register<CameraController2D>("CameraController2D");
+    registry.Register<CameraNumericBoundaries>("CameraNumericBoundaries");
+    registry.Register<Animator>("Animator");
+    registry.Register<Animation>("Animation");
+    registry.Register<ParticleSystem>("ParticleSystem");
 }
 
 }  // namespace engine

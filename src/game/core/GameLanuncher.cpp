@@ -1,6 +1,7 @@
 #include "game/core/GameLanuncher.hpp"
 
 #include "engine/Engine.hpp"
+#include "engine/camera/CameraNumericBoundaries.hpp"
 #include "engine/scene/Fields.hpp"
 #include "game/core/BMSService.hpp"
 #include "game/core/GameService.hpp"
@@ -27,6 +28,9 @@ void GameLanuncher::Awake() {
     } else {
         engine::Log::Error("GameLanuncher 未设置 SDKManager");
     }
+    mainCamera = engine::Camera::main();
+    cameraController2D =
+        mainCamera ? mainCamera->gameObject()->GetComponent<engine::CameraController2D>() : nullptr;
     globalEvent = GlobalEvent::Ins();
     InitAllService([] {});
 }
@@ -101,6 +105,22 @@ void GameLanuncher::CheckAsyncLoad(const CallBack<>& callback) {
         callback();
     }
     asyncLoadIDisposable.Dispose();
+}
+
+void GameLanuncher::CaemraToTarget(engine::Vector2 position) {
+    if (engine::CameraController2D* controller = cameraController2D.Get()) {
+        controller->MoveCameraInstantlyToPosition(position);
+    }
+}
+
+void GameLanuncher::SetCameraNumericBoundaries(float top, float bottom) {
+    engine::Camera* camera = mainCamera.Get();
+    auto* limits =
+        camera ? camera->gameObject()->GetComponent<engine::CameraNumericBoundaries>() : nullptr;
+    if (limits) {
+        limits->topBoundary = top;
+        limits->bottomBoundary = bottom;
+    }
 }
 
 float GameLanuncher::GetAsyncLoadProgress() const {

@@ -10,7 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "engine/camera/CameraController2D.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/render/Camera.hpp"
 #include "engine/rx/Disposable.hpp"
 #include "game/core/CallBack.hpp"
 #include "game/core/ManagerBase.hpp"
@@ -26,6 +28,8 @@ class GameLanuncher : public engine::Component {
 
     bool allProgramLoadDone = false;
     engine::Ref<SDKManager> sDKManager;
+    engine::Ref<engine::Camera> mainCamera;
+    engine::Ref<engine::CameraController2D> cameraController2D;
     GlobalEvent* globalEvent = nullptr;
     int curAsyncLoadDoneCount = 0;
     engine::Disposable asyncLoadIDisposable;
@@ -64,6 +68,10 @@ class GameLanuncher : public engine::Component {
     }
 
     float GetAsyncLoadProgress() const;
+    // Puts the camera on `position` at once, without the controller's easing.
+    void CaemraToTarget(engine::Vector2 position);
+    // Sets the main camera's numeric limits when it has them; otherwise does nothing.
+    void SetCameraNumericBoundaries(float top, float bottom);
     void InitAllService(CallBack<> callback);
 
     // Registration order, for those who follow start-up (tests, the loading display).

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Engine.hpp"
+#include "engine/animation/Animator.hpp"
 #include "engine/core/Log.hpp"
 #include "game/core/GameLanuncher.hpp"
 #include "game/data/UserDataService.hpp"
@@ -92,6 +93,10 @@ void SkinServices::Park(engine::GameObject* instance, bool shrink) {
     instance->SetLocalPosition({});
     if (shrink) {
         instance->SetLocalScale({kParkedScale, kParkedScale, kParkedScale});
+    }
+    // A parked figure holds still; whoever takes it out sets the speed back to 1.
+    if (auto* animator = instance->GetComponentInChildren<engine::Animator>(true)) {
+        animator->speed = 0.0f;
     }
 }
 

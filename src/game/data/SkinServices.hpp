@@ -1,7 +1,8 @@
 // The player's skins: one instance of every skin template under the "Skin" key, sorted by name
-// in text order (a skin's id is its position), parked under "SkinRoot" at (500, 500, 0) out of
-// sight. One instance is out at a time: handing out a skin first takes back the one handed
-// out before. Also answers how a skin is unlocked and what it costs, from "SkinConfigs".
+// in text order (a skin's id is its position), parked with their animation frozen under
+// "SkinRoot" at (500, 500, 0), out of sight. One instance is out at a time: handing out a skin
+// first takes back the one handed out before. Also answers how a skin is unlocked and what it
+// costs, from "SkinConfigs".
 #pragma once
 
 #include <map>
