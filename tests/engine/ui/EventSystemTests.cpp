@@ -291,6 +291,7 @@ TEST_F(ScrollTest, TheMouseWheelOverTheViewScrollsTheContent) {
     EXPECT_FLOAT_EQ(content->anchoredPosition().y, 80.0f);
     Frames(1);
     EXPECT_FLOAT_EQ(content->anchoredPosition().y, 80.0f) << "the wheel beside the view";
+    ASSERT_EQ(events().RaycastAll({960, 680}).front(), item->gameObject());
     Frames(1);
     EXPECT_FLOAT_EQ(content->anchoredPosition().y, 600.0f) << "clamped, over a button inside";
 }
