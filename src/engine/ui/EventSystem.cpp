@@ -120,6 +120,14 @@ void EventSystem::Process() {
     if (input.mouseUp[0]) {
         Release(kMouse, input.mousePosition, true);
     }
+    if (!(input.mouseScroll == Vector2{})) {
+        std::vector<GameObject*> hits = RaycastAll(input.mousePosition);
+        if (!hits.empty()) {
+            PointerEvent e{kMouse, input.mousePosition, input.mousePosition, input.mouseScroll};
+            Ref<GameObject> target = FindHandler<ScrollHandler>(hits.front());
+            Send<ScrollHandler>(target, [&e](ScrollHandler& h) { h.OnScroll(e); });
+        }
+    }
     // A finger that vanished without ending (a source reset) lets go without a click.
     std::vector<int> lost;
     for (const auto& [id, pointer] : pointers_) {

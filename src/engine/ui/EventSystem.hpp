@@ -8,7 +8,8 @@
 // down presses the nearest PointerHandler from the topmost object hit upwards; lifting it
 // releases that press and, if it lifts over the same handler, clicks. Moving more than
 // `dragThreshold` pixels with a DragHandler above the hit starts a drag, which takes the
-// pointer over: the press is released without a click. A cancelled touch never clicks.
+// pointer over: the press is released without a click. A cancelled touch never clicks. The
+// mouse wheel goes to the nearest ScrollHandler above what the mouse is over.
 //
 // The topmost object is decided by drawing order: canvases by `screenOrder` (later ones in
 // the scene on top when equal), within a canvas a child above its parent and a later sibling

@@ -36,4 +36,12 @@ class DragHandler {
     virtual void OnEndDrag(const PointerEvent&) {}
 };
 
+// The mouse wheel over the object; `delta` is in wheel notches (positive y: away from the
+// player, which shows what lies above).
+class ScrollHandler {
+  public:
+    virtual ~ScrollHandler() = default;
+    virtual void OnScroll(const PointerEvent&) {}
+};
+
 }  // namespace engine

@@ -55,10 +55,16 @@ void ScrollRect::OnDrag(const PointerEvent& e) {
     ScrollBy(e.delta);
 }
 
+void ScrollRect::OnScroll(const PointerEvent& e) {
+    // Rolling the wheel down brings up what lies below: the content moves up.
+    ScrollBy(Vector2{-e.delta.x, -e.delta.y} * scrollSensitivity);
+}
+
 void ScrollRect::Fields(FieldVisitor& v) {
     v.Field("content", content);
     v.Field("horizontal", horizontal);
     v.Field("vertical", vertical);
+    v.Field("scrollSensitivity", scrollSensitivity);
 }
 
 }  // namespace engine

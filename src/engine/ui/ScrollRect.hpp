@@ -2,7 +2,7 @@
 // dragging inside it moves `content` (a child rectangle) along the allowed axes. The content
 // is clamped so it never uncovers the viewport where it is large enough to cover it; content
 // smaller than the viewport rests at the top (vertically) or the left (horizontally).
-// There is no inertia: the content stops when the finger does.
+// The mouse wheel scrolls it too. There is no inertia: the content stops when the finger does.
 #pragma once
 
 #include "engine/scene/Component.hpp"
@@ -12,11 +12,13 @@
 
 namespace engine {
 
-class ScrollRect : public Component, public DragHandler {
+class ScrollRect : public Component, public DragHandler, public ScrollHandler {
   public:
     Ref<RectTransform> content;
     bool horizontal = false;
     bool vertical = true;
+    // Screen pixels per wheel notch.
+    float scrollSensitivity = 40.0f;
 
     // Moves the content by a screen-pixel delta, then clamps it.
     void ScrollBy(Vector2 screenDelta);
@@ -24,6 +26,7 @@ class ScrollRect : public Component, public DragHandler {
     void Clamp();
 
     void OnDrag(const PointerEvent& e) override;
+    void OnScroll(const PointerEvent& e) override;
     void Fields(FieldVisitor& v) override;
 };
 

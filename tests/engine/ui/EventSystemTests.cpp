@@ -275,6 +275,27 @@ TEST_F(ScrollTest, DraggingMovesTheContentWithinItsLimits) {
     }
 }
 
+TEST_F(ScrollTest, TheMouseWheelOverTheViewScrollsTheContent) {
+    auto wheel = [](Vector2 at, float notches) {
+        return [at, notches](InputState& s) {
+            s.mousePosition = at;
+            s.mouseScroll = {0, notches};
+        };
+    };
+    eng->SetInputSource(std::make_unique<StepSource>(std::vector<std::function<void(InputState&)>>{
+        wheel({960, 540}, -3), wheel({960, 540}, 1), wheel({100, 100}, -5),
+        wheel({960, 680}, -50)}));
+    Frames(1);
+    EXPECT_FLOAT_EQ(content->anchoredPosition().y, 120.0f) << "down three notches of 40 px";
+    Frames(1);
+    EXPECT_FLOAT_EQ(content->anchoredPosition().y, 80.0f);
+    Frames(1);
+    EXPECT_FLOAT_EQ(content->anchoredPosition().y, 80.0f) << "the wheel beside the view";
+    ASSERT_EQ(events().RaycastAll({960, 680}).front(), item->gameObject());
+    Frames(1);
+    EXPECT_FLOAT_EQ(content->anchoredPosition().y, 600.0f) << "clamped, over a button inside";
+}
+
 TEST_F(ScrollTest, ADragThatStartsOnAButtonInTheContentIsNoClick) {
     ButtonLog log(item);
     Vector2 onItem = item->gameObject()->GetComponent<RectTransform>()->screenRect().center();
