@@ -3,6 +3,7 @@
 // graphics with `raycastTarget` set (decorations switch it off to let touches through).
 #pragma once
 
+#include "engine/animation/AlphaTarget.hpp"
 #include "engine/render/Painter.hpp"
 #include "engine/scene/Component.hpp"
 #include "engine/scene/Fields.hpp"
@@ -11,10 +12,13 @@ namespace engine {
 
 class RectTransform;
 
-class Graphic : public Component {
+class Graphic : public Component, public AlphaTarget {
   public:
     Color color;
     bool raycastTarget = true;
+
+    // Clips fade UI hints (a pointing finger, a flashing tip) through the colour's alpha.
+    void SetAlpha(float alpha) override { color.a = alpha; }
 
     RectTransform* rectTransform() const;
     // `pixelsPerUnit`: screen pixels per unit of the object's own space (vertical).

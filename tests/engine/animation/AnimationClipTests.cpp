@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/EngineComponents.hpp"
-#include "engine/animation/AlphaTarget.hpp"
 #include "engine/animation/Animation.hpp"
 #include "engine/render/SpriteRenderer.hpp"
 #include "engine/scene/ComponentRegistry.hpp"
+#include "engine/ui/Image.hpp"
 #include "support/EngineFixture.hpp"
 
 using engine::Animation;
@@ -13,13 +13,6 @@ using engine::Json;
 using engine::Vector3;
 
 namespace {
-
-// A UI-like picture that takes its opacity from clips.
-class FadingLabel : public engine::Component, public engine::AlphaTarget {
-  public:
-    void SetAlpha(float a) override { alpha = a; }
-    float alpha = 1.0f;
-};
 
 // Tapping: down and back up over 0.6 s, shrinking and fading a little at the bottom.
 const char* kFinger = R"({
@@ -47,11 +40,11 @@ class AnimationClipTest : public EngineFixture {
         engine::RegisterEngineComponents();
         finger = scene().InstantiateDocument(Json::parse(kFinger));
         anim = finger->GetComponent<Animation>();
-        label = finger->AddComponent<FadingLabel>();
+        label = finger->AddComponent<engine::Image>();
     }
     GameObject* finger = nullptr;
     Animation* anim = nullptr;
-    FadingLabel* label = nullptr;
+    engine::Image* label = nullptr;  // a UI picture fades with the clip
 };
 
 TEST_F(AnimationClipTest, ALoopingClipInterpolatesItsKeysAndWraps) {
@@ -63,7 +56,7 @@ TEST_F(AnimationClipTest, ALoopingClipInterpolatesItsKeysAndWraps) {
     EXPECT_NEAR(finger->localScale().x, 0.75f, 1e-3f);
     EXPECT_NEAR(finger->localScale().y, 0.75f, 1e-3f);
     EXPECT_NEAR(finger->GetComponent<engine::SpriteRenderer>()->color.a, 0.75f, 1e-3f);
-    EXPECT_NEAR(label->alpha, 0.75f, 1e-3f);
+    EXPECT_NEAR(label->color.a, 0.75f, 1e-3f);
     Frames(36);  // 0.75 s: wrapped to 0.15 s of the next tap
     EXPECT_NEAR(finger->localPosition().y, -6.0f, 1e-3f);
     EXPECT_TRUE(anim->isPlaying());
