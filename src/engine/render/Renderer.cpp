@@ -6,17 +6,10 @@
 
 #include "engine/render/Camera.hpp"
 #include "engine/render/Drawable.hpp"
+#include "engine/render/SdlColor.hpp"
 #include "engine/render/SpriteArt.hpp"
 
 namespace engine {
-namespace {
-
-Uint8 Byte(float channel) {
-    return static_cast<Uint8>(Clamp(channel, 0.0f, 1.0f) * 255.0f + 0.5f);
-}
-
-}  // namespace
-
 Renderer::Renderer(Engine& engine, RenderSettings settings, std::unique_ptr<SpriteAtlas> atlas,
                    std::unique_ptr<TextCache> text)
     : engine_(engine),
@@ -230,8 +223,8 @@ void Renderer::DrawFrame() {
     SDL_RenderSetClipRect(renderer_, nullptr);
     Camera* camera = Camera::main();
     Color background = camera ? camera->backgroundColor : Color{0.0f, 0.0f, 0.0f, 1.0f};
-    SDL_SetRenderDrawColor(renderer_, Byte(background.r), Byte(background.g), Byte(background.b),
-                           255);
+    SDL_SetRenderDrawColor(renderer_, ChannelByte(background.r), ChannelByte(background.g),
+                           ChannelByte(background.b), 255);
     SDL_RenderClear(renderer_);
     if (camera) {
         painter_.BeginWorld(camera->gameObject()->position().xy(), camera->pixelsPerUnit());

@@ -49,7 +49,8 @@ class Renderer final : public EngineModule {
     SurfacePtr Capture(std::string& error);
     bool SaveScreenshot(const std::filesystem::path& file, std::string& error);
 
-    bool windowed() const { return window_ != nullptr; }
+    // Null for an offscreen target.
+    SDL_Window* window() const { return window_; }
     const SpriteAtlas& atlas() const { return *atlas_; }
     const RenderSettings& settings() const { return settings_; }
     TextCache& text() { return *text_; }

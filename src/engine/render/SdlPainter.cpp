@@ -4,15 +4,12 @@
 #include <cmath>
 
 #include "engine/core/Log.hpp"
+#include "engine/render/SdlColor.hpp"
 
 namespace engine {
 namespace {
 
 constexpr float kUnitsPerPixel = 1.0f / SpriteAtlas::kPixelsPerUnit;
-
-Uint8 Byte(float channel) {
-    return static_cast<Uint8>(std::lround(Clamp(channel, 0.0f, 1.0f) * 255.0f));
-}
 
 bool Intersect(const SDL_Rect& a, const SDL_Rect& b, SDL_Rect& out) {
     int x0 = std::max(a.x, b.x);
@@ -58,8 +55,9 @@ const AtlasSprite* SdlPainter::Lookup(std::string_view sprite) {
 }
 
 void SdlPainter::Tint(Color color) {
-    SDL_SetTextureColorMod(atlasTexture_, Byte(color.r), Byte(color.g), Byte(color.b));
-    SDL_SetTextureAlphaMod(atlasTexture_, Byte(color.a));
+    SDL_SetTextureColorMod(atlasTexture_, ChannelByte(color.r), ChannelByte(color.g),
+                           ChannelByte(color.b));
+    SDL_SetTextureAlphaMod(atlasTexture_, ChannelByte(color.a));
 }
 
 Vector2 SdlPainter::SpriteSize(std::string_view sprite) const {
@@ -148,8 +146,8 @@ void SdlPainter::DrawImage(std::string_view sprite, const Rect& rect, Color colo
     dst.w *= fill;
     if (sprite.empty()) {
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-        SDL_SetRenderDrawColor(renderer_, Byte(color.r), Byte(color.g), Byte(color.b),
-                               Byte(color.a));
+        SDL_SetRenderDrawColor(renderer_, ChannelByte(color.r), ChannelByte(color.g),
+                               ChannelByte(color.b), ChannelByte(color.a));
         SDL_RenderFillRectF(renderer_, &dst);
         return;
     }

@@ -5,13 +5,10 @@
 
 #include "engine/core/Log.hpp"
 #include "engine/render/RenderSettings.hpp"
+#include "engine/render/SdlColor.hpp"
 
 namespace engine {
 namespace {
-
-uint8_t Byte(float channel) {
-    return static_cast<uint8_t>(std::lround(Clamp(channel, 0.0f, 1.0f) * 255.0f));
-}
 
 template <class T>
 void AppendBytes(std::string& key, T value) {
@@ -82,7 +79,7 @@ TextTexture TextCache::Get(std::string_view text, int pixelSize, Color color, in
     if (text.empty() || pixelSize <= 0 || !renderer_) {
         return {};
     }
-    SDL_Color c{Byte(color.r), Byte(color.g), Byte(color.b), Byte(color.a)};
+    SDL_Color c = ToSdlColor(color);
     // The key buffer is reused, so a hit allocates nothing.
     key_.assign(text);
     key_.push_back('\0');

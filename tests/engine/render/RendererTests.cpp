@@ -13,6 +13,19 @@ struct PixelCheck {
     Rgba colour;
 };
 
+// Remembers what the painter told it.
+class AskingDrawable : public engine::WorldDrawable {
+  public:
+    engine::Vector2 quadSize;
+    engine::Vector2 unknownSize{-1, -1};
+    engine::Rect view;
+    void Draw(engine::WorldPainter& painter) override {
+        quadSize = painter.SpriteSize("Quad");
+        unknownSize = painter.SpriteSize("NoSuchSprite");
+        view = painter.view();
+    }
+};
+
 }  // namespace
 
 TEST_F(RenderFixture, ASpriteShowsItsPixelsAroundItsPivot) {
@@ -218,4 +231,15 @@ TEST_F(RenderFixture, AnUnknownSpriteDrawsNothingAndIsReportedOnce) {
     ASSERT_NE(shot, nullptr);
     EXPECT_EQ(PixelAt(shot.get(), 160, 80), kBackground);
     EXPECT_EQ(log.Count("the atlas has no sprite 'NoSuchSprite'"), 1u);
+}
+
+TEST_F(RenderFixture, DrawablesLearnSpriteSizesAndTheViewFromThePainter) {
+    Start();
+    camera->gameObject()->SetLocalPosition({3.0f, 1.0f, -10.0f});
+    auto* asking = engine::CreateGameObject("Asking")->AddComponent<AskingDrawable>();
+    Shot();
+    EXPECT_EQ(asking->quadSize, (Vector2{2.0f / 16.0f, 2.0f / 16.0f}));
+    EXPECT_EQ(asking->unknownSize, (Vector2{0.0f, 0.0f}));
+    EXPECT_EQ(asking->view, camera->view());
+    EXPECT_EQ(asking->view, (engine::Rect{-7.0f, -4.0f, 20.0f, 10.0f}));
 }
