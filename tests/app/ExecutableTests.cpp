@@ -3,9 +3,11 @@
 #include <SDL_image.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "engine/core/Json.hpp"
@@ -206,6 +208,52 @@ TEST_F(ExecutableTest, HeadlessScreenshotsShowTheSceneThroughItsCamera) {
     EXPECT_NE(nowhere.err.find("play.txt:1: screenshot: cannot write no/such/dir/a.png"),
               std::string::npos)
         << nowhere.err;
+}
+
+TEST_F(ExecutableTest, TheRenderDemoScriptShowsChineseTextAndButtonsOverTheWorld) {
+    std::string script = std::string(BLOCKFIELD_SOURCE_ASSETS) + "/scripts/render-demo.txt";
+    RunResult r = Run("--scene scenes/RenderDemo.json --script " + script);
+    ASSERT_EQ(r.status, 0) << r.err;
+    SDL_Surface* loaded = IMG_Load((dir / "render-demo.png").c_str());
+    ASSERT_NE(loaded, nullptr) << IMG_GetError();
+    SDL_Surface* shot = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    ASSERT_NE(shot, nullptr);
+    auto pixel = [&](int x, int y) {
+        const auto* p = static_cast<const uint8_t*>(shot->pixels) + y * shot->pitch + x * 4;
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    // The title's pale glyphs stand out of the sky in the top band.
+    int glyphPixels = 0;
+    for (int y = 30; y < 80; ++y) {
+        for (int x = 440; x < 840; ++x) {
+            auto [red, green, blue] = pixel(x, y);
+            glyphPixels += red > 230 && green > 225 && blue > 180 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(glyphPixels, 500);
+    // The green start button sits over the stone, left of the screen's middle, its label
+    // white inside it.
+    auto [red, green, blue] = pixel(415, 615);
+    EXPECT_GT(green, red + 30);
+    EXPECT_GT(green, blue + 30);
+    SDL_FreeSurface(shot);
+
+    engine::Json dump = engine::Json::parse(ReadAll(dir / "render-demo.json"));
+    std::vector<std::string> texts;
+    std::function<void(const engine::Json&)> collect = [&](const engine::Json& node) {
+        for (const auto& c : node["components"]) {
+            if (c["type"] == "Text") {
+                texts.push_back(c["text"].get<std::string>());
+            }
+        }
+        for (const auto& child : node["children"]) {
+            collect(child);
+        }
+    };
+    collect(dump["objects"][0]);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "开始游戏"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "方块世界 · 演示场景"), texts.end());
 }
 
 TEST_F(ExecutableTest, AScriptTapClicksTheButtonUnderTheObjectsCentre) {
