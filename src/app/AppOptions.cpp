@@ -50,7 +50,7 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out) {
         std::string(engine::ScriptLanguageSummary()) +
         "\nExit status: 0 on a normal end; 2 for a bad command line, an unreadable scene or\n"
         "script, a script error or a failed screenshot; 3 when an expect-log fails.");
-    std::string ads = "complete";
+    std::string ads;
     std::string dataDir;
     std::string assetsDir;
     std::string script;
@@ -75,9 +75,12 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out) {
         ->type_name("FILE");
     app.add_option("--ads", ads,
                    "How the stand-in SDK answers advertisements: complete (the success message "
-                   "arrives on the next frame), fail (only failure/close messages), manual "
-                   "(nothing until a script sends a message)")
-        ->check(CLI::IsMember({"complete", "fail", "manual"}));
+                   "arrives on the next frame; the default when headless), fail (only "
+                   "failure/close messages), manual (nothing until a script sends a message), "
+                   "visible (a simulated advertisement fills the window: watch it to the end "
+                   "for the reward or close it; the default in a window)")
+        ->type_name("POLICY")
+        ->check(CLI::IsMember({"complete", "fail", "manual", "visible"}));
     app.add_option("--script", script,
                    "Drive input and checks from a script file (language below); a headless run "
                    "ends when the script ends")
@@ -101,8 +104,11 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out) {
                      out.screenshotFrame, out.frames);
         return 2;
     }
-    DesktopJavaRuntime::ParsePolicy(ads, out.ads);
     out.headless = out.headless || RunningInCi();
+    if (ads.empty()) {
+        ads = out.headless ? "complete" : "visible";
+    }
+    DesktopJavaRuntime::ParsePolicy(ads, out.ads);
     out.dataDir = dataDir.empty() ? DefaultDataDir() : std::filesystem::path(dataDir);
     out.assetsDir = assetsDir.empty() ? DefaultAssetsDir() : std::filesystem::path(assetsDir);
     out.script = script;

@@ -6,6 +6,7 @@
 #include "game/core/PoolManager.hpp"
 #include "game/creatures/PlayerManager.hpp"
 #include "game/platform/SDKManager.hpp"
+#include "game/platform/SimulatedAd.hpp"
 #include "game/platform/UnionSdkCallback.hpp"
 #include "game/ui/UIManager.hpp"
 #include "game/world/BackGroupManager.hpp"
@@ -15,6 +16,7 @@ void RegisterAllComponents() {
     engine::RegisterEngineComponents();
     auto& r = engine::ComponentRegistry::Instance();
     r.Register<GameLanuncher>("GameLanuncher");
+    r.Register<SimulatedAd>("SimulatedAd");
     r.Register<SDKManager>("SDKManager");
     r.Register<UnionSdkCallback>("UnionSdkCallback");
     r.Register<PoolObject>("PoolObject");

@@ -37,6 +37,26 @@ class TracingComponent : public Component {
     void OnDestroy() override { Trace("destroyed"); }
 };
 
+// Asks for its hooks from Awake, or later from its first update, as game components do.
+class LateAskingComponent : public Component {
+  public:
+    bool askInAwake = true;
+    void Awake() override {
+        if (askInAwake) {
+            WantUpdate();
+            WantFixedUpdate();
+        }
+    }
+    void Update() override { ++updates; }
+    void FixedUpdate() override { ++fixedUpdates; }
+    void Ask() {
+        WantUpdate();
+        WantFixedUpdate();
+    }
+    int updates = 0;
+    int fixedUpdates = 0;
+};
+
 class FrameOrderTest : public EngineFixture {
   protected:
     void SetUp() override {
@@ -69,6 +89,19 @@ TEST_F(FrameOrderTest, OneFrameRunsItsStagesInOrder) {
         "fixed-stream",  "fixed-hook",  "physics", "fixed-stream", "fixed-hook", "physics", "asset",
         "update-stream", "update-hook", "timer",   "tween",        "late",       "render"};
     EXPECT_EQ(trace, expected);
+}
+
+TEST_F(EngineFixture, HooksAskedForFromAwakeOrLaterRunOncePerFrameAndStep) {
+    auto* fromAwake = CreateGameObject("a")->AddComponent<LateAskingComponent>();
+    auto* later = CreateGameObject("b")->AddComponent<LateAskingComponent>();
+    later->askInAwake = false;
+    later->Ask();
+    later->Ask();        // asking twice changes nothing
+    eng->RunFrames(10);  // 1/6 s: 8 fixed steps of 0.02 s
+    for (auto* c : {fromAwake, later}) {
+        EXPECT_EQ(c->updates, 10);
+        EXPECT_EQ(c->fixedUpdates, 8);
+    }
 }
 
 TEST_F(FrameOrderTest, DestroyedObjectsAreFreedAfterLateUpdate) {

@@ -67,6 +67,9 @@ class Component : public Object {
     bool wantsUpdate_ = false;
     bool wantsFixedUpdate_ = false;
     bool awoken_ = false;
+    // On the scene's update lists; a component is on each list at most once.
+    bool inUpdateList_ = false;
+    bool inFixedUpdateList_ = false;
     std::unordered_map<std::string, std::function<void()>> messageHandlers_;
 };
 

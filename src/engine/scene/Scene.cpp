@@ -152,10 +152,16 @@ void Scene::AwakeComponent(Component* c) {
 }
 
 void Scene::RegisterUpdate(Component* c) {
-    updateList_.emplace_back(c);
+    if (!c->inUpdateList_) {
+        c->inUpdateList_ = true;
+        updateList_.emplace_back(c);
+    }
 }
 void Scene::RegisterFixedUpdate(Component* c) {
-    fixedUpdateList_.emplace_back(c);
+    if (!c->inFixedUpdateList_) {
+        c->inFixedUpdateList_ = true;
+        fixedUpdateList_.emplace_back(c);
+    }
 }
 
 void Scene::RunList(std::vector<Ref<Component>>& list, bool fixed) {

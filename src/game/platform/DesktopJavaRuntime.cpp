@@ -5,10 +5,12 @@
 #include "engine/Engine.hpp"
 #include "engine/core/Json.hpp"
 #include "engine/core/Log.hpp"
+#include "game/platform/SimulatedAd.hpp"
 
 namespace {
 constexpr const char* kCallbackObject = "unionSdkCallback";
-}
+constexpr const char* kSimulatedAdTemplate = "templates/platform/SimulatedAd";
+}  // namespace
 
 class DesktopJavaRuntime::UnionSdkUtils : public JavaObject {
   public:
@@ -17,15 +19,40 @@ class DesktopJavaRuntime::UnionSdkUtils : public JavaObject {
     void CallStatic(const std::string& methodName, const std::vector<std::string>& args) override {
         state_->calls.push_back({"com.velmor.unionsdk.UnionSdkUtils", methodName, args});
         if (methodName == "showRewardVideo") {
-            Answer({"onRewardVideoComplete", "onRewardVideoClose"}, {"onRewardVideoFail"});
+            if (!ShowSimulated(SimulatedAdKind::RewardVideo)) {
+                Answer({"onRewardVideoComplete", "onRewardVideoClose"}, {"onRewardVideoFail"});
+            }
         } else if (methodName == "showInterstitial") {
-            Answer({"onInterstitialShow", "onInterstitialClose"}, {"onInterstitialShowFail"});
+            if (!ShowSimulated(SimulatedAdKind::Interstitial)) {
+                Answer({"onInterstitialShow", "onInterstitialClose"}, {"onInterstitialShowFail"});
+            }
         } else if (methodName == "showSplash") {
             Answer({"onSplashShow", "onSplashClose"}, {"onSplashClose"});
         }
     }
 
   private:
+    // Under the visible policy: puts the overlay up (a newer request closes the one showing).
+    bool ShowSimulated(SimulatedAdKind kind) {
+        if (state_->policy != AdsPolicy::Visible || !engine::Engine::HasCurrent()) {
+            return false;
+        }
+        if (state_->showingAd) {
+            state_->showingAd->Dismiss();
+        }
+        engine::GameObject* original =
+            engine::Engine::Current().templates().Get(kSimulatedAdTemplate);
+        engine::GameObject* overlay = original ? engine::Instantiate(original) : nullptr;
+        SimulatedAd* ad = overlay ? overlay->GetComponent<SimulatedAd>() : nullptr;
+        if (ad == nullptr) {
+            engine::Log::Error(std::string("模拟广告模板缺失: ") + kSimulatedAdTemplate);
+            return false;
+        }
+        state_->showingAd = ad;
+        ad->Show(kind);
+        return true;
+    }
+
     void Answer(const std::vector<std::string>& onSuccess, const std::vector<std::string>& onFail) {
         if (!engine::Engine::HasCurrent()) {
             return;
@@ -39,6 +66,7 @@ class DesktopJavaRuntime::UnionSdkUtils : public JavaObject {
                 messages = &onFail;
                 break;
             case AdsPolicy::Manual:
+            case AdsPolicy::Visible:
                 return;
         }
         for (const std::string& m : *messages) {
@@ -99,6 +127,8 @@ bool DesktopJavaRuntime::ParsePolicy(const std::string& text, AdsPolicy& out) {
         out = AdsPolicy::Fail;
     } else if (text == "manual") {
         out = AdsPolicy::Manual;
+    } else if (text == "visible") {
+        out = AdsPolicy::Visible;
     } else {
         return false;
     }

@@ -3,7 +3,9 @@
 // answer with the SDK's messages to "unionSdkCallback" according to the chosen policy:
 //   Complete - the success message arrives on the next frame (the default when headless),
 //   Fail     - only the failure (or close) message arrives,
-//   Manual   - nothing arrives until a script sends a message.
+//   Manual   - nothing arrives until a script sends a message,
+//   Visible  - a simulated advertisement fills the window and answers as the player lets it
+//              play or closes it (the default in a window; see SimulatedAd).
 #pragma once
 
 #include <filesystem>
@@ -11,9 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Object.hpp"
 #include "game/platform/JavaBridge.hpp"
 
-enum class AdsPolicy { Complete, Fail, Manual };
+class SimulatedAd;
+
+enum class AdsPolicy { Complete, Fail, Manual, Visible };
 
 struct JavaCall {
     std::string className;
@@ -44,6 +49,7 @@ class DesktopJavaRuntime : public JavaRuntime {
         AdsPolicy policy = AdsPolicy::Complete;
         std::vector<JavaCall> calls;
         std::filesystem::path analyticsFile;
+        engine::Ref<SimulatedAd> showingAd;
     };
     class UnionSdkUtils;
     class CommonSdk;
