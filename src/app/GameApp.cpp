@@ -9,6 +9,7 @@
 #include "app/ScreenshotAtFrame.hpp"
 #include "engine/Engine.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/input/InputSourceChain.hpp"
 #include "engine/input/SdlInputSource.hpp"
 #include "engine/render/Renderer.hpp"
 #include "engine/script/Script.hpp"
@@ -95,21 +96,26 @@ int RunGame(const AppOptions& options) {
     engine::Engine engine(eo);
     AppScriptHost host;
     // The input source exists before the scene, so expect-log sees the start-up lines.
+    auto inputs = std::make_unique<engine::InputSourceChain>();
     engine::ScriptInputSource* scriptSource = nullptr;
     if (script) {
         auto source = std::make_unique<engine::ScriptInputSource>(engine, std::move(*script), host);
         source->SetQuitWhenDone(options.headless);
         scriptSource = source.get();
-        engine.SetInputSource(std::move(source));
-    } else if (!options.headless) {
+        inputs->Add(std::move(source));
+    }
+    if (!options.headless) {
         std::string error;
         auto source = engine::SdlInputSource::Create(engine, error);
         if (!source) {
             Complain(error);
             return 2;
         }
-        engine.SetInputSource(std::move(source));
+        // A scripted window plays the script's input; the window still resizes and closes.
+        source->SetDevicesIgnored(script.has_value());
+        inputs->Add(std::move(source));
     }
+    engine.SetInputSource(std::move(inputs));
 
     // Added before the screenshot module, which reads the picture this one draws.
     std::string renderError;

@@ -102,6 +102,22 @@ void SdlInputSource::Poll(InputState& state) {
 }
 
 bool SdlInputSource::Apply(const SDL_Event& e, InputState& state) {
+    if (devicesIgnored_) {
+        switch (e.type) {
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP:
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+            case SDL_MOUSEMOTION:
+            case SDL_MOUSEWHEEL:
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+                return true;
+            default:
+                break;
+        }
+    }
     switch (e.type) {
         case SDL_FINGERDOWN: {
             if (fingers_.contains(e.tfinger.fingerId)) {

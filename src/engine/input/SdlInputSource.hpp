@@ -30,6 +30,9 @@ class SdlInputSource final : public InputSource {
     SdlInputSource& operator=(const SdlInputSource&) = delete;
 
     void Poll(InputState& state) override;
+    // Drops fingers, the mouse and keys but still answers the window and the application
+    // (quit, resize, background): a script drives the input while the window stays usable.
+    void SetDevicesIgnored(bool ignored) { devicesIgnored_ = ignored; }
 
     // The engine key of an SDL key code; None for keys the engine does not name.
     static KeyCode KeyFromSdl(SDL_Keycode key);
@@ -44,6 +47,7 @@ class SdlInputSource final : public InputSource {
     Engine& engine_;
     std::map<SDL_FingerID, int> fingers_;
     std::deque<SDL_Event> deferred_;
+    bool devicesIgnored_ = false;
 };
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/input/SdlInputSource.hpp"
 
+#include "engine/input/InputSourceChain.hpp"
+
 #include <vector>
 
 #include "support/EngineFixture.hpp"
@@ -184,4 +186,30 @@ TEST_F(SdlInputSourceTest, ApplicationEventsReachTheEngine) {
     Frames(1);
     EXPECT_TRUE(eng->quitRequested());
     EXPECT_EQ(eng->exitCode(), 0);
+}
+
+TEST_F(SdlInputSourceTest, WithDevicesIgnoredOnlyTheWindowAndTheApplicationAreAnswered) {
+    auto chain = std::make_unique<InputSourceChain>();
+    std::string error;
+    auto sdl = SdlInputSource::Create(*eng, error);
+    ASSERT_TRUE(sdl) << error;
+    sdl->SetDevicesIgnored(true);
+    chain->Add(std::move(sdl));
+    eng->SetInputSource(std::move(chain));
+
+    Finger(SDL_FINGERDOWN, 7, 0.5f, 0.5f);
+    Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 10);
+    Key(SDL_KEYDOWN, SDLK_SPACE);
+    Window(SDL_WINDOWEVENT_SIZE_CHANGED, 640, 480);
+    Frames(1);
+    EXPECT_TRUE(eng->input().touches.empty());
+    EXPECT_FALSE(eng->input().mouseDown[0]);
+    EXPECT_TRUE(eng->input().keysDown.empty());
+    EXPECT_EQ(eng->screenWidth(), 640);
+
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    Push(e);
+    Frames(1);
+    EXPECT_TRUE(eng->quitRequested());
 }
