@@ -1,13 +1,31 @@
 #include "engine/render/Camera.hpp"
 
+#include <vector>
+
 #include "engine/Engine.hpp"
 #include "engine/scene/Fields.hpp"
 
 namespace engine {
 
+namespace {
+// Every camera of the scene, in the order they came to life: main() runs several times a frame,
+// so it walks this short list instead of the whole scene.
+std::vector<Ref<Camera>>& LiveCameras() {
+    static std::vector<Ref<Camera>> cameras;
+    return cameras;
+}
+}  // namespace
+
+void Camera::Awake() {
+    LiveCameras().emplace_back(this);
+}
+
 Camera* Camera::main() {
+    std::vector<Ref<Camera>>& cameras = LiveCameras();
+    std::erase_if(cameras, [](const Ref<Camera>& c) { return !c; });
     Camera* first = nullptr;
-    for (Camera* camera : Engine::Current().scene().FindObjectsOfType<Camera>()) {
+    for (const Ref<Camera>& ref : cameras) {
+        Camera* camera = ref.Get();
         if (!camera->isActiveAndEnabled()) {
             continue;
         }

@@ -22,6 +22,7 @@ class Camera : public Component {
     float pixelsPerUnit() const;
     Rect view() const;
 
+    void Awake() override;
     void Fields(FieldVisitor& v) override;
 };
 
