@@ -2,6 +2,8 @@
 // particles in flight, as a busy sandbox night shows them.
 #include <benchmark/benchmark.h>
 
+#include "BenchEngine.hpp"
+
 #include <filesystem>
 
 #include "app/GameRegistry.hpp"
@@ -13,13 +15,7 @@
 namespace {
 
 void BM_FrameWithAnimatedFiguresAndBlasts(benchmark::State& state) {
-    engine::Log::SetEchoToStderr(false);
-    RegisterAllComponents();
-    engine::EngineOptions o;
-    o.assetsDir = BLOCKFIELD_SOURCE_ASSETS;
-    o.dataDir = std::filesystem::temp_directory_path() / "blockfield-bench";
-    o.logToFile = false;
-    engine::Engine eng(o);
+    engine::Engine eng(BenchEngineOptions());
     engine::GameObject* skin = eng.templates().Get("templates/skins/Skin_00_Pip");
     engine::GameObject* blast = eng.templates().Get("templates/effects/BlockBlast");
     const int figures = static_cast<int>(state.range(0));

@@ -2,6 +2,8 @@
 // a frame of the scheduler with many subscribers.
 #include <benchmark/benchmark.h>
 
+#include "BenchEngine.hpp"
+
 #include <filesystem>
 
 #include "app/GameRegistry.hpp"
@@ -12,13 +14,7 @@
 namespace {
 
 std::unique_ptr<engine::Engine> MakeEngine() {
-    engine::Log::SetEchoToStderr(false);
-    RegisterAllComponents();
-    engine::EngineOptions o;
-    o.assetsDir = BLOCKFIELD_SOURCE_ASSETS;
-    o.dataDir = std::filesystem::temp_directory_path() / "blockfield-bench";
-    o.logToFile = false;
-    return std::make_unique<engine::Engine>(o);
+    return std::make_unique<engine::Engine>(BenchEngineOptions());
 }
 
 void BM_PoolTakeAndRecycle(benchmark::State& state) {

@@ -3,6 +3,8 @@
 // attacks run.
 #include <benchmark/benchmark.h>
 
+#include "BenchEngine.hpp"
+
 #include <filesystem>
 
 #include "engine/Engine.hpp"
@@ -21,11 +23,7 @@ struct World {
     std::unique_ptr<engine::Engine> eng;
 
     explicit World(int creatures) {
-        engine::Log::SetEchoToStderr(false);
-        engine::EngineOptions o;
-        o.assetsDir = BLOCKFIELD_SOURCE_ASSETS;
-        o.dataDir = std::filesystem::temp_directory_path() / "blockfield-bench";
-        o.logToFile = false;
+        engine::EngineOptions o = BenchEngineOptions();
         o.fixedFrameTime = engine::Engine::kFixedDeltaTime;
         eng = std::make_unique<engine::Engine>(o);
         engine::GameObject* map = engine::CreateGameObject("map");

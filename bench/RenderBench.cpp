@@ -3,6 +3,8 @@
 // cost of a screen pass of cached text labels.
 #include <benchmark/benchmark.h>
 
+#include "BenchEngine.hpp"
+
 #include <filesystem>
 
 #include "engine/Engine.hpp"
@@ -33,13 +35,8 @@ struct Stage {
 };
 
 Stage MakeTerrain(int blocks) {
-    engine::Log::SetEchoToStderr(false);
-    engine::EngineOptions o;
-    o.assetsDir = BLOCKFIELD_SOURCE_ASSETS;
-    o.dataDir = std::filesystem::temp_directory_path() / "blockfield-bench";
-    o.logToFile = false;
     Stage s;
-    s.engine = std::make_unique<engine::Engine>(o);
+    s.engine = std::make_unique<engine::Engine>(BenchEngineOptions());
     std::string error;
     auto renderer = engine::Renderer::CreateOffscreen(*s.engine, error);
     if (!renderer) {
