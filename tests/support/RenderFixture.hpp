@@ -110,15 +110,20 @@ w
         std::ofstream(assetsDir / relative) << text;
     }
 
-    // The engine, an offscreen renderer and a camera at the origin (16 px per unit).
-    void Start() {
+    // The test art on a 320 x 160 screen.
+    engine::EngineOptions SmallScreenOptions() const {
         engine::EngineOptions options;
         options.assetsDir = assetsDir;
         options.dataDir = dataDir;
         options.screenWidth = 320;
         options.screenHeight = 160;
         options.logToFile = false;
-        eng = std::make_unique<engine::Engine>(options);
+        return options;
+    }
+
+    // The engine, an offscreen renderer and a camera at the origin (16 px per unit).
+    void Start() {
+        eng = std::make_unique<engine::Engine>(SmallScreenOptions());
         std::string error;
         auto made = engine::Renderer::CreateOffscreen(*eng, error);
         ASSERT_NE(made, nullptr) << error;

@@ -26,13 +26,7 @@ class KeySource : public engine::InputSource {
 }  // namespace
 
 TEST_F(RenderFixture, AWindowTogglesFullscreenOnF11AndReportsItsSize) {
-    engine::EngineOptions options;
-    options.assetsDir = assetsDir;
-    options.dataDir = dataDir;
-    options.screenWidth = 320;
-    options.screenHeight = 160;
-    options.logToFile = false;
-    eng = std::make_unique<engine::Engine>(options);
+    eng = std::make_unique<engine::Engine>(SmallScreenOptions());
     std::string error;
     auto made = engine::Renderer::OpenWindow(*eng, error);
     if (!made && error.find("cannot open a window") != std::string::npos) {
