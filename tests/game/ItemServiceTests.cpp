@@ -23,6 +23,28 @@ TEST(WeightedPickTest, TakesTheFirstEntryWhoseRunningSumExceedsTheDraw) {
     }
 }
 
+TEST(ConfigArrayTest, ReadsTheRowsOfConfigsInFileOrder) {
+    engine::Json doc = engine::Json::parse(R"({"configs": [
+        {"ID": 3, "NeedItemID": 12, "ResultID": 14},
+        {"ID": 1, "GoldUnlockCost": 40}]})");
+    ItemCompositeConfigs recipes = ItemCompositeConfigs::FromJson(doc, "ItemCompositeConfigs");
+    ASSERT_EQ(recipes.configs.size(), 2u);
+    EXPECT_EQ(recipes.configs[0].ID, 3);
+    EXPECT_EQ(recipes.configs[0].ResultID, 14);
+    EXPECT_EQ(recipes.configs[0].GoldUnlockCost, 0) << "a missing member is zero";
+    EXPECT_EQ(recipes.configs[1].ID, 1);
+    EXPECT_EQ(recipes.configs[1].GoldUnlockCost, 40);
+
+    // Texts that are not a table of rows give no rows and say which table it was.
+    for (const char* text : {R"({"rows": []})", R"({"configs": 5})", "[]", "7"}) {
+        LogCapture log;
+        EXPECT_TRUE(
+            ItemConfigArray::FromJson(engine::Json::parse(text), "ItemConfigs").configs.empty())
+            << text;
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "配置表格式错误: ItemConfigs")) << text;
+    }
+}
+
 class ItemServiceTest : public GameFixture {
   protected:
     void Start() {

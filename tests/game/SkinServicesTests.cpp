@@ -1,5 +1,7 @@
 #include "game/data/SkinServices.hpp"
 
+#include "engine/animation/Animator.hpp"
+
 #include "game/data/UserDataService.hpp"
 #include "support/GameFixture.hpp"
 
@@ -80,6 +82,26 @@ TEST_F(SkinServicesTest, HandingOutASkinTakesBackTheOneOutBefore) {
     EXPECT_EQ(skins->GetEarmarkSkinObject(4), nullptr);
     EXPECT_EQ(skins->GetEarmarkSkinObject(-1), nullptr);
     EXPECT_TRUE(log.Contains(LogLevel::Error, "皮肤实例不存在: 4"));
+}
+
+TEST_F(SkinServicesTest, ParkedSkinsHoldStillAndATakenBackOneStopsMoving) {
+    // The game's own skins, whose figures are animated.
+    SkinServices* skins = Start();
+    auto animator = [](engine::GameObject* skin) {
+        return skin->GetComponentInChildren<engine::Animator>(true);
+    };
+    ASSERT_EQ(skins->GetSkinInstances().size(), 6u);
+    for (const auto& instance : skins->GetSkinInstances()) {
+        ASSERT_NE(animator(instance.Get()), nullptr) << instance->name();
+        EXPECT_EQ(animator(instance.Get())->speed, 0.0f) << instance->name();
+    }
+    engine::GameObject* player = engine::CreateGameObject("Player");
+    engine::GameObject* one = skins->GetEarmarkSkinObject(1);
+    one->SetParent(player);
+    animator(one)->speed = 1.0f;
+    skins->GetEarmarkSkinObject(3);
+    EXPECT_EQ(one->parent(), skins->skinRoot.Get());
+    EXPECT_EQ(animator(one)->speed, 0.0f);
 }
 
 TEST_F(SkinServicesTest, UnlockRulesComeFromTheTable) {

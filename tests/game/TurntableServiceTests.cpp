@@ -137,9 +137,11 @@ TEST_F(TurntableServiceTest, SlotIconsAndNumbers) {
 
     std::vector<std::string> sprites;
     std::vector<int> counts;
-    wheel->GetTurntableItemRewardsInfo({"0,0,30", "2,15,1", "1,4,1", "7,1,1"}, sprites, counts);
-    EXPECT_EQ(sprites, (std::vector<std::string>{"Block_401", "Block_25", "SkinIcon_4", ""}));
-    EXPECT_EQ(counts, (std::vector<int>{30, 1, 1, 1}));
+    wheel->GetTurntableItemRewardsInfo({"0,0,30", "2,15,1", "1,4,1", "7,1,1", "1,-1,1"}, sprites,
+                                       counts);
+    // A skin id outside the picture list shows no picture rather than another skin's.
+    EXPECT_EQ(sprites, (std::vector<std::string>{"Block_401", "Block_25", "SkinIcon_4", "", ""}));
+    EXPECT_EQ(counts, (std::vector<int>{30, 1, 1, 1, 1}));
 }
 
 TEST_F(TurntableServiceTest, SlotsWithoutRowsAndWeightlessWheelsAreReported) {

@@ -71,3 +71,20 @@ class JsonFieldReader {
 // The rows of a table asset: one object whose member `configs` holds the array of rows.
 // Null (logged) when the text is not such an object.
 const engine::Json* TableRows(const engine::Json& document, const std::string& tableName);
+
+// A table asset as a record: its rows in file order, each read by `Row::FromJson`. A text that
+// is not such a table gives no rows (logged with `tableName`, the asset's key).
+template <class Row>
+struct ConfigArray {
+    std::vector<Row> configs;
+
+    static ConfigArray FromJson(const engine::Json& document, const std::string& tableName) {
+        ConfigArray table;
+        if (const engine::Json* rows = TableRows(document, tableName)) {
+            for (const engine::Json& row : *rows) {
+                table.configs.push_back(Row::FromJson(row));
+            }
+        }
+        return table;
+    }
+};

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Json.hpp"
+#include "game/core/JsonFieldReader.hpp"
 
 struct ItemConfig {
     int ID = 0;
@@ -54,6 +55,11 @@ struct DropConfig {
     std::vector<int> weights;
     int totalWeights = 0;
 };
+
+// The three tables as stored: "ItemConfigs", "ItemCompositeConfigs" and the two drop tables.
+using ItemConfigArray = ConfigArray<ItemConfig>;
+using ItemCompositeConfigs = ConfigArray<ItemCompositeConfig>;
+using DropConfigArray = ConfigArray<DropConfigRoot>;
 
 struct BlockAssetConfigs {
     // Sprite names of the form prefix_key, e.g. "Block_4".

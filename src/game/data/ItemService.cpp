@@ -101,14 +101,11 @@ void ItemService::LoadItemConfigs() {
             return;
         }
         engine::Log::Info("ItemService 方块数据配置加载完毕");
-        engine::Json doc = asset.Parse();
-        if (const engine::Json* rows = TableRows(doc, "ItemConfigs")) {
-            for (const engine::Json& row : *rows) {
-                ItemConfig config = ItemConfig::FromJson(row);
-                if (!itemConfigDIC.emplace(config.ID, config).second) {
-                    engine::Log::Error("物品配置表中含有相同ID: " + std::to_string(config.ID) +
-                                       " 请检查Json ItemConfigs");
-                }
+        for (const ItemConfig& config :
+             ItemConfigArray::FromJson(asset.Parse(), "ItemConfigs").configs) {
+            if (!itemConfigDIC.emplace(config.ID, config).second) {
+                engine::Log::Error("物品配置表中含有相同ID: " + std::to_string(config.ID) +
+                                   " 请检查Json ItemConfigs");
             }
         }
         ++asyncDoneCount;
@@ -123,13 +120,8 @@ void ItemService::LoadItemCompositeConfigs() {
             return;
         }
         engine::Log::Info("ItemService 合成表配置加载完毕");
-        itemCompositesConfigs.clear();
-        engine::Json doc = asset.Parse();
-        if (const engine::Json* rows = TableRows(doc, "ItemCompositeConfigs")) {
-            for (const engine::Json& row : *rows) {
-                itemCompositesConfigs.push_back(ItemCompositeConfig::FromJson(row));
-            }
-        }
+        itemCompositesConfigs =
+            ItemCompositeConfigs::FromJson(asset.Parse(), "ItemCompositeConfigs").configs;
         ++asyncDoneCount;
     });
 }
@@ -146,24 +138,20 @@ void ItemService::LoadDropConfigs(const std::string& key, std::map<int, DropConf
             return;
         }
         engine::Log::Info(doneText);
-        engine::Json doc = asset.Parse();
-        if (const engine::Json* rows = TableRows(doc, key)) {
-            for (const engine::Json& row : *rows) {
-                DropConfigRoot root = DropConfigRoot::FromJson(row);
-                if (root.ID.size() != root.Count.size() || root.ID.size() != root.Weights.size()) {
-                    // This row and every later one are left out; the earlier ones stay.
-                    engine::Log::Error(mismatchText);
-                    break;
-                }
-                DropConfig drop;
-                for (size_t i = 0; i < root.ID.size(); ++i) {
-                    drop.id.push_back(root.ID[i]);
-                    drop.count.push_back(root.Count[i]);
-                    drop.weights.push_back(root.Weights[i]);
-                    drop.totalWeights += root.Weights[i];
-                }
-                table[root.ItemID] = std::move(drop);
+        for (const DropConfigRoot& root : DropConfigArray::FromJson(asset.Parse(), key).configs) {
+            if (root.ID.size() != root.Count.size() || root.ID.size() != root.Weights.size()) {
+                // This row and every later one are left out; the earlier ones stay.
+                engine::Log::Error(mismatchText);
+                break;
             }
+            DropConfig drop;
+            for (size_t i = 0; i < root.ID.size(); ++i) {
+                drop.id.push_back(root.ID[i]);
+                drop.count.push_back(root.Count[i]);
+                drop.weights.push_back(root.Weights[i]);
+                drop.totalWeights += root.Weights[i];
+            }
+            table[root.ItemID] = std::move(drop);
         }
         ++asyncDoneCount;
     });

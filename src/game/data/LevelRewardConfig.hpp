@@ -16,3 +16,5 @@ struct LevelRewardConfig {
         return c;
     }
 };
+
+using LevelRewardConfigArray = ConfigArray<LevelRewardConfig>;

@@ -19,3 +19,5 @@ struct SkinConfigs {
         return c;
     }
 };
+
+using SkinConfigArray = ConfigArray<SkinConfigs>;

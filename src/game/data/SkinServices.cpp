@@ -44,12 +44,9 @@ void SkinServices::Init() {
             engine::Log::Error("加载皮肤配置失败");
         } else {
             engine::Log::Info("皮肤配置加载完毕");
-            engine::Json doc = asset.Parse();
-            if (const engine::Json* rows = TableRows(doc, "SkinConfigs")) {
-                for (const engine::Json& row : *rows) {
-                    SkinConfigs c = SkinConfigs::FromJson(row);
-                    skinUnlockConfigsDIC.emplace(c.ID, c);
-                }
+            for (const SkinConfigs& c :
+                 SkinConfigArray::FromJson(asset.Parse(), "SkinConfigs").configs) {
+                skinUnlockConfigsDIC.emplace(c.ID, c);
             }
         }
         ++asyncLoadDownCount;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Json.hpp"
+#include "game/core/JsonFieldReader.hpp"
 
 struct TurntableConfig {
     int ID = 0;
@@ -16,6 +17,8 @@ struct TurntableConfig {
 
     static TurntableConfig FromJson(const engine::Json& row);
 };
+
+using TurntableConfigArray = ConfigArray<TurntableConfig>;
 
 struct TurntableReward {
     static constexpr int kGold = 0;

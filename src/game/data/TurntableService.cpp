@@ -6,7 +6,6 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/Random.hpp"
 #include "game/core/GameLanuncher.hpp"
-#include "game/core/JsonFieldReader.hpp"
 #include "game/core/WeightedPick.hpp"
 #include "game/data/ItemService.hpp"
 #include "game/data/UserDataService.hpp"
@@ -28,12 +27,9 @@ void TurntableService::Init() {
             engine::Log::Error("加载转盘配置失败");
         } else {
             engine::Log::Info("转盘配置加载完毕");
-            engine::Json doc = asset.Parse();
-            if (const engine::Json* rows = TableRows(doc, "TurntableConfigs")) {
-                for (const engine::Json& row : *rows) {
-                    TurntableConfig c = TurntableConfig::FromJson(row);
-                    turntableConfigsDIC[c.TurntablePoint].push_back(c);
-                }
+            for (const TurntableConfig& c :
+                 TurntableConfigArray::FromJson(asset.Parse(), "TurntableConfigs").configs) {
+                turntableConfigsDIC[c.TurntablePoint].push_back(c);
             }
         }
         CountLoad();
@@ -80,8 +76,8 @@ const std::vector<std::string>* TurntableService::GetTurntableItemRewards(int it
     return &row->Rewards;
 }
 
-std::string TurntableService::SpriteAt(const std::vector<std::string>& list, size_t index) {
-    if (index >= list.size()) {
+std::string TurntableService::SpriteAt(const std::vector<std::string>& list, int index) {
+    if (index < 0 || static_cast<size_t>(index) >= list.size()) {
         engine::Log::Error("转盘图标不存在: " + std::to_string(index));
         return {};
     }
@@ -147,8 +143,7 @@ void TurntableService::GetTurntableItemRewardsInfo(const std::vector<std::string
                 sprites.push_back(RecipeSprite(reward.id));
                 break;
             case TurntableReward::kSkin:
-                sprites.push_back(SpriteAt(turntableAssetConfigs.playerSkinSprites,
-                                           static_cast<size_t>(std::max(reward.id, 0))));
+                sprites.push_back(SpriteAt(turntableAssetConfigs.playerSkinSprites, reward.id));
                 break;
             case TurntableReward::kGold:
                 sprites.push_back(itemService ? itemService->GetBlockSprite(kGoldSpriteKey)

@@ -50,5 +50,5 @@ class TurntableService : public ServiceBase {
     void CountLoad();
     // The block sprite of the recipe at position `recipeID` (from 1): its result's sprite.
     std::string RecipeSprite(int recipeID) const;
-    static std::string SpriteAt(const std::vector<std::string>& list, size_t index);
+    static std::string SpriteAt(const std::vector<std::string>& list, int index);
 };

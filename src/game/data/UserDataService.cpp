@@ -81,12 +81,9 @@ void UserDataService::LoadLevelRewardConfig() {
                 engine::Log::Error("加载闯关奖励配置失败");
             } else {
                 engine::Log::Info("UserDataService 闯关奖励配置加载完毕");
-                engine::Json doc = asset.Parse();
-                if (const engine::Json* rows = TableRows(doc, "LevelRewardConfig")) {
-                    for (const engine::Json& row : *rows) {
-                        LevelRewardConfig c = LevelRewardConfig::FromJson(row);
-                        levelRewardDIC[c.Level] = c.RewardCount;
-                    }
+                for (const LevelRewardConfig& c :
+                     LevelRewardConfigArray::FromJson(asset.Parse(), "LevelRewardConfig").configs) {
+                    levelRewardDIC[c.Level] = c.RewardCount;
                 }
             }
             asyncLoadDone = true;
