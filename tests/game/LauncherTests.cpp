@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "engine/core/Log.hpp"
 #include "engine/scene/ComponentRegistry.hpp"
 #include "game/core/BMSService.hpp"
@@ -103,4 +105,29 @@ TEST_F(LauncherTest, ManagersInitAfterEveryServiceAndStartInTheFirstFrameWhenAll
               (std::vector<std::string>{"init services=7", "start loadDone=0 frame=0"}));
     EXPECT_TRUE(launcher().allProgramLoadDone);
     EXPECT_EQ(launcher().ManagerNames(), std::vector<std::string>{"ProbeManager"});
+}
+
+TEST_F(LauncherTest, WhileAServiceIsStillLoadingNothingStartsAndTheProgressCountsSevenths) {
+    CreateEngine();
+    eng->assets().FailNext("OrganismAssetConfigs", 3);
+    LogCapture log;
+    LoadScene();
+    std::vector<float> progress;
+    bool startedBeforeAllLoaded = false;
+    for (int i = 0; i < 20 && !launcher().allProgramLoadDone; ++i) {
+        eng->RunFrame();
+        progress.push_back(launcher().GetAsyncLoadProgress());
+        startedBeforeAllLoaded |= launcher().allProgramLoadDone && progress.back() < 1.0f;
+    }
+    ASSERT_TRUE(launcher().allProgramLoadDone);
+    EXPECT_FALSE(startedBeforeAllLoaded);
+    EXPECT_EQ(log.Count("下载资源失败 重试中"), 3u);
+    ASSERT_GE(progress.size(), 4u);  // three failed loads, each retried in a later frame
+    for (float p : progress) {
+        float sevenths = p * 7.0f;
+        EXPECT_FLOAT_EQ(sevenths, std::round(sevenths)) << p;
+    }
+    EXPECT_LT(progress[progress.size() - 2], 1.0f);
+    EXPECT_FLOAT_EQ(progress.back(), 1.0f);
+    EXPECT_EQ(log.Count("所有服务异步加载完成"), 1u);
 }

@@ -153,3 +153,17 @@ TEST_F(PoolManagerTest, ConfigurationErrorsAreReported) {
     pm->Recycle(stray);
     EXPECT_FALSE(strayRef);
 }
+
+TEST_F(PoolManagerTest, TheTrimKeepsToTheLimitOfTheKindsFirstTemplate) {
+    PoolManager* pm = MakeManager({MakeTemplate("Kept", ePoolType::BaseItem, 4, 3),
+                                   MakeTemplate("Ignored", ePoolType::BaseItem, 0, 1)});
+    EXPECT_EQ(pm->IdleCount(ePoolType::BaseItem), 4u);
+    RunRealSeconds(1.1f);
+    EXPECT_EQ(pm->IdleCount(ePoolType::BaseItem), 3u);
+    GameObject* fresh = nullptr;
+    for (int i = 0; i < 4; ++i) {
+        fresh = pm->Get(ePoolType::BaseItem, nullptr);
+    }
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->name(), "Kept");
+}

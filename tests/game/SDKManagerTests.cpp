@@ -78,17 +78,27 @@ TEST_F(SDKManagerTest, AFailedAdLeavesItsActionPendingUntilReplaced) {
     EXPECT_EQ(ran, std::vector<std::string>{"second"});
 }
 
-TEST_F(SDKManagerTest, AnActionThatAsksAgainLosesItsNewActionToTheClearing) {
+TEST_F(SDKManagerTest, AnActionThatAsksAgainKeepsItsNewAction) {
     java->SetPolicy(AdsPolicy::Manual);
-    int runs = 0;
+    std::vector<std::string> ran;
     sdk->ShowRewardedAds([&] {
-        ++runs;
-        sdk->ShowRewardedAds([&] { ++runs; });
+        ran.push_back("first");
+        sdk->ShowRewardedAds([&] { ran.push_back("second"); });
+    });
+    sdk->ShowInterstitialAds([&] {
+        ran.push_back("closed");
+        sdk->ShowInterstitialAds([&] { ran.push_back("closed again"); });
     });
     eng->PostMessage("unionSdkCallback", "onRewardVideoComplete");
-    eng->PostMessage("unionSdkCallback", "onRewardVideoComplete");
+    eng->PostMessage("unionSdkCallback", "onInterstitialClose");
     eng->RunFrame();
-    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(ran, (std::vector<std::string>{"first", "closed"}));
+    EXPECT_TRUE(static_cast<bool>(sdk->rewardedCallBack));
+    EXPECT_TRUE(static_cast<bool>(sdk->interstitialCallBack));
+    eng->PostMessage("unionSdkCallback", "onRewardVideoComplete");
+    eng->PostMessage("unionSdkCallback", "onInterstitialClose");
+    eng->RunFrame();
+    EXPECT_EQ(ran, (std::vector<std::string>{"first", "closed", "second", "closed again"}));
 }
 
 TEST_F(SDKManagerTest, AnalyticsEventsReachTheSdkWithTheirParameterText) {

@@ -1,5 +1,7 @@
 #include "game/core/PoolManager.hpp"
 
+#include <set>
+
 #include "engine/Engine.hpp"
 #include "engine/core/Log.hpp"
 
@@ -157,7 +159,12 @@ void PoolManager::RecycleTempRootEntity() {
 }
 
 void PoolManager::UpdatePoolEntityCount() {
+    std::set<ePoolType> trimmed;
     for (const PoolData& data : poolDatas) {
+        // A second template of a kind has no pool of its own, so its limit is not the pool's.
+        if (!trimmed.insert(data.type).second) {
+            continue;
+        }
         auto& idle = poolEntitys[data.type];
         while (static_cast<int>(idle.size()) > data.maxCount) {
             engine::Ref<GameObject> oldest = idle.front();

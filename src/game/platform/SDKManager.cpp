@@ -1,6 +1,7 @@
 #include "game/platform/SDKManager.hpp"
 
 #include <sstream>
+#include <utility>
 
 #include "engine/core/Log.hpp"
 #include "engine/scene/Fields.hpp"
@@ -36,19 +37,19 @@ bool SDKManager::ShowRewardedAds(CallBack<> callBack) {
     return true;
 }
 
+// The slot is emptied before the action runs, so an action that asks for another advertisement
+// of the same kind keeps the action it leaves for that one.
 void SDKManager::InterstitialCallBack() {
     if (interstitialCallBack) {
-        CallBack<> action = interstitialCallBack;
+        CallBack<> action = std::exchange(interstitialCallBack, nullptr);
         action();
-        interstitialCallBack = nullptr;
     }
 }
 
 void SDKManager::RewardedCallBack() {
     if (rewardedCallBack) {
-        CallBack<> action = rewardedCallBack;
+        CallBack<> action = std::exchange(rewardedCallBack, nullptr);
         action();
-        rewardedCallBack = nullptr;
     }
 }
 
