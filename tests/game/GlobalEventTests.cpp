@@ -46,6 +46,25 @@ TEST_F(GlobalEventTest, CoverReplacesTheListenerSilently) {
     EXPECT_TRUE(log.Entries().empty());
 }
 
+TEST_F(GlobalEventTest, AListenerMayReplaceItselfWhileItRuns) {
+    // The capture makes the closure too big for std::function's inline storage, so running a
+    // replaced listener in place would read freed memory.
+    std::vector<std::string> calls;
+    std::string tag(64, 'x');
+    bus().AddEvent<float>(
+        eGlobalEvent::UI_GameProcessing_UpdatePlayerHPShow,
+        [&, tag](float) {
+            bus().AddEvent<float>(
+                eGlobalEvent::UI_GameProcessing_UpdatePlayerHPShow,
+                [&](float) { calls.push_back("second"); }, true);
+            calls.push_back("first " + std::to_string(tag.size()));
+        },
+        false);
+    bus().ExecutionEvent(eGlobalEvent::UI_GameProcessing_UpdatePlayerHPShow, 1.0f);
+    bus().ExecutionEvent(eGlobalEvent::UI_GameProcessing_UpdatePlayerHPShow, 1.0f);
+    EXPECT_EQ(calls, (std::vector<std::string>{"first 64", "second"}));
+}
+
 TEST_F(GlobalEventTest, ArgumentsOfTheWrongTypeNeverReachTheListener) {
     int calls = 0;
     engine::Vector2 direction;

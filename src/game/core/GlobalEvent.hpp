@@ -29,15 +29,18 @@ class GlobalEvent {
         AddListen(type, std::type_index(typeid(T)), std::move(callBack), cover);
     }
 
+    // The listener runs from a copy, so it may replace itself (cover) while it runs.
     void ExecutionEvent(eGlobalEvent type) {
         if (auto* fn = Listener<CallBack<>>(type, std::type_index(typeid(void)))) {
-            (*fn)();
+            CallBack<> running = *fn;
+            running();
         }
     }
     template <class T>
     void ExecutionEvent(eGlobalEvent type, T argument) {
         if (auto* fn = Listener<CallBack<T>>(type, std::type_index(typeid(T)))) {
-            (*fn)(argument);
+            CallBack<T> running = *fn;
+            running(argument);
         }
     }
 
