@@ -89,7 +89,7 @@ TEST_F(SimulatedAdTest, AnInterstitialLetsTheGameGoOnWhenClosedOrWhenItsTimeIsUp
     }
 }
 
-TEST_F(SimulatedAdTest, ANewRequestReplacesTheAdvertisementOnScreen) {
+TEST_F(SimulatedAdTest, ARequestWhileOneShowsIsAnsweredByTheAdvertisementOnScreen) {
     std::vector<int> granted;
     sdk->ShowRewardedAds([&] { granted.push_back(1); });
     RunSeconds(2.0);
@@ -100,7 +100,8 @@ TEST_F(SimulatedAdTest, ANewRequestReplacesTheAdvertisementOnScreen) {
         overlays += top->name() == "SimulatedAd" ? 1 : 0;
     }
     EXPECT_EQ(overlays, 1);
-    EXPECT_EQ(Countdown(), "看完可得奖励 · 剩余 5 秒");
-    RunSeconds(5.1);
-    EXPECT_EQ(granted, std::vector<int>{2});
+    EXPECT_EQ(Countdown(), "看完可得奖励 · 剩余 3 秒");
+    RunSeconds(3.1);
+    EXPECT_EQ(granted, std::vector<int>{2}) << "the newest request holds the slot";
+    EXPECT_EQ(Showing(), nullptr);
 }

@@ -32,13 +32,15 @@ class DesktopJavaRuntime::UnionSdkUtils : public JavaObject {
     }
 
   private:
-    // Under the visible policy: puts the overlay up (a newer request closes the one showing).
+    // Under the visible policy: puts the overlay up. One advertisement shows at a time; a request
+    // made while one is on screen is answered by that one's messages, which run the newest
+    // pending action, as the SDK's slots expect.
     bool ShowSimulated(SimulatedAdKind kind) {
         if (state_->policy != AdsPolicy::Visible || !engine::Engine::HasCurrent()) {
             return false;
         }
         if (state_->showingAd) {
-            state_->showingAd->Dismiss();
+            return true;
         }
         engine::GameObject* original =
             engine::Engine::Current().templates().Get(kSimulatedAdTemplate);
