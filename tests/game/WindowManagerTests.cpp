@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "app/AppScriptHost.hpp"
-#include "engine/script/ScriptInputSource.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "game/data/UserDataService.hpp"
@@ -13,6 +12,7 @@
 #include "game/ui/UI_HelpMenu.hpp"
 #include "game/ui/UI_Ownership.hpp"
 #include "support/GameFixture.hpp"
+#include "support/PlayScript.hpp"
 
 namespace {
 
@@ -64,18 +64,7 @@ class WindowManagerTest : public GameFixture {
     static engine::Vector2 PanelPosition(UIBase* window) {
         return window->PanelRect()->anchoredPosition();
     }
-    void Play(const std::string& text) {
-        engine::Script script;
-        std::vector<engine::ScriptError> errors;
-        ASSERT_TRUE(engine::ParseScript(text, script, errors));
-        auto source = std::make_unique<engine::ScriptInputSource>(*eng, std::move(script), host);
-        engine::ScriptInputSource* playing = source.get();
-        eng->SetInputSource(std::move(source));
-        for (int i = 0; i < 600 && !playing->done(); ++i) {
-            Frames(1);
-        }
-        ASSERT_FALSE(playing->failure().has_value()) << playing->failure()->message;
-    }
+    void Play(const std::string& text) { EXPECT_EQ(PlayScript(*eng, host, text), ""); }
     engine::GameObject* HelpWindow() { return scene().Find("Main/Canvas/UI_HelpMenu"); }
 
     engine::LogCapture log;
