@@ -8,7 +8,11 @@
 #include "game/platform/SDKManager.hpp"
 #include "game/platform/SimulatedAd.hpp"
 #include "game/platform/UnionSdkCallback.hpp"
+#include "game/platform/VelmorGesture.hpp"
 #include "game/ui/UIManager.hpp"
+#include "game/ui/UIPointerHandler.hpp"
+#include "game/ui/UI_HelpMenu.hpp"
+#include "game/ui/UI_Ownership.hpp"
 #include "game/world/BackGroupManager.hpp"
 #include "game/world/MapManager.hpp"
 
@@ -25,4 +29,8 @@ void RegisterAllComponents() {
     r.Register<MapManager>("MapManager");
     r.Register<PlayerManager>("PlayerManager");
     r.Register<UIManager>("UIManager");
+    r.Register<UIPointerHandler>("UIPointerHandler");
+    r.Register<UI_HelpMenu>("UI_HelpMenu");
+    r.Register<UI_Ownership>("UI_Ownership");
+    r.Register<VelmorGesture>("VelmorGesture");
 }

@@ -1,0 +1,30 @@
+// The text cipher behind the ownership notice: AES with a 256-bit key (32 ASCII digits used as
+// their UTF-8 bytes), ECB mode, PKCS#7 padding. The notice lives in the program only as Base64
+// of its cipher bytes and is deciphered when shown, so it cannot be found or changed as plain
+// text in the binary.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <openssl/evp.h>
+
+class SEncryption {
+  public:
+    struct CipherDeleter {
+        void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
+    };
+    using Cipher = std::unique_ptr<EVP_CIPHER_CTX, CipherDeleter>;
+
+    static const std::vector<std::uint8_t> keyArray;
+
+    // An AES-256-ECB context with PKCS#7 padding, keyed by keyArray; `encrypt` picks the way.
+    static Cipher CreatRijndael(bool encrypt);
+    // The UTF-8 bytes of `text`, enciphered; the raw cipher bytes, not Base64.
+    static std::vector<std::uint8_t> EncryptString(const std::string& text);
+    // Base64 of cipher bytes back to the text; empty (and logged) when `data` is not Base64 or
+    // does not decipher under the key.
+    static std::string DecryptString(const std::string& data);
+};

@@ -1,0 +1,49 @@
+// Every window of the game is a UIBase on the main canvas. A window is never hidden or
+// destroyed: it is open while its panel sits on screen at `enablePosition`, in front of its
+// siblings, and closed while the panel waits 1.5 screen widths to the right. `isOpening` is
+// the truth about which of the two it is; its value in the scene says how the window starts.
+// Subscriptions made while the window is open go into `comp`, which is made anew on every
+// opening and disposed on closing.
+#pragma once
+
+#include <memory>
+
+#include "engine/rx/Disposable.hpp"
+#include "engine/scene/Component.hpp"
+#include "engine/ui/RectTransform.hpp"
+
+class UIManager;
+
+class UIBase : public engine::Component {
+  public:
+    bool isOpening = false;
+    UIManager* uIManager = nullptr;
+    engine::Vector2 enablePosition{};
+    engine::Vector2 disablePosition{};
+    // Null until the first opening, unless a window that starts open makes its own in Init.
+    std::unique_ptr<engine::CompositeDisposable> comp;
+
+    virtual void Init();
+    virtual void OnOpen();
+    virtual void OnClose();
+
+    // Forward to the window manager, for windows that open or close themselves and others.
+    template <class T>
+    T* OpenWindows();
+    template <class T>
+    T* CloseWindows();
+
+    engine::RectTransform* PanelRect() const { return panelRect.Get(); }
+
+    void OnDestroy() override;
+    void Fields(engine::FieldVisitor& v) override;
+
+  protected:
+    engine::Ref<engine::RectTransform> panelRect;
+
+  private:
+    void PlacePanel(engine::Vector2 position);
+};
+
+// The manager's header completes the forwarding templates above.
+#include "game/ui/UIManager.hpp"
