@@ -183,7 +183,6 @@ TEST_F(OwnershipNoticeTest, TheFirstTimerClosesTheNoticeEvenAfterAReopening) {
 TEST(SEncryptionTest, TextsSurviveTheRoundTripAndBadInputGivesNothing) {
     engine::Log::SetEchoToStderr(false);
     engine::LogCapture log;
-    EXPECT_EQ(SEncryption::keyArray.size(), 32u);
     for (const std::string& text : {std::string(""), std::string("abc"), kNotice,
                                     std::string(16, 'x'), std::string("带有 ümlauts")}) {
         std::vector<std::uint8_t> cipher = SEncryption::EncryptString(text);
@@ -193,10 +192,32 @@ TEST(SEncryptionTest, TextsSurviveTheRoundTripAndBadInputGivesNothing) {
                         static_cast<int>(cipher.size()));
         EXPECT_EQ(SEncryption::DecryptString(base64), text);
     }
+    EXPECT_EQ(SEncryption::keyArray.size(), 32u) << "read from the setting on first use";
     EXPECT_EQ(std::string(UI_Ownership::kOwnership).size(), 88u);
     EXPECT_EQ(SEncryption::DecryptString(UI_Ownership::kOwnership), kNotice);
 
     EXPECT_EQ(SEncryption::DecryptString("not base64!"), "");
     EXPECT_EQ(SEncryption::DecryptString("QUJDREVGR0g="), "") << "Base64, but not our cipher";
     EXPECT_EQ(log.Count(""), 2u);
+}
+
+class OwnershipKeySettingTest : public GameFixture {
+  protected:
+    void TearDown() override {
+        GameFixture::TearDown();
+        SEncryption::keyArray.clear();  // the next use reads the real setting again
+    }
+};
+
+TEST_F(OwnershipKeySettingTest, WithoutAValidKeySettingTheNoticeStaysHidden) {
+    for (const char* setting :
+         {R"({"key": "1234"})", R"({"key": "7392048165027394816205739481026x"})", "not json"}) {
+        SEncryption::keyArray.clear();
+        WriteAsset("settings/ownership.json", setting);
+        CreateEngine();
+        engine::LogCapture log;
+        EXPECT_EQ(SEncryption::DecryptString(UI_Ownership::kOwnership), "") << setting;
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "所有权声明密钥设置无效")) << setting;
+        StopGame();
+    }
 }

@@ -2,10 +2,37 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+
+#include "engine/Engine.hpp"
+#include "engine/core/Json.hpp"
 #include "engine/core/Log.hpp"
 
 namespace {
-constexpr char kKeyText[] = "73920481650273948162057394810265";
+constexpr size_t kKeyDigits = 32;
+
+// The key is a setting, <assets>/settings/ownership.json {"key": "<32 digits>"}, never a
+// constant of the program; without a valid one nothing deciphers.
+std::vector<std::uint8_t> ReadKeySetting() {
+    std::filesystem::path assets = engine::Engine::HasCurrent()
+                                       ? engine::Engine::Current().options().assetsDir
+                                       : std::filesystem::path(BLOCKFIELD_SOURCE_ASSETS);
+    std::filesystem::path file = assets / "settings" / "ownership.json";
+    std::ifstream in(file);
+    engine::Json setting = engine::Json::parse(in, nullptr, false);
+    const engine::Json* key =
+        setting.is_object() && setting.contains("key") ? &setting["key"] : nullptr;
+    if (key == nullptr || !key->is_string() || key->get<std::string>().size() != kKeyDigits ||
+        !std::ranges::all_of(key->get<std::string>(),
+                             [](unsigned char c) { return std::isdigit(c) != 0; })) {
+        engine::Log::Error("所有权声明密钥设置无效: " + file.string());
+        return {};
+    }
+    std::string digits = key->get<std::string>();
+    return {digits.begin(), digits.end()};
+}
 
 bool Run(EVP_CIPHER_CTX* ctx, const std::uint8_t* in, size_t size, std::vector<std::uint8_t>& out) {
     // PKCS#7 adds at most one block.
@@ -22,9 +49,15 @@ bool Run(EVP_CIPHER_CTX* ctx, const std::uint8_t* in, size_t size, std::vector<s
 }
 }  // namespace
 
-const std::vector<std::uint8_t> SEncryption::keyArray(kKeyText, kKeyText + sizeof(kKeyText) - 1);
+std::vector<std::uint8_t> SEncryption::keyArray;
 
 SEncryption::Cipher SEncryption::CreatRijndael(bool encrypt) {
+    if (keyArray.empty()) {
+        keyArray = ReadKeySetting();
+    }
+    if (keyArray.size() != kKeyDigits) {
+        return nullptr;
+    }
     Cipher ctx(EVP_CIPHER_CTX_new());
     if (ctx && EVP_CipherInit_ex(ctx.get(), EVP_aes_256_ecb(), nullptr, keyArray.data(), nullptr,
                                  encrypt ? 1 : 0) != 1) {

@@ -18,9 +18,12 @@ class SEncryption {
     };
     using Cipher = std::unique_ptr<EVP_CIPHER_CTX, CipherDeleter>;
 
-    static const std::vector<std::uint8_t> keyArray;
+    // Read from the ownership setting when the cipher is first used; empty until then, and
+    // when the setting is missing or not 32 digits (then nothing enciphers or deciphers).
+    static std::vector<std::uint8_t> keyArray;
 
     // An AES-256-ECB context with PKCS#7 padding, keyed by keyArray; `encrypt` picks the way.
+    // Null without a valid key.
     static Cipher CreatRijndael(bool encrypt);
     // The UTF-8 bytes of `text`, enciphered; the raw cipher bytes, not Base64.
     static std::vector<std::uint8_t> EncryptString(const std::string& text);
