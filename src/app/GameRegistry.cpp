@@ -4,6 +4,7 @@
 #include "engine/scene/ComponentRegistry.hpp"
 #include "game/core/GameLanuncher.hpp"
 #include "game/core/PoolManager.hpp"
+#include "game/creatures/OrganismBase.hpp"
 #include "game/creatures/PlayerManager.hpp"
 #include "game/platform/SDKManager.hpp"
 #include "game/platform/SimulatedAd.hpp"
@@ -24,6 +25,7 @@ void RegisterAllComponents() {
     r.Register<SDKManager>("SDKManager");
     r.Register<UnionSdkCallback>("UnionSdkCallback");
     r.Register<PoolObject>("PoolObject");
+    r.Register<OrganismBase>("OrganismBase");
     r.Register<PoolManager>("PoolManager");
     r.Register<BackGroupManager>("BackGroupManager");
     r.Register<MapManager>("MapManager");

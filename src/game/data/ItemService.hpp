@@ -58,6 +58,8 @@ class ItemService : public ServiceBase {
     // Spawns the drops of a broken block at `position` by its weighted table; false when the
     // item has no table (the block then drops itself).
     bool DropItem(int itemID, engine::Vector3 position);
+    // One dropped item of `config` from the pool, under the map root at `position`.
+    void SpawnDropItem(const ItemConfig& config, engine::Vector3 position);
 
   private:
     void LoadBlockAssetConfigs();
@@ -66,5 +68,4 @@ class ItemService : public ServiceBase {
     void LoadDropConfigs(const std::string& key, std::map<int, DropConfig>& table,
                          const std::string& loadingText, const std::string& failText,
                          const std::string& doneText, const std::string& mismatchText);
-    void SpawnDropItem(const ItemConfig& config, engine::Vector3 position);
 };

@@ -3,4 +3,8 @@
 
 #include "game/core/ManagerBase.hpp"
 
-class MapManager : public ManagerBase {};
+class MapManager : public ManagerBase {
+  public:
+    // Asked by a creature that left a level (recycled or destroyed) whether the level is won.
+    virtual void CheckGameFinished() {}
+};
