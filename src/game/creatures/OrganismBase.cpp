@@ -120,7 +120,8 @@ void OrganismBase::Init() {
     roleCenterUpOffset = {0, halfHeight, 0};
     roleCenterPoint = go->position() + roleCenterUpOffset;
 
-    if (hpSprite) {
+    // Read once, from the template's full bar: a creature back from the pool has an empty one.
+    if (hpSprite && hpSpriteStartWidth <= 0) {
         hpSpriteStartWidth = hpSprite->gameObject()->localScale().x;
     }
     if (hpSpriteRoot) {

@@ -18,6 +18,9 @@ class ScriptedCreature : public OrganismBase {
     engine::Vector3 wish{};
     engine::Vector2 input{};
     int attacks = 0;
+    int updates = 0;
+    // Wander by itself each frame, as the neutral creature does.
+    bool wander = false;
     // Velocity right after the last movement step, before physics moved the body.
     std::vector<engine::Vector2> stepVelocities;
     // The body's velocity as physics left it, read just before each movement step.
@@ -32,6 +35,14 @@ class ScriptedCreature : public OrganismBase {
         arrivalVelocities.push_back(body->velocity());
         RigidbodyMove(isAI);
         stepVelocities.push_back(velocity);
+    }
+    void OnUpdate() override {
+        OrganismBase::OnUpdate();
+        ++updates;
+        if (wander) {
+            RandomMove(input);
+            wish = {input.x * maxWalkSpped, 0, 0};
+        }
     }
     void Attack(float) override { ++attacks; }
 };
