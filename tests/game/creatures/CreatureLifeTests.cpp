@@ -5,12 +5,19 @@
 #include "game/creatures/CreatureFixture.hpp"
 #include "game/data/ItemService.hpp"
 #include "game/data/UserDataService.hpp"
+#include "game/world/MapManager.hpp"
 
 using engine::GameObject;
 using engine::Vector2;
 using engine::Vector3;
 
 namespace {
+
+class CountingMapManager : public MapManager {
+  public:
+    int checks = 0;
+    void CheckGameFinished() override { ++checks; }
+};
 
 class CreatureLifeTest : public CreatureFixture {
   protected:
@@ -266,28 +273,55 @@ TEST_F(CreatureLifeTest, FallingOutOfALevelDestroysTheCreatureButNotInTheSandbox
     }
 }
 
-TEST_F(CreatureLifeTest, LeavingALevelGameSchedulesTheLevelCheck) {
+TEST_F(CreatureLifeTest, LeavingALevelGameAsksTheMapManagerHalfASecondLater) {
+    enum class Leave { Recycle, Destroy };
+    enum class Meanwhile { Nothing, NextLevel, GameOver };
     struct Case {
         const char* name;
         bool processing;
         bool sandbox;
-        bool scheduled;
+        Leave leave;
+        Meanwhile meanwhile;
+        int checks;
     };
-    const Case cases[] = {{"level game", true, false, true},
-                          {"sandbox", true, true, false},
-                          {"no game", false, false, false}};
+    const Case cases[] = {
+        {"recycled in a level game", true, false, Leave::Recycle, Meanwhile::Nothing, 1},
+        {"destroyed in a level game", true, false, Leave::Destroy, Meanwhile::Nothing, 1},
+        {"the level changed meanwhile", true, false, Leave::Recycle, Meanwhile::NextLevel, 0},
+        {"the game ended meanwhile", true, false, Leave::Recycle, Meanwhile::GameOver, 0},
+        {"sandbox", true, true, Leave::Recycle, Meanwhile::Nothing, 0},
+        {"no game", false, false, Leave::Destroy, Meanwhile::Nothing, 0},
+    };
+    GameService* game = Service<GameService>();
+    UserDataService* user = Service<UserDataService>();
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         if (k.processing) {
-            Service<GameService>()->GameProcessing(k.sandbox);
+            game->GameProcessing(k.sandbox);
         } else {
-            Service<GameService>()->GameNotStarted();
+            game->GameNotStarted();
         }
+        auto* map = scene().CreateGameObject("Map")->AddComponent<CountingMapManager>();
         OrganismBase* c = SpawnPlain({0, 5, 0});
-        c->OnRecycle();
-        EXPECT_EQ(c->checkLevel, k.scheduled ? Service<UserDataService>()->GetLevel() : -1);
-        EXPECT_EQ(c->delayCheckLevelCompleteDisposable.IsDisposed(), !k.scheduled);
-        RunSeconds(0.6);
+        c->mapManager = map;
+        int level = user->GetLevel();
+        if (k.leave == Leave::Recycle) {
+            c->OnRecycle();
+            EXPECT_EQ(c->checkLevel, k.processing && !k.sandbox ? level : -1);
+        } else {
+            engine::Destroy(c->gameObject());
+        }
+        RunSeconds(0.4);
+        EXPECT_EQ(map->checks, 0);
+        if (k.meanwhile == Meanwhile::NextLevel) {
+            user->userData.level = level + 1;
+        } else if (k.meanwhile == Meanwhile::GameOver) {
+            game->GameFinished(false);
+        }
+        RunSeconds(0.2);
+        EXPECT_EQ(map->checks, k.checks);
+        user->userData.level = level;
+        engine::Destroy(map->gameObject());
     }
 }
 
@@ -326,4 +360,14 @@ TEST_F(CreatureLifeTest, AWanderingCreaturePicksAColumnPausesAndGivesUpOnAWall) 
         EXPECT_TRUE(c->isRandomMoveing);
         EXPECT_LT(c->randomMoveDurction, 0.1f);
     }
+}
+
+TEST_F(CreatureLifeTest, QuittingDuringALevelWithCreaturesAliveEndsCleanly) {
+    Service<GameService>()->GameProcessing(false);
+    for (float x : {0.0f, 2.0f, 4.0f}) {
+        SpawnPlain({x, 5, 0})->AddOnSubHP_OutIsDead(-1);
+    }
+    Frames(5);
+    StopGame(true);
+    EXPECT_EQ(GameLanuncher::Ins(), nullptr);
 }
