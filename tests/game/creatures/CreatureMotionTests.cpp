@@ -96,17 +96,19 @@ TEST_F(CreatureMotionTest, AJumpThatCannotBeServedIsDropped) {
     }
 }
 
-TEST_F(CreatureMotionTest, AWalkingAICreatureJumpsAtABlockAndAStandingOneDoesNot) {
+TEST_F(CreatureMotionTest, AWalkingAICreatureJumpsAtABlockAndOthersDoNot) {
     struct Case {
         const char* name;
         float wishX;
         bool trigger;
+        bool isAI;
         bool jumps;
     };
     const Case cases[] = {
-        {"walking into a block", 2, false, true},
-        {"standing before a block", 0, false, false},
-        {"walking into a trigger", 2, true, false},
+        {"walking into a block", 2, false, true, true},
+        {"standing before a block", 0, false, true, false},
+        {"walking into a trigger", 2, true, true, false},
+        {"the player walking into a block", 2, false, false, false},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -118,7 +120,7 @@ TEST_F(CreatureMotionTest, AWalkingAICreatureJumpsAtABlockAndAStandingOneDoesNot
         blocks.push_back(Block(2, 1, k.trigger));
         blocks.push_back(Block(2, 2, k.trigger));
         ScriptedCreature* c = Spawn({0.5f, 0.5f, 0});
-        c->isAI = true;
+        c->isAI = k.isAI;
         c->input = {1, 0};
         Settle(c);
         c->wish = {k.wishX, 0, 0};
