@@ -15,6 +15,12 @@
 #include "game/ui/UI_HelpMenu.hpp"
 #include "game/ui/UI_Ownership.hpp"
 #include "game/world/BackGroupManager.hpp"
+#include "game/world/BaseBlock.hpp"
+#include "game/world/BaseItem.hpp"
+#include "game/world/BlockObject.hpp"
+#include "game/world/Block_Harm.hpp"
+#include "game/world/Block_Random.hpp"
+#include "game/world/Block_TNT.hpp"
 #include "game/world/MapManager.hpp"
 
 void RegisterAllComponents() {
@@ -26,6 +32,12 @@ void RegisterAllComponents() {
     r.Register<UnionSdkCallback>("UnionSdkCallback");
     r.Register<PoolObject>("PoolObject");
     r.Register<OrganismBase>("OrganismBase");
+    r.Register<BaseItem>("BaseItem");
+    r.Register<BaseBlock>("BaseBlock");
+    r.Register<Block_Harm>("Block_Harm");
+    r.Register<Block_Random>("Block_Random");
+    r.Register<Block_TNT>("Block_TNT");
+    r.Register<BlockObject>("BlockObject");
     r.Register<PoolManager>("PoolManager");
     r.Register<BackGroupManager>("BackGroupManager");
     r.Register<MapManager>("MapManager");

@@ -5,6 +5,7 @@
 #include "engine/scene/ComponentRegistry.hpp"
 #include "engine/scene/Document.hpp"
 #include "engine/scene/Fields.hpp"
+#include "game/core/PoolObject.hpp"
 #include "support/EngineFixture.hpp"
 
 using namespace engine;
@@ -117,14 +118,18 @@ TEST_F(SceneTest, CopiesTellApartSiblingsOfTheSameName) {
 TEST_F(SceneTest, TemplateNodesStartAsTheTemplateAndOverrideIt) {
     const char* doc = R"({"name": "Level", "children": [
         {"template": "templates/pool/BaseItem", "name": "Loot", "position": [3, 4],
-         "components": [{"type": "PoolObject", "maxCount": 99}]}]})";
+         "components": [{"type": "BaseItem", "maxCount": 99}]}]})";
     RegisterAllComponents();
     GameObject* level = scene().InstantiateDocument(Json::parse(doc));
     GameObject* loot = level->Find("Loot");
     ASSERT_NE(loot, nullptr);
     EXPECT_FLOAT_EQ(loot->position().y, 4.0f);
     // The template's component got the override instead of a second component being added.
-    EXPECT_EQ(loot->components().size(), 1u);
+    const GameObject* original =
+        engine::Engine::Current().templates().Get("templates/pool/BaseItem");
+    ASSERT_NE(original, nullptr);
+    EXPECT_EQ(loot->components().size(), original->components().size());
+    EXPECT_EQ(loot->GetComponent<PoolObject>()->maxCount, 99);
 }
 
 TEST_F(SceneTest, ReparentingKeepsWorldPositionOnlyWhenAsked) {

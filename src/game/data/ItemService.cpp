@@ -10,6 +10,7 @@
 #include "game/core/JsonFieldReader.hpp"
 #include "game/core/PoolManager.hpp"
 #include "game/core/WeightedPick.hpp"
+#include "game/world/BaseItem.hpp"
 
 namespace {
 
@@ -274,5 +275,7 @@ void ItemService::SpawnDropItem(const ItemConfig& config, engine::Vector3 positi
     item->SetPosition(position);
     if (initDropItem) {
         initDropItem(item, &config);
+    } else if (BaseItem* dropped = item->GetComponent<BaseItem>()) {
+        dropped->Init(config);
     }
 }

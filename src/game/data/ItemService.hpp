@@ -36,8 +36,8 @@ class ItemService : public ServiceBase {
     // The root of the current world's blocks and drops; the map manager sets it when it builds
     // its roots. Without it blocks and drops are refused (logged).
     engine::Ref<engine::GameObject> mapRoot;
-    // Brings a pooled drop to life with its item row, once it sits at its position. The
-    // dropped item provides it with the world; tests record through it.
+    // When set, stands in for the dropped item's own Init (tests record drops through it);
+    // otherwise every drop is brought to life with its item row once it sits at its position.
     CallBack<engine::GameObject*, const ItemConfig*> initDropItem;
 
     void Init() override;

@@ -1,0 +1,89 @@
+#include "game/world/BaseBlock.hpp"
+
+#include "engine/physics/Physics2D.hpp"
+#include "game/core/GameLanuncher.hpp"
+#include "game/core/PoolManager.hpp"
+#include "game/data/ItemService.hpp"
+#include "game/world/MapManager.hpp"
+
+void BaseBlock::Fields(engine::FieldVisitor& v) {
+    PoolObject::Fields(v);
+    v.Field("checkOverlapping", checkOverlapping);
+    v.Field("itemID", itemID);
+}
+
+void BaseBlock::Init(const ItemConfig& config) {
+    active = true;
+    if (!spriteRenderer) {
+        if (engine::GameObject* sprite = gameObject()->Find("Sprite")) {
+            spriteRenderer = sprite->GetComponent<engine::SpriteRenderer>();
+        }
+        blockCollider = gameObject()->GetComponent<engine::Collider2D>();
+    }
+    GameLanuncher* launcher = GameLanuncher::Ins();
+    if (!itemService && launcher) {
+        itemService = launcher->GetService<ItemService>();
+    }
+    if (!poolManager && launcher) {
+        poolManager = launcher->GetManager<PoolManager>();
+    }
+    if (!mapManager && launcher) {
+        mapManager = launcher->GetManager<MapManager>();
+    }
+    BlockOnUpdate(config);
+    CheckOverlapping();
+}
+
+void BaseBlock::BlockOnUpdate(const ItemConfig& config) {
+    itemConfig = config;
+    itemID = config.ID;
+    if (engine::SpriteRenderer* sprite = spriteRenderer.Get()) {
+        sprite->SetSprite(itemService ? itemService->GetBlockSprite(config.BlockSpriteIndex)
+                                      : std::string());
+    }
+    if (engine::Collider2D* collider = blockCollider.Get()) {
+        collider->SetIsTrigger(config.IsCollider == 0);
+    }
+}
+
+void BaseBlock::CheckOverlapping() {
+    if (!checkOverlapping) {
+        return;
+    }
+    engine::Vector3 at = gameObject()->position();
+    std::vector<engine::Collider2D*> found =
+        engine::Physics2D::OverlapBoxAll({at.x, at.y}, {kOverlapBoxSize, kOverlapBoxSize}, 0.0f);
+    // Breaking a block moves it to its pool, so hold the others by reference while we go.
+    std::vector<engine::Ref<BaseBlock>> others;
+    for (engine::Collider2D* collider : found) {
+        engine::GameObject* object = collider ? collider->gameObject() : nullptr;
+        if (!object || object == gameObject()) {
+            continue;
+        }
+        if (BaseBlock* other = object->GetComponent<BaseBlock>()) {
+            others.emplace_back(other);
+        }
+    }
+    for (engine::Ref<BaseBlock>& other : others) {
+        if (BaseBlock* block = other.Get()) {
+            block->BlockOnDestroy(false);
+        }
+    }
+}
+
+bool BaseBlock::BlockOnDestroy(bool dropItem) {
+    checkOverlapping = false;
+    if (!active || itemConfig.CanDestroy == 0) {
+        return false;
+    }
+    active = false;
+    engine::Vector3 at = gameObject()->position();
+    if (dropItem && itemService && !itemService->DropItem(itemID, at)) {
+        // No drop table: the block gives back the item it stands for.
+        itemService->SpawnDropItem(itemConfig, at);
+    }
+    if (PoolManager* pools = poolManager.Get()) {
+        pools->Recycle(gameObject());
+    }
+    return true;
+}

@@ -1,0 +1,22 @@
+#include "game/world/Block_Harm.hpp"
+
+#include "engine/physics/Physics2D.hpp"
+#include "engine/scene/GameObject.hpp"
+#include "game/creatures/OrganismBase.hpp"
+
+void Block_Harm::Fields(engine::FieldVisitor& v) {
+    BaseBlock::Fields(v);
+    v.Field("harmPower", harmPower);
+    v.Field("repelPower", repelPower);
+    v.Field("harmLayer", harmLayer);
+}
+
+void Block_Harm::OnCollisionEnter2D(const engine::Collision2D& collision) {
+    engine::GameObject* other = collision.gameObject;
+    if (!other || (static_cast<unsigned>(harmLayer) & (1u << other->layer())) == 0) {
+        return;
+    }
+    if (OrganismBase* creature = other->GetComponent<OrganismBase>()) {
+        creature->OnDamage(harmPower, gameObject()->position(), repelPower);
+    }
+}
