@@ -2,6 +2,7 @@
 
 #include "app/GameRegistry.hpp"
 
+#include "engine/core/Log.hpp"
 #include "engine/scene/ComponentRegistry.hpp"
 #include "engine/scene/Document.hpp"
 #include "engine/scene/Fields.hpp"
@@ -19,8 +20,10 @@ class Holder : public Component {
     std::string label;
     Ref<GameObject> target;
     Ref<Holder> peer;
+    int layers = 0;
     void Fields(FieldVisitor& v) override {
         v.Field("number", number);
+        v.LayerMaskField("layers", layers);
         v.Field("label", label);
         v.Field("target", target);
         v.Field("peer", peer);
@@ -171,4 +174,33 @@ TEST_F(SceneTest, UnknownComponentTypesAndBrokenReferencesAreLoggedNotFatal) {
     EXPECT_FALSE(root->GetComponent<Holder>()->target);
     EXPECT_TRUE(log.Contains("NoSuchThing"));
     EXPECT_TRUE(log.Contains("Missing/Child"));
+}
+
+TEST_F(SceneTest, LayerSetsReadAsNamesOrNumbersAndAreWrittenAsNames) {
+    struct Case {
+        const char* json;
+        int bits;
+        bool logsError;
+    };
+    const Case cases[] = {
+        {R"(["UI", "Ignore Raycast"])", (1 << 5) | (1 << 2), false},
+        {R"([0, "UI"])", 1 | (1 << 5), false},
+        {"33", 33, false},
+        {"[]", 0, false},
+        {R"(["UI", "NoSuchLayer", 40])", 1 << 5, true},
+    };
+    for (const Case& c : cases) {
+        Log::ClearHistory();
+        std::string doc = std::string(R"({"components": [{"type": "TestHolder", "layers": )") +
+                          c.json + "}]}";
+        GameObject* go = scene().InstantiateDocument(Json::parse(doc));
+        EXPECT_EQ(go->GetComponent<Holder>()->layers, c.bits) << c.json;
+        EXPECT_EQ(Log::Contains("未知的层"), c.logsError) << c.json;
+    }
+
+    GameObject* go = scene().CreateGameObject("Masked");
+    go->AddComponent<Holder>()->layers = (1 << 5) | (1 << 30);
+    Json written = DocumentBuilder::SerializeFields(*go->GetComponent<Holder>(), go, nullptr);
+    EXPECT_EQ(written["layers"], Json::parse(R"(["UI", 30])"));
+    EXPECT_EQ(Instantiate(go)->GetComponent<Holder>()->layers, (1 << 5) | (1 << 30));
 }

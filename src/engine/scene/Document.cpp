@@ -208,6 +208,33 @@ class FieldReader final : public FieldVisitor {
         Log::Error(std::string("文档枚举值无效: ") + name);
     }
 
+    void LayerMaskField(const char* name, int& mask) override {
+        const Json* j = Member(name);
+        if (!j) {
+            return;
+        }
+        if (j->is_number_integer()) {
+            mask = j->get<int>();
+            return;
+        }
+        if (!j->is_array()) {
+            Log::Error(std::string("文档字段类型错误: ") + name);
+            return;
+        }
+        uint32_t bits = 0;
+        for (const Json& entry : *j) {
+            int layer = entry.is_string() ? Layers::NameToLayer(entry.get<std::string>())
+                        : entry.is_number_integer() ? entry.get<int>()
+                                                    : -1;
+            if (layer < 0 || layer >= Layers::kCount) {
+                Log::Error(std::string("未知的层: ") + entry.dump() + " (" + name + ")");
+                continue;
+            }
+            bits |= 1u << layer;
+        }
+        mask = static_cast<int>(bits);
+    }
+
     void ObjectRef(const char* name, GameObject*,
                    std::function<void(GameObject*)> assign) override {
         const Json* j = Member(name);
@@ -299,6 +326,16 @@ class FieldWriter final : public FieldVisitor {
         } else {
             out_[name] = v;
         }
+    }
+    void LayerMaskField(const char* name, int& mask) override {
+        Json layers = Json::array();
+        for (int layer = 0; layer < Layers::kCount; ++layer) {
+            if ((static_cast<uint32_t>(mask) >> layer) & 1u) {
+                const std::string& layerName = Layers::LayerToName(layer);
+                layers.push_back(layerName.empty() ? Json(layer) : Json(layerName));
+            }
+        }
+        out_[name] = layers;
     }
     void ObjectRef(const char* name, GameObject* current,
                    std::function<void(GameObject*)>) override {

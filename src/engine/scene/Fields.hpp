@@ -39,6 +39,10 @@ class FieldVisitor {
     virtual void EnumField(const char* name, int& value,
                            std::span<const std::string_view> names) = 0;
 
+    // A set of layers (bit n selects layer n) written as the list of their names; reading also
+    // takes layer numbers in the list, or the bits as one number.
+    virtual void LayerMaskField(const char* name, int& mask) = 0;
+
     template <class E>
     requires std::is_enum_v<E>
     void Field(const char* name, E& value, std::span<const std::string_view> names) {

@@ -49,8 +49,8 @@ void OrganismBase::Fields(engine::FieldVisitor& v) {
     PoolObject::Fields(v);
     v.Field("organismID", organismID);
     v.Field("maxHP", maxHP);
-    v.Field("attackLayer", attackLayer);
-    v.Field("blockLayer", blockLayer);
+    v.LayerMaskField("attackLayer", attackLayer);
+    v.LayerMaskField("blockLayer", blockLayer);
     v.Field("hpSpriteRoot", hpSpriteRoot);
     v.Field("hpSprite", hpSprite);
     engine::Json drops = engine::Json::array();

@@ -8,7 +8,7 @@ void Block_Harm::Fields(engine::FieldVisitor& v) {
     BaseBlock::Fields(v);
     v.Field("harmPower", harmPower);
     v.Field("repelPower", repelPower);
-    v.Field("harmLayer", harmLayer);
+    v.LayerMaskField("harmLayer", harmLayer);
 }
 
 void Block_Harm::OnCollisionEnter2D(const engine::Collision2D& collision) {

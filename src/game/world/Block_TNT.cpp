@@ -38,8 +38,8 @@ void Block_TNT::Fields(engine::FieldVisitor& v) {
     v.Field("repelPower", repelPower);
     v.Field("delayTime", delayTime);
     v.Field("burstRadius", burstRadius);
-    v.Field("TNTLayer", TNTLayer);
-    v.Field("burstLayer", burstLayer);
+    v.LayerMaskField("TNTLayer", TNTLayer);
+    v.LayerMaskField("burstLayer", burstLayer);
     v.Field("burstEffect", burstEffect);
     v.Field("holdRedDuraction", holdRedDuraction);
 }
