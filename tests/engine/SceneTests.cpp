@@ -191,8 +191,8 @@ TEST_F(SceneTest, LayerSetsReadAsNamesOrNumbersAndAreWrittenAsNames) {
     };
     for (const Case& c : cases) {
         Log::ClearHistory();
-        std::string doc = std::string(R"({"components": [{"type": "TestHolder", "layers": )") +
-                          c.json + "}]}";
+        std::string doc =
+            std::string(R"({"components": [{"type": "TestHolder", "layers": )") + c.json + "}]}";
         GameObject* go = scene().InstantiateDocument(Json::parse(doc));
         EXPECT_EQ(go->GetComponent<Holder>()->layers, c.bits) << c.json;
         EXPECT_EQ(Log::Contains("未知的层"), c.logsError) << c.json;

@@ -223,7 +223,7 @@ class FieldReader final : public FieldVisitor {
         }
         uint32_t bits = 0;
         for (const Json& entry : *j) {
-            int layer = entry.is_string() ? Layers::NameToLayer(entry.get<std::string>())
+            int layer = entry.is_string()           ? Layers::NameToLayer(entry.get<std::string>())
                         : entry.is_number_integer() ? entry.get<int>()
                                                     : -1;
             if (layer < 0 || layer >= Layers::kCount) {
