@@ -40,6 +40,11 @@ class WorldFixture : public GameFixture {
     void SetUp() override {
         GameFixture::SetUp();
         engine::ComponentRegistry::Instance().Register<HitRecorder>("HitRecorder");
+        StartWorld();
+    }
+
+    // Starts the game (again, after StopGame: a process restart) with fresh world roots.
+    void StartWorld() {
         StartGame();
         items = Service<ItemService>();
         pools = Manager<PoolManager>();

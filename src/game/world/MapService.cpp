@@ -1,0 +1,237 @@
+#include "game/world/MapService.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
+
+#include "engine/Engine.hpp"
+#include "engine/core/Log.hpp"
+#include "game/core/GameLanuncher.hpp"
+#include "game/core/PoolManager.hpp"
+#include "game/creatures/OrganismBase.hpp"
+#include "game/creatures/Player.hpp"
+#include "game/creatures/PlayerManager.hpp"
+#include "game/data/ItemService.hpp"
+#include "game/data/UserDataService.hpp"
+#include "game/world/BackGroupManager.hpp"
+#include "game/world/BaseBlock.hpp"
+#include "game/world/BlockObject.hpp"
+
+namespace {
+
+bool IsHostile(ePoolType type) {
+    return type == ePoolType::Enemey_0 || type == ePoolType::Enemey_1 ||
+           type == ePoolType::Enemey_2;
+}
+
+}  // namespace
+
+int MapService::MapTemplateNumber(const std::string& name) {
+    size_t underscore = name.find('_');
+    if (underscore == std::string::npos) {
+        return -1;
+    }
+    size_t end = name.find('_', underscore + 1);
+    std::string_view part(name.data() + underscore + 1,
+                          (end == std::string::npos ? name.size() : end) - underscore - 1);
+    int number = -1;
+    auto [ptr, ec] = std::from_chars(part.data(), part.data() + part.size(), number);
+    return ec == std::errc() && ptr == part.data() + part.size() ? number : -1;
+}
+
+void MapService::Init() {
+    asyncLoadDone = false;
+    ReadStoredRecord();
+    mapTemplates.clear();
+    engine::Engine::Current().assets().LoadAssetsAsync(
+        kMapTemplatesKey, [this](bool ok, const std::vector<engine::GameObject*>& all) {
+            if (!ok) {
+                engine::Log::Error("加载关卡地图失败");
+            }
+            for (engine::GameObject* templ : all) {
+                if (MapTemplateNumber(templ->name()) < 0) {
+                    // Unnumbered maps still play, after the numbered ones.
+                    engine::Log::Error("关卡地图名称没有编号: " + templ->name());
+                }
+                mapTemplates.emplace_back(templ);
+            }
+            auto key = [](const engine::Ref<engine::GameObject>& t) {
+                int number = MapTemplateNumber(t->name());
+                return number < 0 ? std::numeric_limits<int>::max() : number;
+            };
+            std::stable_sort(mapTemplates.begin(), mapTemplates.end(),
+                             [&](const auto& a, const auto& b) { return key(a) < key(b); });
+            asyncLoadDone = true;
+        });
+}
+
+void MapService::ReadStoredRecord() {
+    engine::PreferenceStore& prefs = engine::Engine::Current().prefs();
+    mapData = MapData{};
+    if (!prefs.HasKey(kMapDataKey)) {
+        return;
+    }
+    std::string text = prefs.GetString(kMapDataKey);
+    engine::Json j = engine::Json::parse(text, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) {
+        engine::Log::Error("沙盒存档无法读取 原文已另存为 MapData.corrupt");
+        prefs.SetString(kCorruptMapDataKey, text);
+        prefs.DeleteKey(kMapDataKey);
+        return;
+    }
+    int errors = 0;
+    mapData = MapData::FromJson(j, errors);
+    if (errors > 0) {
+        engine::Log::Error("沙盒存档部分字段无法读取 原文已另存为 MapData.corrupt");
+        prefs.SetString(kCorruptMapDataKey, text);
+    }
+}
+
+void MapService::OnStart() {
+    GameLanuncher* launcher = GameLanuncher::Ins();
+    itemService = launcher->GetService<ItemService>();
+    userDataService = launcher->GetService<UserDataService>();
+    userData = userDataService ? &userDataService->userData : nullptr;
+    poolManager = launcher->GetManager<PoolManager>();
+    playerManager = launcher->GetManager<PlayerManager>();
+    backGroupManager = launcher->GetManager<BackGroupManager>();
+}
+
+bool MapService::HasMapData() const {
+    return engine::Engine::Current().prefs().HasKey(kMapDataKey);
+}
+
+engine::GameObject* MapService::GetCurrentMapObject(engine::GameObject* parent) {
+    DestroyCurrentMap();
+    if (mapTemplates.empty()) {
+        engine::Log::Error("没有关卡地图");
+        return nullptr;
+    }
+    int level = userData ? userData->level : 1;
+    int count = MapCount();
+    int index = ((level - 1) % count + count) % count;
+    engine::GameObject* copy = engine::Instantiate(mapTemplates[index].Get(), parent);
+    currentMapInstantiate = copy;
+    return copy;
+}
+
+void MapService::DestroyCurrentMap() {
+    if (engine::GameObject* map = currentMapInstantiate.Get()) {
+        engine::Destroy(map);
+    }
+    currentMapInstantiate = nullptr;
+}
+
+void MapService::AppendBlock(engine::GameObject* object) {
+    if (BaseBlock* block = object->GetComponent<BaseBlock>()) {
+        mapData.blockPositions.push_back(object->position());
+        mapData.blockIDs.push_back(block->itemID);
+    }
+}
+
+void MapService::SaveMapData(engine::GameObject* mapRoot, engine::GameObject* monsterRoot,
+                             engine::GameObject* neutralRoot) {
+    MapData record;
+    record.playerRebirthPoint = mapData.playerRebirthPoint;
+    mapData = std::move(record);
+    PlayerManager* players = playerManager.Get();
+    if (Player* player = players ? players->GetPlayer() : nullptr) {
+        mapData.playerPosition = player->gameObject()->position();
+    }
+    if (BackGroupManager* clock = backGroupManager.Get()) {
+        mapData.sandBoxTime = clock->worldTime;
+        mapData.sandBoxDay = clock->worldDay;
+    }
+    if (mapRoot) {
+        for (engine::GameObject* child : mapRoot->children()) {
+            if (child->GetComponent<BaseBlock>()) {
+                AppendBlock(child);
+            } else if (child->GetComponent<BlockObject>()) {
+                // A structure is saved as loose blocks.
+                for (engine::GameObject* part : child->children()) {
+                    AppendBlock(part);
+                }
+            }
+        }
+    }
+    for (engine::GameObject* root : {monsterRoot, neutralRoot}) {
+        if (!root) {
+            continue;
+        }
+        for (engine::GameObject* child : root->children()) {
+            if (OrganismBase* creature = child->GetComponent<OrganismBase>()) {
+                mapData.monsterPositions.push_back(child->position());
+                mapData.monsterTypes.emplace_back(ToString(creature->poolType));
+                mapData.monsterHP.push_back(creature->currentHP);
+            }
+        }
+    }
+    if (!engine::Engine::Current().prefs().SetString(kMapDataKey, mapData.ToJson().dump())) {
+        engine::Log::Error("沙盒存档写入失败");
+    }
+}
+
+void MapService::LoadMapDataToInstantiate(engine::GameObject* mapRoot,
+                                          engine::GameObject* monsterRoot,
+                                          engine::GameObject* neutralRoot) {
+    if (!HasMapData()) {
+        return;
+    }
+    RestoreCreatures(monsterRoot, neutralRoot);
+    RestoreBlocks(mapRoot);
+}
+
+void MapService::RestoreCreatures(engine::GameObject* monsterRoot,
+                                  engine::GameObject* neutralRoot) {
+    PoolManager* pools = poolManager.Get();
+    if (!pools) {
+        return;
+    }
+    for (size_t i = 0; i < mapData.CreatureCount(); ++i) {
+        std::optional<ePoolType> type = ParsePoolType(mapData.monsterTypes[i]);
+        if (!type) {
+            engine::Log::Error("沙盒存档中的生物类型未知: " + mapData.monsterTypes[i]);
+            continue;
+        }
+        engine::GameObject* go = pools->Get(*type, IsHostile(*type) ? monsterRoot : neutralRoot);
+        OrganismBase* creature = go ? go->GetComponent<OrganismBase>() : nullptr;
+        if (!creature) {
+            engine::Log::Error("沙盒存档中的生物无法生成: " + mapData.monsterTypes[i]);
+            continue;
+        }
+        creature->Init();
+        go->SetPosition(mapData.monsterPositions[i]);
+        creature->currentHP = mapData.monsterHP[i];
+    }
+}
+
+void MapService::RestoreBlocks(engine::GameObject* mapRoot) {
+    if (!itemService) {
+        return;
+    }
+    for (size_t i = 0; i < mapData.BlockCount(); ++i) {
+        const ItemConfig* config = itemService->GetItemConfig(mapData.blockIDs[i]);
+        engine::GameObject* go = config ? itemService->GetBlock(mapData.blockIDs[i]) : nullptr;
+        BaseBlock* block = go ? go->GetComponent<BaseBlock>() : nullptr;
+        if (!block) {
+            engine::Log::Error("沙盒存档中的方块无法生成: " + std::to_string(mapData.blockIDs[i]));
+            continue;
+        }
+        go->SetParent(mapRoot, false);
+        go->SetPosition(mapData.blockPositions[i]);
+        block->Init(*config);
+    }
+}
+
+void MapService::DeleteMapData() {
+    mapData = MapData{};
+    engine::Engine::Current().prefs().DeleteKey(kMapDataKey);
+}
+
+engine::Vector3 MapService::GetSavePlayerPosition() const {
+    return HasMapData() ? mapData.playerPosition : engine::Vector3{};
+}
+
+void MapService::SavePlayerResetPoint(engine::Vector3 point) {
+    mapData.playerRebirthPoint = point;
+}
