@@ -3,4 +3,10 @@
 
 #include "game/creatures/OrganismBase.hpp"
 
-class Player : public OrganismBase {};
+class Player : public OrganismBase {
+  public:
+    // Where hostiles aim and where spawning keeps its distance from: the body's centre.
+    engine::Vector3 GetCentralPoint() const {
+        return gameObject()->position() + roleCenterUpOffset;
+    }
+};
