@@ -11,6 +11,8 @@ class MapManager : public ManagerBase {
     engine::Ref<engine::GameObject> mapRoot;
     engine::Ref<engine::GameObject> monsterRoot;
     engine::Ref<engine::GameObject> neutralRoot;
+    // The fall-out line: a player below it loses.
+    float deadZoneY = -15.0f;
 
     // Asked by a creature that left a level (recycled or destroyed) whether the level is won.
     virtual void CheckGameFinished() {}
@@ -20,5 +22,6 @@ class MapManager : public ManagerBase {
         v.Field("mapRoot", mapRoot);
         v.Field("monsterRoot", monsterRoot);
         v.Field("neutralRoot", neutralRoot);
+        v.Field("deadZoneY", deadZoneY);
     }
 };
