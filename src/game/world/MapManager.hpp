@@ -1,27 +1,104 @@
-// Terrain, level maps and their roots; filled in with the world. The roots are scene objects:
-// the current world's blocks, structures and drops; living monsters; living neutral creatures.
+// Owns the world in play. In a level game it copies the level's map into the scene and decides
+// when the level is won (no key block left, no hostile alive, confirmed a second later). In a
+// sandbox game it generates terrain from Perlin noise with trees and creatures, or has the saved
+// world rebuilt, then spawns creatures in cycles; it also sets the side walls, the camera's
+// vertical limits and the fall-out line.
+//
+// The roots: `mapRoot` holds the current world's blocks, structures and dropped items;
+// `monsterRoot` the living hostiles (their number is the monster count); `neutralRoot` the
+// living neutral creatures.
 #pragma once
 
+#include <memory>
+#include <vector>
+
+#include "engine/core/Math.hpp"
+#include "engine/rx/Disposable.hpp"
 #include "engine/scene/Fields.hpp"
 #include "engine/scene/GameObject.hpp"
 #include "game/core/ManagerBase.hpp"
+#include "game/core/OrganismAssetConfigs.hpp"
+
+class GameService;
+class ItemService;
+class MapService;
+class PlayerManager;
+class UserDataService;
 
 class MapManager : public ManagerBase {
   public:
     engine::Ref<engine::GameObject> mapRoot;
     engine::Ref<engine::GameObject> monsterRoot;
     engine::Ref<engine::GameObject> neutralRoot;
+    engine::Ref<engine::GameObject> leftWall;
+    engine::Ref<engine::GameObject> rightWall;
     // The fall-out line: a player below it loses.
     float deadZoneY = -15.0f;
+    std::vector<engine::Ref<engine::GameObject>> trees;
+    int horizonHeight = 10;
+    int horizonWidth = 40;
+    float sandBoxScale = 5.0f;
+    float sandBoxOffset = 10.0f;
+    float sandBoxSeed = 0.0f;
+    float mapLowerLimit = -40.0f;
+    int treeMinCount = 5;
+    GameService* gameService = nullptr;
+    MapService* mapService = nullptr;
+    ItemService* itemService = nullptr;
+    UserDataService* userDataService = nullptr;
+    engine::Ref<PlayerManager> playerManager;
+    std::vector<engine::Vector3> organismOriginPoints;
+    std::vector<engine::Vector3> organismPoints;
+    std::vector<engine::Vector3> enemyOrganismPoints;
+    OrganismAssetConfigs organismConfigs;
+    int updateNeutralTime = 0;
+    int updateMonsterTime = 0;
+    std::unique_ptr<engine::CompositeDisposable> sandBoxComp;
+    engine::Ref<engine::GameObject> curMapRandomBlock;
+    int curCheckLevel = -1;
+    engine::Disposable delayGameFinishedIDisposable;
 
-    // Asked by a creature that left a level (recycled or destroyed) whether the level is won.
-    virtual void CheckGameFinished() {}
+    ~MapManager() override;
 
-    void Fields(engine::FieldVisitor& v) override {
-        ManagerBase::Fields(v);
-        v.Field("mapRoot", mapRoot);
-        v.Field("monsterRoot", monsterRoot);
-        v.Field("neutralRoot", neutralRoot);
-        v.Field("deadZoneY", deadZoneY);
-    }
+    void Init() override;
+    void OnStart() override;
+
+    void LoadSandBoxMap(bool isLoadMap);
+    void ReSetMap();
+    void SaveCurrentMap();
+    void DeleteCurrentMap();
+    // Asked when a key block breaks, after a creature leaves a level and when the guide's weapon
+    // is picked up: a level with no key block and no hostile left is won a second later.
+    virtual void CheckGameFinished();
+    engine::Vector2 GetCurrentMapRandomBlockPosition();
+    void ClearTempCurrentMapRandomBlock() { curMapRandomBlock = nullptr; }
+
+    void Fields(engine::FieldVisitor& v) override;
+    void OnDestroy() override;
+
+    // Item ids of the generated terrain: surface, the soil below it, stone, bottom rock.
+    static constexpr int kSurfaceItem = 0;
+    static constexpr int kSoilItem = 1;
+    static constexpr int kStoneItem = 4;
+    static constexpr int kBottomRockItem = 11;
+    // Key blocks: a level is won when none is left.
+    static constexpr int kKeyBlockItemType = 3;
+
+  private:
+    void EnsureRoots();
+    void SetMapRoot(engine::GameObject* root);
+    void LoadSaveMap();
+    void CreateNewMap();
+    void PlaceTerrainBlock(int itemID, engine::Vector3 at);
+    void CreateTree(std::vector<engine::Vector3> treePoints);
+    void CreateNeutralOrganism(int count);
+    void CreateMonster(int count);
+    void CreateOrganisms(engine::GameObject* root, const std::vector<engine::Vector3>& points,
+                         int maxCount, int count, bool hostile);
+    void SpawnCycle();
+    void UpdateGroupPoint();
+    float PlayerCentreX() const;
+    bool HasKeyBlock(const engine::GameObject* root) const;
+
+    engine::Disposable gameStateSubscription_;
 };

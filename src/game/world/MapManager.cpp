@@ -1,0 +1,396 @@
+#include "game/world/MapManager.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Engine.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/Noise.hpp"
+#include "engine/core/Random.hpp"
+#include "engine/physics/Physics2D.hpp"
+#include "engine/scene/Layers.hpp"
+#include "game/core/GameLanuncher.hpp"
+#include "game/core/GameService.hpp"
+#include "game/creatures/OrganismBase.hpp"
+#include "game/creatures/Player.hpp"
+#include "game/creatures/PlayerManager.hpp"
+#include "game/data/ItemService.hpp"
+#include "game/data/UserData.hpp"
+#include "game/data/UserDataService.hpp"
+#include "game/world/BaseBlock.hpp"
+#include "game/world/BlockObject.hpp"
+#include "game/world/MapService.hpp"
+#include "game/world/WorldChildren.hpp"
+
+namespace {
+
+// Hostiles never appear closer than this to the player's centre, horizontally.
+constexpr float kSpawnClearance = 7.0f;
+// Spawn points are found by a ray from this height straight down, this long.
+constexpr float kSpawnRayTop = 20.0f;
+constexpr float kSpawnRayLength = 30.0f;
+constexpr float kCameraTopLimit = 15.0f;
+constexpr float kWinConfirmSeconds = 1.0f;
+
+bool NearPlayer(float x, float cx) {
+    return cx - kSpawnClearance < x && x < cx + kSpawnClearance;
+}
+
+}  // namespace
+
+MapManager::~MapManager() {
+    OnDestroy();
+}
+
+void MapManager::Fields(engine::FieldVisitor& v) {
+    ManagerBase::Fields(v);
+    v.Field("mapRoot", mapRoot);
+    v.Field("monsterRoot", monsterRoot);
+    v.Field("neutralRoot", neutralRoot);
+    v.Field("leftWall", leftWall);
+    v.Field("rightWall", rightWall);
+    v.Field("deadZoneY", deadZoneY);
+    v.Field("trees", trees);
+    v.Field("horizonHeight", horizonHeight);
+    v.Field("horizonWidth", horizonWidth);
+    v.Field("sandBoxScale", sandBoxScale);
+    v.Field("sandBoxOffset", sandBoxOffset);
+    v.Field("mapLowerLimit", mapLowerLimit);
+    v.Field("treeMinCount", treeMinCount);
+}
+
+void MapManager::OnDestroy() {
+    gameStateSubscription_.Dispose();
+    delayGameFinishedIDisposable.Dispose();
+    if (sandBoxComp) {
+        sandBoxComp->Dispose();
+        sandBoxComp.reset();
+    }
+}
+
+void MapManager::Init() {
+    monsterRoot = gameObject()->Find("MonsterRoot");
+    neutralRoot = gameObject()->Find("NeutralRoot");
+}
+
+void MapManager::OnStart() {
+    GameLanuncher* launcher = GameLanuncher::Ins();
+    gameService = launcher->GetService<GameService>();
+    mapService = launcher->GetService<MapService>();
+    itemService = launcher->GetService<ItemService>();
+    userDataService = launcher->GetService<UserDataService>();
+    playerManager = launcher->GetManager<PlayerManager>();
+    if (gameService) {
+        organismConfigs = gameService->organismConfigs;
+        gameStateSubscription_ =
+            gameService->SubOnGameStateChange().Subscribe([this](const eGameState& state) {
+                if (state == eGameState::NotStarted) {
+                    DeleteCurrentMap();
+                }
+            });
+    }
+}
+
+void MapManager::EnsureRoots() {
+    if (!monsterRoot) {
+        monsterRoot = engine::CreateGameObject("MonsterRoot", gameObject());
+    }
+    if (!neutralRoot) {
+        neutralRoot = engine::CreateGameObject("NeutralRoot", gameObject());
+    }
+}
+
+void MapManager::SetMapRoot(engine::GameObject* root) {
+    mapRoot = root;
+    // Blocks and drops taken from the pools land under the current world.
+    if (itemService) {
+        itemService->mapRoot = root;
+    }
+}
+
+float MapManager::PlayerCentreX() const {
+    const PlayerManager* players = playerManager.Get();
+    const Player* player = players ? players->GetPlayer() : nullptr;
+    return player ? player->GetCentralPoint().x : 0.0f;
+}
+
+void MapManager::LoadSandBoxMap(bool isLoadMap) {
+    // A world left over would lie under the new one, its spawn cycle still running.
+    DeleteCurrentMap();
+    sandBoxComp = std::make_unique<engine::CompositeDisposable>();
+    SetMapRoot(engine::CreateGameObject("SandBoxMap", gameObject()));
+    EnsureRoots();
+    if (isLoadMap) {
+        LoadSaveMap();
+    } else {
+        CreateNewMap();
+    }
+    deadZoneY = mapLowerLimit;
+    GameLanuncher::Ins()->SetCameraNumericBoundaries(kCameraTopLimit, mapLowerLimit);
+    const float wallX = static_cast<float>(horizonWidth);
+    for (auto [wall, x] : {std::pair{leftWall.Get(), -wallX}, std::pair{rightWall.Get(), wallX}}) {
+        if (wall) {
+            wall->SetPosition({x, 0.0f, 0.0f});
+            wall->SetActive(true);
+        }
+    }
+    updateNeutralTime = organismConfigs.neutralOrganismCycle;
+    updateMonsterTime = organismConfigs.monsterCycle;
+    sandBoxComp->Add(engine::Interval(1.0f, [this] { SpawnCycle(); }));
+}
+
+void MapManager::LoadSaveMap() {
+    if (mapService) {
+        mapService->LoadMapDataToInstantiate(mapRoot.Get(), monsterRoot.Get(), neutralRoot.Get());
+    }
+    organismOriginPoints.clear();
+    for (int x = -horizonWidth; x < horizonWidth; ++x) {
+        organismOriginPoints.push_back({static_cast<float>(x), 0.0f, 0.0f});
+    }
+}
+
+void MapManager::PlaceTerrainBlock(int itemID, engine::Vector3 at) {
+    const ItemConfig* config = itemService ? itemService->GetItemConfig(itemID) : nullptr;
+    // Terrain comes from the plain block pool whatever the item; the row gives look and solidity.
+    engine::GameObject* go = config ? itemService->GetBlock(kSurfaceItem) : nullptr;
+    BaseBlock* block = go ? go->GetComponent<BaseBlock>() : nullptr;
+    if (!block) {
+        return;
+    }
+    go->SetParent(mapRoot.Get());
+    go->SetPosition(at);
+    block->Init(*config);
+}
+
+void MapManager::CreateNewMap() {
+    if (mapService) {
+        mapService->DeleteMapData();
+    }
+    if (userDataService) {
+        userDataService->ClearItemData(true);
+    }
+    organismPoints.clear();
+    enemyOrganismPoints.clear();
+    organismOriginPoints.clear();
+    std::vector<engine::Vector3> treePoints;
+    sandBoxSeed = engine::Random::Value();
+    const float cx = PlayerCentreX();
+
+    for (int x = -horizonWidth - 10; x <= horizonWidth + 9; ++x) {
+        const float fx = static_cast<float>(x);
+        float n = engine::PerlinNoise(sandBoxOffset + sandBoxScale * fx * 0.01f, sandBoxSeed);
+        int h = static_cast<int>(std::floor((n - 0.5f) * static_cast<float>(horizonHeight) * 2.0f));
+        const float fh = static_cast<float>(h);
+        PlaceTerrainBlock(kSurfaceItem, {fx, fh, 0.0f});
+        if (x % 4 == 0) {
+            treePoints.push_back({fx, fh + 1.0f, 0.0f});
+        }
+        if (-horizonWidth < x && x < horizonWidth) {
+            organismOriginPoints.push_back({fx, fh + 1.0f, 0.0f});
+            organismPoints.push_back({fx, fh + 2.0f, 0.0f});
+            if (!NearPlayer(fx, cx)) {
+                enemyOrganismPoints.push_back({fx, fh + 2.0f, 0.0f});
+            }
+        }
+        int k = 0;
+        for (float y = fh - 1.0f; y >= mapLowerLimit; y -= 1.0f, ++k) {
+            int item = k < 4 ? kSoilItem : y > mapLowerLimit + 4.0f ? kStoneItem : kBottomRockItem;
+            PlaceTerrainBlock(item, {fx, y, 0.0f});
+        }
+    }
+    CreateNeutralOrganism(organismConfigs.startCreateNeutralOrganismCount);
+    CreateMonster(organismConfigs.startCreateMonsterCount);
+    CreateTree(std::move(treePoints));
+}
+
+void MapManager::CreateTree(std::vector<engine::Vector3> treePoints) {
+    const int spots = static_cast<int>(treePoints.size());
+    if (spots < treeMinCount) {
+        treeMinCount = spots;
+    }
+    if (trees.empty()) {
+        engine::Log::Error("地图管理器没有树木模板");
+        return;
+    }
+    int count = treeMinCount == spots ? treeMinCount : engine::Random::Range(treeMinCount, spots);
+    for (int i = 0; i < count && !treePoints.empty(); ++i) {
+        engine::GameObject* templ =
+            trees[engine::Random::Range(0, static_cast<int>(trees.size()))].Get();
+        int spot = engine::Random::Range(0, static_cast<int>(treePoints.size()));
+        if (templ) {
+            engine::GameObject* tree = engine::Instantiate(templ, mapRoot.Get(), treePoints[spot]);
+            tree->SetLocalRotation(0.0f);
+            if (BlockObject* structure = tree->GetComponent<BlockObject>()) {
+                structure->Init();
+            }
+        }
+        treePoints.erase(treePoints.begin() + spot);
+    }
+}
+
+void MapManager::CreateNeutralOrganism(int count) {
+    CreateOrganisms(neutralRoot.Get(), organismPoints, organismConfigs.maxNeutralOrganismCount,
+                    count, false);
+}
+
+void MapManager::CreateMonster(int count) {
+    CreateOrganisms(monsterRoot.Get(), enemyOrganismPoints, organismConfigs.maxMonsterCount, count,
+                    true);
+}
+
+void MapManager::CreateOrganisms(engine::GameObject* root,
+                                 const std::vector<engine::Vector3>& points, int maxCount,
+                                 int count, bool hostile) {
+    if (!root || !gameService || points.empty()) {
+        return;
+    }
+    const int alive = static_cast<int>(root->childCount());
+    if (alive + count > maxCount) {
+        count = maxCount - alive;
+    }
+    for (int i = 0; i < count; ++i) {
+        engine::Vector3 at = points[engine::Random::Range(0, static_cast<int>(points.size()))];
+        engine::GameObject* go = hostile ? gameService->GetRandomMonster(root, at)
+                                         : gameService->GetRandomNeutralOrganisms(root, at);
+        if (OrganismBase* creature = go ? go->GetComponent<OrganismBase>() : nullptr) {
+            creature->Init();
+        }
+    }
+}
+
+void MapManager::SpawnCycle() {
+    if (--updateNeutralTime <= 0) {
+        UpdateGroupPoint();
+        updateNeutralTime = organismConfigs.neutralOrganismCycle;
+        CreateNeutralOrganism(
+            engine::Random::Range(1, organismConfigs.cycleCreateNeutralOrganismrCount + 1));
+    }
+    if (--updateMonsterTime <= 0) {
+        UpdateGroupPoint();
+        updateMonsterTime = organismConfigs.monsterCycle;
+        CreateMonster(engine::Random::Range(1, organismConfigs.cycleCreateMonsterCount + 1));
+    }
+}
+
+void MapManager::UpdateGroupPoint() {
+    const float cx = PlayerCentreX();
+    organismPoints.clear();
+    enemyOrganismPoints.clear();
+    for (const engine::Vector3& origin : organismOriginPoints) {
+        std::vector<engine::RaycastHit2D> hits =
+            engine::Physics2D::RaycastAll({origin.x, kSpawnRayTop}, {0.0f, -1.0f}, kSpawnRayLength);
+        auto solid = std::find_if(hits.begin(), hits.end(), [](const engine::RaycastHit2D& hit) {
+            return hit.collider && !hit.collider->isTrigger();
+        });
+        if (solid == hits.end()) {
+            continue;
+        }
+        engine::Vector3 p = solid->collider->gameObject()->position() + engine::Vector3{0, 1, 0};
+        organismPoints.push_back(p);
+        if (!NearPlayer(origin.x, cx)) {
+            enemyOrganismPoints.push_back(p);
+        }
+    }
+}
+
+void MapManager::ReSetMap() {
+    EnsureRoots();
+    DeleteCurrentMap();
+    for (engine::GameObject* wall : {leftWall.Get(), rightWall.Get()}) {
+        if (wall) {
+            wall->SetActive(false);
+        }
+    }
+    engine::GameObject* map = mapService ? mapService->GetCurrentMapObject(gameObject()) : nullptr;
+    SetMapRoot(map);
+    if (!map || !itemService) {
+        return;
+    }
+    // Backwards, because creatures leave the map during the pass.
+    for (size_t i = map->childCount(); i-- > 0;) {
+        engine::GameObject* child = map->GetChild(i);
+        if (!WorldChildren::InitBlock(child, *itemService)) {
+            WorldChildren::InitCreature(child, this);
+        }
+    }
+}
+
+void MapManager::SaveCurrentMap() {
+    if (mapService) {
+        mapService->SaveMapData(mapRoot.Get(), monsterRoot.Get(), neutralRoot.Get());
+    }
+}
+
+void MapManager::DeleteCurrentMap() {
+    if (sandBoxComp) {
+        sandBoxComp->Dispose();
+        sandBoxComp.reset();
+    }
+    if (engine::GameObject* root = mapRoot.Get()) {
+        engine::Destroy(root);
+    }
+    SetMapRoot(nullptr);
+    curMapRandomBlock = nullptr;
+    for (engine::GameObject* root : {monsterRoot.Get(), neutralRoot.Get()}) {
+        if (!root) {
+            continue;
+        }
+        for (size_t i = root->childCount(); i-- > 0;) {
+            if (OrganismBase* creature = root->GetChild(i)->GetComponent<OrganismBase>()) {
+                creature->OnRecycle();
+            }
+        }
+    }
+}
+
+bool MapManager::HasKeyBlock(const engine::GameObject* root) const {
+    for (const engine::GameObject* child : root->children()) {
+        const BaseBlock* block = child->GetComponent<BaseBlock>();
+        if ((block && block->itemConfig.ItemType == kKeyBlockItemType) || HasKeyBlock(child)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void MapManager::CheckGameFinished() {
+    if (!userDataService || !userDataService->userData.guideComplete) {
+        return;
+    }
+    curCheckLevel = userDataService->GetLevel();
+    if (engine::GameObject* root = mapRoot.Get(); root && HasKeyBlock(root)) {
+        return;
+    }
+    if (monsterRoot && monsterRoot->childCount() > 0) {
+        return;
+    }
+    delayGameFinishedIDisposable.Dispose();
+    delayGameFinishedIDisposable = engine::Timer(kWinConfirmSeconds, [this] {
+        if (gameService && gameService->IsProcessing() && !gameService->isSandBox &&
+            userDataService->GetLevel() == curCheckLevel) {
+            gameService->GameFinished(true);
+            userDataService->AddOnSubLevel(1);
+        }
+        delayGameFinishedIDisposable.Dispose();
+    });
+}
+
+engine::Vector2 MapManager::GetCurrentMapRandomBlockPosition() {
+    engine::GameObject* root = mapRoot.Get();
+    if ((gameService && gameService->isSandBox) || !root) {
+        return {};
+    }
+    if (!curMapRandomBlock) {
+        for (engine::GameObject* child : root->children()) {
+            const BaseBlock* block = child->GetComponent<BaseBlock>();
+            if (block && block->itemConfig.ItemType == kKeyBlockItemType) {
+                curMapRandomBlock = child;
+            }
+        }
+    }
+    if (!curMapRandomBlock) {
+        return {};
+    }
+    engine::Vector3 at = curMapRandomBlock->position();
+    return {at.x, at.y};
+}
