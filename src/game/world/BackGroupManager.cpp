@@ -43,6 +43,7 @@ void BackGroupManager::Fields(engine::FieldVisitor& v) {
     v.Field("followSmooth", followSmooth);
     v.Field("worldDay", worldDay);
     v.Field("worldTime", worldTime);
+    v.Field("hourclock_24", hourclock_24);
 }
 
 void BackGroupManager::OnDestroy() {
