@@ -3,8 +3,10 @@
 // that die) is ours. A tween bound to a target object stops quietly when the target is gone.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Object.hpp"
@@ -39,6 +41,16 @@ enum class Ease {
     OutElastic,
     InOutElastic,
 };
+
+// The curves by name, in enumeration order, for ease fields of documents.
+inline constexpr std::array<std::string_view, 25> kEaseNames = {
+    "Linear",    "InQuad",      "OutQuad",   "InOutQuad",  "InCubic",
+    "OutCubic",  "InOutCubic",  "InQuart",   "OutQuart",   "InOutQuart",
+    "InSine",    "OutSine",     "InOutSine", "InExpo",     "OutExpo",
+    "InOutExpo", "InBack",      "OutBack",   "InOutBack",  "InBounce",
+    "OutBounce", "InOutBounce", "InElastic", "OutElastic", "InOutElastic",
+};
+static_assert(kEaseNames.size() == static_cast<size_t>(Ease::InOutElastic) + 1);
 
 // Ease curve value at progress t in [0, 1], from 0 to 1.
 float Evaluate(Ease ease, float t);
