@@ -70,13 +70,18 @@ TEST_F(NeutralTest, BelowTheLevelItIsRemovedWithoutADropButTheSandboxKeepsIt) {
         Service<GameService>()->GameProcessing(sandbox);
         NeutralOrganism* n = Woolly({30, -16, 0});
         SureDrop(n, 307);
+        auto* counting = scene().CreateGameObject("Map")->AddComponent<CountingMapManager>();
+        n->mapManager = counting;
         engine::Ref<GameObject> go = n->gameObject();
         Frames(1);
         EXPECT_EQ(go.Get() == nullptr, !sandbox);
         RunSeconds(1.5);
         EXPECT_TRUE(DroppedIDs().empty());
+        // Gone from a level, it asks whether the level is won.
+        EXPECT_EQ(counting->checks, sandbox ? 0 : 1);
         if (go) {
             n->OnRecycle();
         }
+        engine::Destroy(counting->gameObject());
     }
 }
