@@ -4,6 +4,9 @@
 #include "engine/scene/ComponentRegistry.hpp"
 #include "game/core/GameLanuncher.hpp"
 #include "game/core/PoolManager.hpp"
+#include "game/creatures/Enemy.hpp"
+#include "game/creatures/Enemy_Burst.hpp"
+#include "game/creatures/NeutralOrganism.hpp"
 #include "game/creatures/OrganismBase.hpp"
 #include "game/creatures/PlayerManager.hpp"
 #include "game/platform/SDKManager.hpp"
@@ -32,6 +35,9 @@ void RegisterAllComponents() {
     r.Register<UnionSdkCallback>("UnionSdkCallback");
     r.Register<PoolObject>("PoolObject");
     r.Register<OrganismBase>("OrganismBase");
+    r.Register<Enemy>("Enemy");
+    r.Register<Enemy_Burst>("Enemy_Burst");
+    r.Register<NeutralOrganism>("NeutralOrganism");
     r.Register<BaseItem>("BaseItem");
     r.Register<BaseBlock>("BaseBlock");
     r.Register<Block_Harm>("Block_Harm");

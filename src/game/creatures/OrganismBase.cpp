@@ -348,6 +348,10 @@ void OrganismBase::EnemyActionUpdate(Vector3 target, Vector2& inputDirction) {
     if (distance < attackRadius) {
         Attack(attackPower);
     }
+    DestroyIfFellOutOfLevel();
+}
+
+void OrganismBase::DestroyIfFellOutOfLevel() {
     if (gameService && gameService->IsProcessing() && !gameService->isSandBox &&
         gameObject()->position().y < kFellOutOfLevelY) {
         engine::Destroy(gameObject());
@@ -450,6 +454,21 @@ void OrganismBase::EvaluateGround(const engine::Collision2D& collision) {
 void OrganismBase::PlayAnimation(const std::string& state) {
     if (roleAnimator) {
         roleAnimator->Play(state);
+    }
+}
+
+void OrganismBase::TakeDamage(float value, Vector3 worldPos, float repelPower) {
+    OrganismBase::OnDamage(value, worldPos, repelPower);
+    if (AddOnSubHP_OutIsDead(-value)) {
+        Dead(kDeathRecycleDelay);
+    } else {
+        PlayAnimation("hit");
+    }
+}
+
+void OrganismBase::SetMoveState() {
+    if (roleAnimator) {
+        roleAnimator->SetInteger("State", inputDirction.x != 0 ? 1 : 0);
     }
 }
 

@@ -93,6 +93,9 @@ class OrganismBase : public PoolObject {
     engine::Disposable delayCheckLevelCompleteDisposable;
     engine::Disposable showHPDisposable;
 
+    // Hostile and neutral creatures lie dead this long before they drop and go back to the pool.
+    static constexpr float kDeathRecycleDelay = 1.0f;
+
     ~OrganismBase() override;
 
     virtual void Init();
@@ -121,6 +124,14 @@ class OrganismBase : public PoolObject {
 
   protected:
     void PlayAnimation(const std::string& state);
+    // "State" follows the input: 1 while the creature means to move sideways, else 0.
+    void SetMoveState();
+    // In a level game a creature that fell below the map is removed; its destruction schedules
+    // the level check.
+    void DestroyIfFellOutOfLevel();
+    // How hostile and neutral creatures take a hit: knock-back, then health; at 0 they die
+    // (recycled a second later), otherwise they flinch.
+    void TakeDamage(float value, engine::Vector3 worldPos, float repelPower);
     // Whether the per-frame and per-step hooks run now: only a dead creature outside a running
     // game sits still.
     bool HooksRun() const;
