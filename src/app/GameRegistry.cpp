@@ -5,6 +5,7 @@
 #include "game/core/GameLanuncher.hpp"
 #include "game/core/PoolManager.hpp"
 #include "game/creatures/OrganismBase.hpp"
+#include "game/creatures/Player.hpp"
 #include "game/creatures/PlayerManager.hpp"
 #include "game/platform/SDKManager.hpp"
 #include "game/platform/SimulatedAd.hpp"
@@ -32,6 +33,7 @@ void RegisterAllComponents() {
     r.Register<UnionSdkCallback>("UnionSdkCallback");
     r.Register<PoolObject>("PoolObject");
     r.Register<OrganismBase>("OrganismBase");
+    r.Register<Player>("Player");
     r.Register<BaseItem>("BaseItem");
     r.Register<BaseBlock>("BaseBlock");
     r.Register<Block_Harm>("Block_Harm");
