@@ -23,7 +23,7 @@ class ScriptedPointer : public engine::InputSource {
     }
     void Lift(int finger) { lifts_.push_back(finger); }
     void Click(engine::Vector2 screen) { clicks_.push_back(screen); }
-    void Press(engine::KeyCode key) { keys_.push_back(key); }
+    void Press(engine::KeyCode key) { keys_.Press(key); }
 
     void Poll(engine::InputState& state) override {
         for (int finger : lifts_) {
@@ -33,14 +33,7 @@ class ScriptedPointer : public engine::InputSource {
         }
         lifts_.clear();
         state.ReleaseMouse(0);
-        for (engine::KeyCode key : pressed_) {
-            state.ReleaseKey(key);
-        }
-        pressed_ = std::move(keys_);
-        keys_.clear();
-        for (engine::KeyCode key : pressed_) {
-            state.PressKey(key);
-        }
+        keys_.Poll(state);
         for (const Down& d : downs_) {
             state.BeginTouch(d.finger, d.screen);
             if (!d.hold) {
@@ -64,8 +57,7 @@ class ScriptedPointer : public engine::InputSource {
     std::vector<Down> downs_;
     std::vector<int> lifts_;
     std::vector<engine::Vector2> clicks_;
-    std::vector<engine::KeyCode> keys_;
-    std::vector<engine::KeyCode> pressed_;
+    ScriptedKeys keys_;
 };
 
 class PlayerFixture : public WorldFixture {
