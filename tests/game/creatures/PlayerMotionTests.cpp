@@ -127,3 +127,25 @@ TEST_F(PlayerMotionTest, LeavingTheGameDropsEveryMotionWish) {
     RunSeconds(0.5);
     EXPECT_EQ(player->gameObject()->position(), (Vector3{}));
 }
+
+TEST_F(PlayerMotionTest, CommandsAndGamesAfterThePlayerIsGoneReachNothing) {
+    PlayOnFloor();
+    engine::Destroy(player->gameObject());
+    Frames(1);
+    for (eGlobalEvent e :
+         {eGlobalEvent::PlayerJump, eGlobalEvent::PlayerAttack, eGlobalEvent::PlayerStop,
+          eGlobalEvent::PlayerSleep, eGlobalEvent::PlayerEdibleItem, eGlobalEvent::PlayerIgniteTNT,
+          eGlobalEvent::CheckPlayerWeapon}) {
+        Raise(e);
+    }
+    Move({1.0f, 0.0f});
+    EXPECT_EQ(manager->GetPlayer(), nullptr);
+    manager->ReSetPlayerToStartPoint();
+    manager->PlayerRebirth();
+    manager->UpdatePlayerSkin();
+    RunSeconds(6.0);
+    game->GameNotStarted();
+    game->GameProcessing(true);
+    RunSeconds(6.0);
+    EXPECT_TRUE(game->IsProcessing());
+}
