@@ -8,6 +8,7 @@
 #include "game/creatures/Enemy_Burst.hpp"
 #include "game/creatures/NeutralOrganism.hpp"
 #include "game/creatures/OrganismBase.hpp"
+#include "game/creatures/Player.hpp"
 #include "game/creatures/PlayerManager.hpp"
 #include "game/platform/SDKManager.hpp"
 #include "game/platform/SimulatedAd.hpp"
@@ -38,6 +39,7 @@ void RegisterAllComponents() {
     r.Register<Enemy>("Enemy");
     r.Register<Enemy_Burst>("Enemy_Burst");
     r.Register<NeutralOrganism>("NeutralOrganism");
+    r.Register<Player>("Player");
     r.Register<BaseItem>("BaseItem");
     r.Register<BaseBlock>("BaseBlock");
     r.Register<Block_Harm>("Block_Harm");

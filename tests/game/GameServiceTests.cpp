@@ -107,6 +107,7 @@ TEST_F(GameServiceTest, EveryEntryIsPublishedAndLateSubscribersGetOnlyLaterChang
 }
 
 TEST_F(GameServiceTest, ClockCountsWholeSecondsOfScaledTimeWhileProcessing) {
+    GroundUnderPlayer();
     RunSeconds(3);
     EXPECT_EQ(game->gameTime, 0.0f) << "no game running";
     game->GameProcessing(false);

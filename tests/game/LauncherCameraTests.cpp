@@ -17,6 +17,8 @@ TEST_F(LauncherCameraTest, TheMainCameraAndItsControllerAreFoundAtStart) {
 
 TEST_F(LauncherCameraTest, CameraToTargetMovesAtOnceWithinTheNumericBoundaries) {
     StartGame();
+    // Without followers, so nothing pulls the view away again.
+    launcher().cameraController2D->RemoveAllCameraTargets();
     engine::GameObject* camera = launcher().mainCamera->gameObject();
     const float z = camera->position().z;
     const float half = launcher().mainCamera->orthographicSize;
@@ -38,6 +40,7 @@ TEST_F(LauncherCameraTest, CameraToTargetMovesAtOnceWithinTheNumericBoundaries) 
 
 TEST_F(LauncherCameraTest, BoundariesWithoutTheExtensionChangeNothingAndLogNothing) {
     StartGame();
+    launcher().cameraController2D->RemoveAllCameraTargets();
     engine::GameObject* camera = launcher().mainCamera->gameObject();
     engine::Destroy(camera->GetComponent<CameraNumericBoundaries>());
     Frames(1);

@@ -39,10 +39,15 @@ TEST_F(SkinServicesTest, InstancesAreSortedByNameAndParkedOutOfSight) {
     engine::GameObject* root = eng->scene().Find("SkinRoot");
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->position(), (engine::Vector3{500.0f, 500.0f, 0.0f}));
+    // The scene's player wears the current skin, 0; the others wait parked.
     for (const auto& instance : skins->GetSkinInstances()) {
+        EXPECT_NE(instance->Find("sword"), nullptr);
+        if (instance == skins->GetSkinInstances()[0]) {
+            EXPECT_NE(instance->parent(), root);
+            continue;
+        }
         EXPECT_EQ(instance->parent(), root);
         EXPECT_EQ(instance->localPosition(), engine::Vector3{});
-        EXPECT_NE(instance->Find("sword"), nullptr);
     }
 }
 
@@ -91,9 +96,11 @@ TEST_F(SkinServicesTest, ParkedSkinsHoldStillAndATakenBackOneStopsMoving) {
         return skin->GetComponentInChildren<engine::Animator>(true);
     };
     ASSERT_EQ(skins->GetSkinInstances().size(), 6u);
+    // All but the current skin, 0, which the scene's player wears.
     for (const auto& instance : skins->GetSkinInstances()) {
         ASSERT_NE(animator(instance.Get()), nullptr) << instance->name();
-        EXPECT_EQ(animator(instance.Get())->speed, 0.0f) << instance->name();
+        bool worn = instance == skins->GetSkinInstances()[0];
+        EXPECT_EQ(animator(instance.Get())->speed, worn ? 1.0f : 0.0f) << instance->name();
     }
     engine::GameObject* player = engine::CreateGameObject("Player");
     engine::GameObject* one = skins->GetEarmarkSkinObject(1);

@@ -89,8 +89,10 @@ TEST_F(SkinTemplatesTest, EverySkinIsAnAnimatedFigureWithASwordInNameOrder) {
 }
 
 TEST_F(SkinTemplatesTest, ParkedSkinsAreFrozenAndAWornSkinFollowsTheStateParameter) {
+    // All but the current skin, 0, which the scene's player wears.
     for (const auto& instance : skins->GetSkinInstances()) {
-        EXPECT_FLOAT_EQ(AnimatorOf(instance.Get())->speed, 0.0f);
+        bool worn = instance == skins->GetSkinInstances()[0];
+        EXPECT_FLOAT_EQ(AnimatorOf(instance.Get())->speed, worn ? 1.0f : 0.0f);
     }
     GameObject* player = engine::CreateGameObject("Player");
     GameObject* worn = skins->GetEarmarkSkinObject(2);

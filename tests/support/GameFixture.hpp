@@ -17,6 +17,8 @@
 #include "app/GameRegistry.hpp"
 #include "engine/Engine.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/physics/BoxCollider2D.hpp"
+#include "engine/scene/Layers.hpp"
 #include "engine/storage/PreferenceStore.hpp"
 #include "game/core/GameLanuncher.hpp"
 #include "game/platform/DesktopJavaRuntime.hpp"
@@ -149,6 +151,15 @@ class GameFixture : public ::testing::Test {
     // Frames for `seconds` of game time at the fixed frame time.
     void RunSeconds(double seconds) {
         Frames(static_cast<int>(seconds / eng->options().fixedFrameTime + 0.5));
+    }
+
+    // A block under the origin, where the scene's player waits: a game run without a map is
+    // otherwise lost as soon as the player falls out of the world.
+    void GroundUnderPlayer() {
+        engine::GameObject* ground = scene().CreateGameObject("Ground");
+        ground->SetLayer(engine::Layers::NameToLayer("Ground"));
+        ground->SetPosition({0.0f, -0.5f, 0.0f});
+        ground->AddComponent<engine::BoxCollider2D>();
     }
 
     engine::Scene& scene() { return eng->scene(); }

@@ -1,6 +1,28 @@
 #include "game/creatures/PlayerManager.hpp"
 
+#include "engine/Engine.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/scene/Fields.hpp"
+#include "game/core/GameLanuncher.hpp"
+#include "game/core/GameService.hpp"
+#include "game/data/SkinServices.hpp"
+#include "game/platform/SDKManager.hpp"
+#include "game/world/MapService.hpp"
+
+namespace {
+
+constexpr float kSurviveTickSeconds = 1.0f;
+
+}  // namespace
+
+PlayerManager::~PlayerManager() {
+    comp.Dispose();
+}
+
+void PlayerManager::Fields(engine::FieldVisitor& v) {
+    v.Field("surviveDamageInterval", surviveDamageInterval);
+    v.Field("surviveDamage", surviveDamage);
+}
 
 void PlayerManager::Init() {
     engine::GameObject* object = gameObject()->Find("Player");
@@ -8,4 +30,72 @@ void PlayerManager::Init() {
     if (!player) {
         engine::Log::Error("PlayerManager 下没有玩家 Player");
     }
+    playerInWorkbench = false;
+}
+
+void PlayerManager::OnStart() {
+    GameLanuncher* launcher = GameLanuncher::Ins();
+    mapService = launcher->GetService<MapService>();
+    gameService = launcher->GetService<GameService>();
+    skinServices = launcher->GetService<SkinServices>();
+    // Subscribed before the player's own, so a return to the menu places the player first.
+    if (gameService) {
+        comp.Add(gameService->SubOnGameStateChange().Subscribe([this](const eGameState& state) {
+            cursurviveDamageDuraction = 0.0f;
+            if (state == eGameState::NotStarted) {
+                ReSetPlayerToStartPoint();
+            }
+        }));
+    }
+    comp.Add(engine::Interval(kSurviveTickSeconds, [this] { SurviveTick(); }));
+    UpdatePlayerSkin();
+    if (Player* p = player.Get()) {
+        p->Init();
+    }
+}
+
+void PlayerManager::SurviveTick() {
+    if (!gameService || !gameService->IsProcessing()) {
+        return;
+    }
+    cursurviveDamageDuraction += kSurviveTickSeconds;
+    if (surviveDamageInterval <= cursurviveDamageDuraction) {
+        if (Player* p = player.Get()) {
+            p->OnDamage(surviveDamage, {}, 0.0f);
+        }
+        cursurviveDamageDuraction = 0.0f;
+    }
+}
+
+void PlayerManager::PlacePlayer(engine::Vector3 position) {
+    if (Player* p = player.Get()) {
+        p->ReSetState();
+        p->ReSetPoition(position);
+    }
+}
+
+void PlayerManager::ReSetPlayerToStartPoint() {
+    PlacePlayer({});
+}
+
+void PlayerManager::ReSetPlayerToSandBoxSavePoint() {
+    PlacePlayer(mapService ? mapService->GetSavePlayerPosition() : engine::Vector3{});
+}
+
+void PlayerManager::PlayerRebirth() {
+    PlacePlayer(mapService ? mapService->GetMapData().playerRebirthPoint : engine::Vector3{});
+    if (SDKManager* sdk = SDKManager::Ins()) {
+        sdk->GAEvent("AD_SandBoxRevive");
+    }
+}
+
+void PlayerManager::UpdatePlayerSkin() {
+    Player* p = player.Get();
+    if (p && skinServices) {
+        p->UpdateSkin(skinServices->GetCurrentUserSkinObject());
+    }
+}
+
+void PlayerManager::OnDestroy() {
+    comp.Dispose();
 }

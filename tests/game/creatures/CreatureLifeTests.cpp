@@ -274,6 +274,7 @@ TEST_F(CreatureLifeTest, FallingOutOfALevelDestroysTheCreatureButNotInTheSandbox
 }
 
 TEST_F(CreatureLifeTest, LeavingALevelGameAsksTheMapManagerHalfASecondLater) {
+    GroundUnderPlayer();
     enum class Leave { Recycle, Destroy };
     enum class Meanwhile { Nothing, NextLevel, GameOver };
     struct Case {

@@ -1,4 +1,5 @@
 #include "engine/physics/Rigidbody2D.hpp"
+#include "game/creatures/PlayerManager.hpp"
 #include "game/world/WorldFixture.hpp"
 
 using engine::Vector3;
@@ -10,6 +11,8 @@ class DroppedItemTest : public WorldFixture {};
 }  // namespace
 
 TEST_F(DroppedItemTest, AnItemPopsUpFromWhereItIsMadeThenFallsAndRestsOnTheGround) {
+    // The scene's player waits at the origin and would pick the items up.
+    Manager<PlayerManager>()->GetPlayer()->ReSetPoition({20.0f, 0.0f, 0.0f});
     Floor(-2, 2);
     std::vector<BaseItem*> drops;
     for (int i = 0; i < 3; ++i) {
