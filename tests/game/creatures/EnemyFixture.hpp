@@ -35,6 +35,10 @@ class EnemyFixture : public WorldFixture {
         engine::ComponentRegistry::Instance().Register<RecordingPlayer>("RecordingPlayer");
         WorldFixture::SetUp();
         map = Manager<MapManager>();
+        // The scene's own player gives way to one that records its hits, or to none at all.
+        PlayerManager* manager = Manager<PlayerManager>();
+        engine::Destroy(manager->gameObject()->Find("Player"));
+        manager->player = nullptr;
     }
 
     // The one player: a creature body named "Player" on the player layer, found by the manager.

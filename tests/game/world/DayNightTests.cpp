@@ -6,6 +6,7 @@
 
 #include "engine/render/Renderer.hpp"
 #include "game/core/GameService.hpp"
+#include "game/creatures/PlayerManager.hpp"
 #include "game/world/BackGroupManager.hpp"
 #include "game/world/MapData.hpp"
 #include "game/world/MapService.hpp"
@@ -35,7 +36,7 @@ class DayNightTest : public GameFixture {
   protected:
     void SetUp() override {
         GameFixture::SetUp();
-        StartGame();
+        StartOnGround();
     }
 
     // A saved sandbox world at `day`, `seconds` into it, stored before the game starts.
@@ -45,7 +46,14 @@ class DayNightTest : public GameFixture {
         record.sandBoxDay = day;
         record.sandBoxTime = seconds;
         StoreText("MapData", record.ToJson().dump());
+        StartOnGround();
+    }
+
+    // The player stands at the origin and does not starve, so a long sandbox game is not lost.
+    void StartOnGround() {
         StartGame();
+        GroundUnderPlayer();
+        Manager<PlayerManager>()->surviveDamage = 0.0f;
     }
 
     GameService* game() { return Service<GameService>(); }
@@ -237,6 +245,8 @@ TEST_F(DayNightTest, LevelGamesNeverRunTheClockAndRestTheBackground) {
 TEST_F(DayNightTest, TheBackgroundFollowsTheCameraWhileAGameIsOn) {
     GameObject* background = clock()->gameObject();
     const float z = background->position().z;
+    // The camera goes only where the test sends it, not after the player.
+    launcher().cameraController2D->RemoveAllCameraTargets();
 
     // At the menu it stays where it is.
     launcher().CaemraToTarget({3.0f, 2.0f});
