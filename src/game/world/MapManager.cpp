@@ -147,6 +147,13 @@ void MapManager::LoadSaveMap() {
     for (int x = -horizonWidth; x < horizonWidth; ++x) {
         organismOriginPoints.push_back({static_cast<float>(x), 0.0f, 0.0f});
     }
+    PlacePlayerAtSavePoint();
+}
+
+void MapManager::PlacePlayerAtSavePoint() {
+    if (PlayerManager* players = playerManager.Get()) {
+        players->ReSetPlayerToSandBoxSavePoint();
+    }
 }
 
 void MapManager::PlaceTerrainBlock(int itemID, engine::Vector3 at) {
@@ -201,6 +208,8 @@ void MapManager::CreateNewMap() {
     CreateNeutralOrganism(organismConfigs.startCreateNeutralOrganismCount);
     CreateMonster(organismConfigs.startCreateMonsterCount);
     CreateTree(std::move(treePoints));
+    // The saved world is gone, so this is the origin.
+    PlacePlayerAtSavePoint();
 }
 
 void MapManager::CreateTree(std::vector<engine::Vector3> treePoints) {

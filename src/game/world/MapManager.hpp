@@ -98,6 +98,7 @@ class MapManager : public ManagerBase {
     void SpawnCycle();
     void UpdateGroupPoint();
     float PlayerCentreX() const;
+    void PlacePlayerAtSavePoint();
     bool HasKeyBlock(const engine::GameObject* root) const;
 
     engine::Disposable gameStateSubscription_;

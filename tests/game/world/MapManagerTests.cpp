@@ -7,6 +7,7 @@
 #include "game/core/GameService.hpp"
 #include "game/core/PoolManager.hpp"
 #include "game/creatures/OrganismBase.hpp"
+#include "game/creatures/PlayerManager.hpp"
 #include "game/data/ItemService.hpp"
 #include "game/data/UserData.hpp"
 #include "game/data/UserDataService.hpp"
@@ -186,13 +187,19 @@ TEST_F(MapManagerTest, SpawnCyclesNeverPassTheLimits) {
 TEST_F(MapManagerTest, AWorldSavedAndLoadedAgainHasTheSameBlocks) {
     map->horizonWidth = 5;
     map->LoadSandBoxMap(false);
+    GameObject* player = Manager<PlayerManager>()->GetPlayer()->gameObject();
+    EXPECT_FLOAT_EQ(player->position().x, 0.0f) << "a new world starts at the origin";
+    player->SetPosition({3, 5, 0});
     const auto before = Cells();
     map->SaveCurrentMap();
     game->GameNotStarted();
     EXPECT_FALSE(map->mapRoot);
+    EXPECT_FLOAT_EQ(player->position().x, 0.0f);
 
     map->LoadSandBoxMap(true);
     EXPECT_EQ(Cells(), before);
+    EXPECT_FLOAT_EQ(player->position().x, 3.0f);
+    EXPECT_FLOAT_EQ(player->position().y, 5.0f);
     ASSERT_EQ(map->organismOriginPoints.size(), 10u);
     EXPECT_FLOAT_EQ(map->organismOriginPoints.front().x, -5.0f);
     EXPECT_FLOAT_EQ(map->organismOriginPoints.back().x, 4.0f);
