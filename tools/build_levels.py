@@ -18,6 +18,7 @@ breaks one is reported and nothing is written.
 """
 
 import argparse
+import functools
 import json
 import pathlib
 import re
@@ -64,6 +65,7 @@ def read_items():
     return {row["ID"]: row for row in rows}
 
 
+@functools.lru_cache(maxsize=None)
 def block_component_type(kind):
     template = json.loads((ASSETS / "templates" / "pool" / f"{kind}.json").read_text())
     return template["components"][0]["type"]
