@@ -1,0 +1,338 @@
+// The shipped level maps, through the real game: the map service holds all ten in order; every
+// map keeps the rules a level needs (solid ground under the start, blocks on the grid and one to
+// a cell, items the item table knows, at least one key block and one hostile, nothing it needs
+// sealed in bedrock); every map is exactly what tools/build_levels.py makes of its text grid;
+// and a map copied into the world with its blocks initialised holds a creature on its ground.
+//
+// The grids are read here in C++ rather than by running the script, so the check needs no
+// Python on the machine that runs the tests.
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <queue>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/Engine.hpp"
+#include "game/creatures/OrganismBase.hpp"
+#include "game/data/ItemService.hpp"
+#include "game/data/UserData.hpp"
+#include "game/world/BaseBlock.hpp"
+#include "game/world/BlockObject.hpp"
+#include "game/world/MapManager.hpp"
+#include "game/world/MapService.hpp"
+#include "support/GameFixture.hpp"
+
+using engine::GameObject;
+using engine::Json;
+using engine::Vector3;
+
+namespace {
+
+constexpr int kLevelCount = 10;
+constexpr int kKeyItemType = 3;
+
+const std::filesystem::path& Sources() {
+    static const std::filesystem::path dir =
+        std::filesystem::path(BLOCKFIELD_SOURCE_ASSETS) / "levels" / "src";
+    return dir;
+}
+
+std::string MapName(int level) {
+    return "Map_" + std::to_string(level);
+}
+
+bool IsHostile(ePoolType type) {
+    return type == ePoolType::Enemey_0 || type == ePoolType::Enemey_1 ||
+           type == ePoolType::Enemey_2;
+}
+
+using Cell = std::pair<int, int>;
+
+// A position on the whole-number grid as its cell; false when it is off the grid.
+bool ToCell(Vector3 p, Cell& cell) {
+    cell = {static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y))};
+    return p.x == static_cast<float>(cell.first) && p.y == static_cast<float>(cell.second) &&
+           p.z == 0.0f;
+}
+
+// What a character of the grids stands for (assets/levels/src/legend.txt).
+struct LegendEntry {
+    std::string kind;  // air, start, block, enemy, neutral
+    std::string value;
+};
+
+std::string TrimRight(std::string line) {
+    while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) {
+        line.pop_back();
+    }
+    return line;
+}
+
+std::map<char, LegendEntry> ReadLegend() {
+    std::map<char, LegendEntry> legend{{' ', {"air", ""}}};
+    std::ifstream in(Sources() / "legend.txt");
+    EXPECT_TRUE(in) << "no legend";
+    std::string line;
+    while (std::getline(in, line)) {
+        if (TrimRight(line).empty() || line[0] == ';') {
+            continue;
+        }
+        std::istringstream fields(line);
+        std::string character;
+        LegendEntry entry;
+        fields >> character >> entry.kind >> entry.value;
+        EXPECT_EQ(character.size(), 1u) << line;
+        legend[character[0]] = entry;
+    }
+    return legend;
+}
+
+// The grid rows of a map source: the lines after the first "---", trailing blank rows dropped.
+std::vector<std::string> ReadGrid(int level) {
+    std::ifstream in(Sources() / (MapName(level) + ".txt"));
+    EXPECT_TRUE(in) << "no grid for " << MapName(level);
+    std::vector<std::string> rows;
+    bool inGrid = false;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (inGrid) {
+            rows.push_back(TrimRight(line));
+        } else {
+            inGrid = line == "---";
+        }
+    }
+    while (!rows.empty() && rows.back().empty()) {
+        rows.pop_back();
+    }
+    return rows;
+}
+
+class LevelMapTest : public GameFixture {
+  protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        StartGame();
+    }
+    MapService* maps() { return Service<MapService>(); }
+    ItemService* items() { return Service<ItemService>(); }
+
+    // The children the build script writes for a grid, in its order: reading order, top row
+    // first; blocks start from the template of their pool kind, creatures from theirs.
+    Json ChildrenOfGrid(int level) {
+        const std::map<char, LegendEntry> legend = ReadLegend();
+        const std::vector<std::string> rows = ReadGrid(level);
+        int startRow = -1;
+        int startColumn = -1;
+        for (size_t r = 0; r < rows.size(); ++r) {
+            if (size_t c = rows[r].find('@'); c != std::string::npos) {
+                startRow = static_cast<int>(r);
+                startColumn = static_cast<int>(c);
+            }
+        }
+        EXPECT_GE(startRow, 0) << "no start cell";
+        Json children = Json::array();
+        std::map<std::string, int> counts;
+        for (size_t r = 0; r < rows.size(); ++r) {
+            for (size_t c = 0; c < rows[r].size(); ++c) {
+                auto entry = legend.find(rows[r][c]);
+                if (entry == legend.end()) {
+                    ADD_FAILURE() << "unknown character '" << rows[r][c] << "' in row " << r + 1;
+                    continue;
+                }
+                const auto& [kind, value] = entry->second;
+                Json position = Json::array(
+                    {static_cast<int>(c) - startColumn, startRow - static_cast<int>(r)});
+                if (kind == "block") {
+                    const int id = std::stoi(value);
+                    const std::string pool(ToString(ItemService::BlockPoolType(id)));
+                    const std::string templ = "templates/pool/" + pool + ".json";
+                    const Json* doc = eng->templates().Document(templ);
+                    EXPECT_NE(doc, nullptr) << templ;
+                    const Json type = doc ? (*doc)["components"][0]["type"] : Json();
+                    children.push_back({{"template", templ},
+                                        {"position", position},
+                                        {"components", {{{"type", type}, {"itemID", id}}}}});
+                } else if (kind == "enemy" || kind == "neutral") {
+                    const std::string prefix = kind == "enemy" ? "Enemy_" : "";
+                    children.push_back(
+                        {{"template", "templates/creatures/" + value + ".json"},
+                         {"name", prefix + value + "_" + std::to_string(++counts[value])},
+                         {"position", position}});
+                }
+            }
+        }
+        return children;
+    }
+};
+
+TEST_F(LevelMapTest, TheMapServiceHoldsTheTenLevelsInOrder) {
+    ASSERT_EQ(maps()->GetMapCount(), kLevelCount);
+    GameObject* parent = scene().CreateGameObject("Level");
+    for (int level = 1; level <= kLevelCount; ++level) {
+        EXPECT_EQ(maps()->mapTemplates[level - 1]->name(), MapName(level));
+        maps()->userData->level = level;
+        GameObject* copy = maps()->GetCurrentMapObject(parent);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->name(), MapName(level));
+    }
+}
+
+class EveryLevelMap : public LevelMapTest, public ::testing::WithParamInterface<int> {
+  protected:
+    GameObject* Template() { return maps()->mapTemplates.at(GetParam() - 1).Get(); }
+};
+
+TEST_P(EveryLevelMap, KeepsTheRulesOfALevel) {
+    ASSERT_EQ(maps()->GetMapCount(), kLevelCount);
+    std::map<Cell, const ItemConfig*> blocks;
+    std::vector<Cell> keys;
+    std::vector<Cell> creatures;
+    std::vector<Cell> hostiles;
+    for (GameObject* child : Template()->children()) {
+        SCOPED_TRACE(child->name());
+        Cell cell;
+        EXPECT_TRUE(ToCell(child->position(), cell))
+            << "off the grid at " << child->position().x << ", " << child->position().y;
+        const std::vector<BaseBlock*> parts = child->GetComponents<BaseBlock>();
+        if (!parts.empty()) {
+            ASSERT_EQ(parts.size(), 1u) << "a block with two block components";
+            const int id = parts[0]->itemID;
+            const ItemConfig* config = items()->GetItemConfig(id);
+            ASSERT_NE(config, nullptr) << "item " << id << " is not in the item table";
+            // The template decides which pool a broken block returns to.
+            EXPECT_EQ(ItemService::FixBlockObjectName(child->name()),
+                      ToString(ItemService::BlockPoolType(id)))
+                << "item " << id;
+            EXPECT_TRUE(blocks.emplace(cell, config).second)
+                << "two blocks in " << cell.first << ", " << cell.second;
+            if (config->ItemType == kKeyItemType) {
+                keys.push_back(cell);
+            }
+        } else if (OrganismBase* creature = child->GetComponent<OrganismBase>()) {
+            const bool hostile = IsHostile(creature->poolType);
+            EXPECT_EQ(child->name().find("Enemy") != std::string::npos, hostile)
+                << "a hostile's name, and only a hostile's, holds \"Enemy\"";
+            creatures.push_back(cell);
+            if (hostile) {
+                hostiles.push_back(cell);
+            }
+        } else {
+            ADD_FAILURE() << "neither a block nor a creature";
+        }
+    }
+    auto solid = [&](int x, int y) {
+        auto it = blocks.find({x, y});
+        return it != blocks.end() && it->second->IsCollider != 0;
+    };
+    EXPECT_TRUE(solid(0, -1)) << "no ground under the start";
+    EXPECT_FALSE(solid(0, 0) || solid(0, 1)) << "the start is inside a block";
+    for (const Cell& c : creatures) {
+        EXPECT_FALSE(solid(c.first, c.second) || solid(c.first, c.second + 1))
+            << "a creature inside a block at " << c.first << ", " << c.second;
+    }
+    EXPECT_FALSE(keys.empty()) << "no key block";
+    EXPECT_FALSE(hostiles.empty()) << "no hostile";
+
+    // Whatever cannot be broken is a wall: every key block and hostile must be reachable from
+    // the start through cells that are empty or breakable, within the map's columns and no
+    // higher than one row over its top.
+    int minX = 0, maxX = 0, minY = 0, maxY = 0;
+    for (const auto& [cell, config] : blocks) {
+        minX = std::min(minX, cell.first);
+        maxX = std::max(maxX, cell.first);
+        minY = std::min(minY, cell.second);
+        maxY = std::max(maxY, cell.second);
+    }
+    auto passable = [&](Cell c) {
+        auto it = blocks.find(c);
+        return c.first >= minX && c.first <= maxX && c.second >= minY && c.second <= maxY + 1 &&
+               (it == blocks.end() || it->second->CanDestroy != 0);
+    };
+    std::set<Cell> reached{{0, 0}};
+    std::queue<Cell> open;
+    open.push({0, 0});
+    while (!open.empty()) {
+        const Cell c = open.front();
+        open.pop();
+        for (const Cell& step : {Cell{1, 0}, Cell{-1, 0}, Cell{0, 1}, Cell{0, -1}}) {
+            const Cell next{c.first + step.first, c.second + step.second};
+            if (passable(next) && reached.insert(next).second) {
+                open.push(next);
+            }
+        }
+    }
+    for (const std::vector<Cell>* targets : {&keys, &hostiles}) {
+        for (const Cell& c : *targets) {
+            EXPECT_TRUE(reached.count(c)) << c.first << ", " << c.second << " is sealed in";
+        }
+    }
+}
+
+TEST_P(EveryLevelMap, IsBuiltFromItsTextGrid) {
+    const std::string path = "levels/" + MapName(GetParam()) + ".json";
+    const Json* doc = eng->templates().Document(path);
+    ASSERT_NE(doc, nullptr) << path;
+    EXPECT_EQ(doc->value("name", std::string()), MapName(GetParam()));
+    const Json expected = ChildrenOfGrid(GetParam());
+    const Json& children = (*doc)["children"];
+    const std::string stale = path + " is stale: run tools/build_levels.py";
+    ASSERT_EQ(children.size(), expected.size()) << stale;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_EQ(children[i], expected[i]) << stale << " (child " << i << ")";
+    }
+}
+
+TEST_P(EveryLevelMap, HoldsACreatureOnItsGroundAtTheStart) {
+    MapManager* mapManager = Manager<MapManager>();
+    mapManager->monsterRoot = scene().CreateGameObject("MonsterRoot");
+    mapManager->neutralRoot = scene().CreateGameObject("NeutralRoot");
+    maps()->userData->level = GetParam();
+    GameObject* map = maps()->GetCurrentMapObject(mapManager->gameObject());
+    ASSERT_NE(map, nullptr);
+    mapManager->mapRoot = map;
+    items()->mapRoot = map;
+    size_t hostiles = 0;
+    size_t neutrals = 0;
+    for (GameObject* child : map->children()) {
+        if (child->name().find("Enemy") != std::string::npos) {
+            ++hostiles;
+        } else if (child->GetComponent<OrganismBase>()) {
+            ++neutrals;
+        }
+    }
+    // A level's direct children are initialised by the rules of a structure's: each block with
+    // its item's row, each creature moved to the root its name calls for.
+    map->AddComponent<BlockObject>()->Init();
+    ASSERT_EQ(mapManager->monsterRoot->childCount(), hostiles);
+    ASSERT_EQ(mapManager->neutralRoot->childCount(), neutrals);
+
+    const Json* doc = eng->templates().Document("templates/creatures/Shambler.json");
+    ASSERT_NE(doc, nullptr);
+    GameObject* walker = scene().InstantiateDocument(*doc, map);
+    walker->SetPosition({0, 0, 0});
+    walker->GetComponent<OrganismBase>()->Init();
+    RunSeconds(2.0);
+    EXPECT_GE(walker->position().y, -1.0f) << "fell through the start";
+    // No creature of the map starts over a pit.
+    EXPECT_EQ(mapManager->monsterRoot->childCount(), hostiles);
+    EXPECT_EQ(mapManager->neutralRoot->childCount(), neutrals);
+    for (GameObject* root : {mapManager->monsterRoot.Get(), mapManager->neutralRoot.Get()}) {
+        for (GameObject* creature : root->children()) {
+            EXPECT_GT(creature->position().y, mapManager->deadZoneY) << creature->name();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, EveryLevelMap, ::testing::Range(1, kLevelCount + 1),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return MapName(info.param);
+                         });
+
+}  // namespace
