@@ -20,11 +20,12 @@
 #include <vector>
 
 #include "engine/Engine.hpp"
+#include "game/core/GameService.hpp"
 #include "game/creatures/OrganismBase.hpp"
+#include "game/creatures/PlayerManager.hpp"
 #include "game/data/ItemService.hpp"
 #include "game/data/UserData.hpp"
 #include "game/world/BaseBlock.hpp"
-#include "game/world/BlockObject.hpp"
 #include "game/world/MapManager.hpp"
 #include "game/world/MapService.hpp"
 #include "support/GameFixture.hpp"
@@ -289,37 +290,29 @@ TEST_P(EveryLevelMap, IsBuiltFromItsTextGrid) {
     }
 }
 
-TEST_P(EveryLevelMap, HoldsACreatureOnItsGroundAtTheStart) {
+TEST_P(EveryLevelMap, HoldsThePlayerOnItsGroundAtTheStart) {
     MapManager* mapManager = Manager<MapManager>();
-    mapManager->monsterRoot = scene().CreateGameObject("MonsterRoot");
-    mapManager->neutralRoot = scene().CreateGameObject("NeutralRoot");
     maps()->userData->level = GetParam();
-    GameObject* map = maps()->GetCurrentMapObject(mapManager->gameObject());
+    Service<GameService>()->GameProcessing(false);
+    mapManager->ReSetMap();
+    GameObject* map = mapManager->mapRoot.Get();
     ASSERT_NE(map, nullptr);
-    mapManager->mapRoot = map;
-    items()->mapRoot = map;
-    size_t hostiles = 0;
-    size_t neutrals = 0;
+    EXPECT_EQ(map->name(), MapName(GetParam()));
+    // Every creature has left the map for the root its name calls for.
     for (GameObject* child : map->children()) {
-        if (child->name().find("Enemy") != std::string::npos) {
-            ++hostiles;
-        } else if (child->GetComponent<OrganismBase>()) {
-            ++neutrals;
-        }
+        EXPECT_EQ(child->GetComponent<OrganismBase>(), nullptr) << child->name();
     }
-    // A level's direct children are initialised by the rules of a structure's: each block with
-    // its item's row, each creature moved to the root its name calls for.
-    map->AddComponent<BlockObject>()->Init();
-    ASSERT_EQ(mapManager->monsterRoot->childCount(), hostiles);
-    ASSERT_EQ(mapManager->neutralRoot->childCount(), neutrals);
+    const size_t hostiles = mapManager->monsterRoot->childCount();
+    const size_t neutrals = mapManager->neutralRoot->childCount();
+    EXPECT_GT(hostiles, 0u);
+    for (GameObject* creature : mapManager->monsterRoot->children()) {
+        EXPECT_NE(creature->name().find("Enemy"), std::string::npos) << creature->name();
+    }
 
-    const Json* doc = eng->templates().Document("templates/creatures/Shambler.json");
-    ASSERT_NE(doc, nullptr);
-    GameObject* walker = scene().InstantiateDocument(*doc, map);
-    walker->SetPosition({0, 0, 0});
-    walker->GetComponent<OrganismBase>()->Init();
+    GameObject* player = Manager<PlayerManager>()->GetPlayer()->gameObject();
     RunSeconds(2.0);
-    EXPECT_GE(walker->position().y, -1.0f) << "fell through the start";
+    EXPECT_GE(player->position().y, -1.0f) << "fell through the start";
+    EXPECT_TRUE(Service<GameService>()->IsProcessing());
     // No creature of the map starts over a pit.
     EXPECT_EQ(mapManager->monsterRoot->childCount(), hostiles);
     EXPECT_EQ(mapManager->neutralRoot->childCount(), neutrals);

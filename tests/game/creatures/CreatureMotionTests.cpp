@@ -46,6 +46,7 @@ TEST_F(CreatureMotionTest, TheDefaultAccelerationReachesRunningSpeedInOneStep) {
 TEST_F(CreatureMotionTest, AGroundedJumpAddsTheSpeedThatReachesTheJumpHeight) {
     Floor(-3, 3);
     ScriptedCreature* c = Spawn({0, 0.5f, 0});
+    c->jumpHeight = 12.0f;
     Settle(c);
     ASSERT_GT(JumpSpeed(12), 26.8f);  // our gravity is -30
     float startY = c->gameObject()->position().y;
@@ -120,6 +121,7 @@ TEST_F(CreatureMotionTest, AWalkingAICreatureJumpsAtABlockAndOthersDoNot) {
         blocks.push_back(Block(2, 1, k.trigger));
         blocks.push_back(Block(2, 2, k.trigger));
         ScriptedCreature* c = Spawn({0.5f, 0.5f, 0});
+        c->jumpHeight = 12.0f;  // a jump far higher than the wall, unmistakable below
         c->isAI = k.isAI;
         c->input = {1, 0};
         Settle(c);
