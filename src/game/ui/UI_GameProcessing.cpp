@@ -414,6 +414,15 @@ void UI_GameProcessing::JoystickStep() {
 }
 
 void UI_GameProcessing::KeyboardStep() {
+    // The sleep mask covers every control from touches; it holds the keys back the same way,
+    // so a second sleep toggle cannot slip into the sequence.
+    if (sleepMask && sleepMask->gameObject()->activeSelf()) {
+        if (keyDirection_ != engine::Vector2{} && !isTouchDown) {
+            Raise(eGlobalEvent::PlayerStop);
+        }
+        keyDirection_ = {};
+        return;
+    }
     float x = (AnyKey({KeyCode::D, KeyCode::RightArrow}) ? 1.0f : 0.0f) -
               (AnyKey({KeyCode::A, KeyCode::LeftArrow}) ? 1.0f : 0.0f);
     float y = (AnyKey({KeyCode::W, KeyCode::UpArrow}) ? 1.0f : 0.0f) -

@@ -460,10 +460,16 @@ TEST_F(HudTest, SleepingAtNightFadesToBlackAndBackAndSavesTheWorld) {
     clock->worldTime = clock->oneDayTotalTime * 22.0f / 24.0f;
     StartGame(true);
     ASSERT_FALSE(HasStored(MapService::kMapDataKey));
+    GlobalEvent::Ins()->ExecutionEvent(eGlobalEvent::UI_GameProcessing_UpdateSleepButtonActive,
+                                       true);
     hud->OnSleepClick();
     EXPECT_EQ(commands.names, std::vector<std::string>{"PlayerSleep"});
     EXPECT_TRUE(Shown(hud->sleepMask.Get()));
-    RunSeconds(0.5);
+    // The mask covers the controls, and the keys that stand in for them.
+    Play("key down b\nkey down d\nwait 1\nkey up b\nkey up d\nwait 1\n");
+    Tap("SleepMask");
+    EXPECT_EQ(commands.names, std::vector<std::string>{"PlayerSleep"});
+    RunSeconds(0.4);
     EXPECT_GT(hud->sleepMask->color.a, 0.2f);
     EXPECT_LT(hud->sleepMask->color.a, 0.9f);
     RunSeconds(0.55);
