@@ -156,6 +156,26 @@ TEST_F(HudTest, FirstVisitOfEachModeShowsItsHelpOnce) {
     EXPECT_TRUE(Manager<UIManager>()->isLoadingHelpMenu || Manager<UIManager>()->openHelpHnadle);
 }
 
+// A window with fewer pixels than the canvas has units: closed, the HUD must still be wholly
+// out of sight (and out of reach); open, it covers the screen.
+class HudScreenTest : public GameFixture {};
+
+TEST_F(HudScreenTest, TheClosedHudStaysOutOfSightOnASmallWindow) {
+    CreateEngine();
+    eng->SetScreenSize(1024, 768);
+    LoadScene();
+    ASSERT_TRUE(RunUntilStarted());
+    auto* hud = Manager<UIManager>()->GetWindows<UI_GameProcessing>();
+    ASSERT_NE(hud, nullptr);
+    Frames(1);
+    EXPECT_GE(hud->PanelRect()->screenRect().x, 1024.0f);
+    Service<GameService>()->GameProcessing(false);
+    Frames(1);
+    EXPECT_EQ(hud->PanelRect()->screenRect(), (engine::Rect{0, 0, 1024, 768}));
+    Service<GameService>()->GameFinished(false);
+    EXPECT_GE(hud->PanelRect()->screenRect().x, 1024.0f);
+}
+
 // --- Joystick ------------------------------------------------------------------------------
 
 TEST_F(HudTest, JoystickTurnsADragIntoDirectionsAndStopsOnRelease) {
