@@ -16,7 +16,9 @@
 #include "game/platform/VelmorGesture.hpp"
 #include "game/ui/UIManager.hpp"
 #include "game/ui/UIPointerHandler.hpp"
+#include "game/ui/UI_GameProcessing.hpp"
 #include "game/ui/UI_HelpMenu.hpp"
+#include "game/ui/UI_ItemListItem.hpp"
 #include "game/ui/UI_Ownership.hpp"
 #include "game/world/BackGroupManager.hpp"
 #include "game/world/BaseBlock.hpp"
@@ -53,6 +55,8 @@ void RegisterAllComponents() {
     r.Register<UIManager>("UIManager");
     r.Register<UIPointerHandler>("UIPointerHandler");
     r.Register<UI_HelpMenu>("UI_HelpMenu");
+    r.Register<UI_ItemListItem>("UI_ItemListItem");
+    r.Register<UI_GameProcessing>("UI_GameProcessing");
     r.Register<UI_Ownership>("UI_Ownership");
     r.Register<VelmorGesture>("VelmorGesture");
 }

@@ -165,7 +165,7 @@ TEST_F(OwnershipNoticeTest, TheGestureDuringAGameStartsOverButShowsNothing) {
     Service<GameService>()->GameProcessing(false);
     Play(Taps(kGesture));
     EXPECT_FALSE(notice->isOpening);
-    EXPECT_EQ(notice->PanelRect()->anchoredPosition().x, 1.5f * 1280.0f);
+    EXPECT_EQ(notice->PanelRect()->anchoredPosition().x, notice->disablePosition.x);
     EXPECT_EQ(gesture->curState, VelmorGesture::state::wait);
     EXPECT_EQ(gesture->conuterLeft + gesture->counterRight, 0);
 }

@@ -77,7 +77,8 @@ class WindowManagerTest : public GameFixture {
     HiddenWindow* hidden = nullptr;
 };
 
-constexpr float kOffScreen = 1.5f * 1280.0f;
+// 1.5 widths of the canvas a 1280 x 720 screen shows (1920 canvas units).
+constexpr float kOffScreen = 1.5f * 1920.0f;
 
 }  // namespace
 

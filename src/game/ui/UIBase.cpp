@@ -3,6 +3,7 @@
 #include "engine/Engine.hpp"
 #include "engine/scene/Fields.hpp"
 #include "engine/scene/GameObject.hpp"
+#include "engine/ui/Canvas.hpp"
 #include "game/core/GameLanuncher.hpp"
 
 void UIBase::Fields(engine::FieldVisitor& v) {
@@ -11,10 +12,15 @@ void UIBase::Fields(engine::FieldVisitor& v) {
 
 void UIBase::Init() {
     enablePosition = engine::Vector2{0.0f, 0.0f};
-    double offScreen = 1.5 * static_cast<double>(engine::Screen::width());
-    disablePosition = engine::Vector2{static_cast<float>(offScreen), 0.0f};
     uIManager = GameLanuncher::Ins() ? GameLanuncher::Ins()->GetManager<UIManager>() : nullptr;
     panelRect = gameObject()->GetComponent<engine::RectTransform>();
+    // The panel is placed in canvas units, so the screen's width is measured in them too: in
+    // pixels, a window smaller than the canvas's reference would leave closed panels in sight.
+    float screenWidth = static_cast<float>(engine::Screen::width());
+    if (engine::Canvas* canvas = panelRect ? panelRect->canvas() : nullptr) {
+        screenWidth = canvas->size().x;
+    }
+    disablePosition = engine::Vector2{1.5f * screenWidth, 0.0f};
     PlacePanel(isOpening ? enablePosition : disablePosition);
 }
 

@@ -1,0 +1,64 @@
+#include "game/ui/UI_ItemListItem.hpp"
+
+#include <string>
+
+#include "engine/scene/Fields.hpp"
+#include "game/core/GameLanuncher.hpp"
+#include "game/core/GameService.hpp"
+#include "game/core/GlobalEvent.hpp"
+#include "game/data/ItemService.hpp"
+#include "game/data/UserDataService.hpp"
+#include "game/platform/SDKManager.hpp"
+
+void UI_ItemListItem::Fields(engine::FieldVisitor& v) {
+    v.Field("itemButton", itemButton);
+    v.Field("frame", frame);
+    v.Field("icon", icon);
+    v.Field("countText", countText);
+    v.Field("isReplyClick", isReplyClick);
+}
+
+void UI_ItemListItem::Init(int index) {
+    id = index;
+    if (GameLanuncher* launcher = GameLanuncher::Ins()) {
+        gameService = launcher->GetService<GameService>();
+        itemService = launcher->GetService<ItemService>();
+        userDataService = launcher->GetService<UserDataService>();
+    }
+    click_.Dispose();
+    if (engine::Button* button = itemButton.Get()) {
+        click_ = button->onClick.Subscribe([this](const engine::Unit&) { OnClick(); });
+    }
+}
+
+void UI_ItemListItem::OnUpdate(const ItemData& data) {
+    itemData = data;
+    bool empty = !data.HasData();
+    if (engine::Image* image = icon.Get()) {
+        image->sprite = empty || !itemService ? std::string() : itemService->GetBlockSprite(data);
+        image->color = engine::Color{1.0f, 1.0f, 1.0f, empty ? 0.0f : 1.0f};
+    }
+    if (engine::Text* text = countText.Get()) {
+        text->SetText(!empty && data.count >= 2 ? std::to_string(data.count) : std::string());
+    }
+    if (engine::GameObject* selected = frame.Get()) {
+        selected->SetActive(userDataService && userDataService->GetCurrentSelectID() == id);
+    }
+}
+
+void UI_ItemListItem::OnClick() {
+    if (!isReplyClick) {
+        return;
+    }
+    GlobalEvent::Ins()->ExecutionEvent<int>(eGlobalEvent::UI_GameProcessing_UpdateItem, id);
+    GlobalEvent::Ins()->ExecutionEvent(eGlobalEvent::CheckPlayerWeapon);
+    if (gameService && !gameService->isSandBox && userDataService) {
+        if (SDKManager* sdk = SDKManager::Ins()) {
+            sdk->GAEvent("level_made_" + SDKManager::GetGAIntString(userDataService->GetLevel()));
+        }
+    }
+}
+
+void UI_ItemListItem::OnDestroy() {
+    click_.Dispose();
+}

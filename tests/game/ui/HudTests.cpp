@@ -1,0 +1,640 @@
+// The in-game HUD through the real game: a headless run of the main scene, games started
+// through the game service, touches, the mouse and keys played by scripts. The player's side of
+// the bus is taken by a recorder registered before the scene loads, so every command the HUD
+// raises is seen exactly as the player would receive it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/AppScriptHost.hpp"
+#include "engine/ui/EventSystem.hpp"
+#include "game/core/GameService.hpp"
+#include "game/core/GlobalEvent.hpp"
+#include "game/data/ItemService.hpp"
+#include "game/data/UserDataService.hpp"
+#include "game/ui/UIManager.hpp"
+#include "game/ui/UI_GameProcessing.hpp"
+#include "game/world/BackGroupManager.hpp"
+#include "game/world/MapManager.hpp"
+#include "game/world/MapService.hpp"
+#include "support/GameFixture.hpp"
+#include "support/PlayScript.hpp"
+
+namespace {
+
+// What reached the player's end of the bus, in order.
+struct PlayerCommands {
+    std::vector<std::string> names;
+    std::vector<engine::Vector2> moves;
+
+    int Count(const std::string& name) const {
+        return static_cast<int>(std::count(names.begin(), names.end(), name));
+    }
+    void Clear() {
+        names.clear();
+        moves.clear();
+    }
+};
+
+constexpr eGlobalEvent kPlayerEvents[] = {
+    eGlobalEvent::PlayerJump,        eGlobalEvent::PlayerStop,       eGlobalEvent::PlayerAttack,
+    eGlobalEvent::PlayerSleep,       eGlobalEvent::PlayerEdibleItem, eGlobalEvent::PlayerIgniteTNT,
+    eGlobalEvent::CheckPlayerWeapon,
+};
+
+std::string Point(engine::Vector2 p) {
+    std::ostringstream out;
+    out << p.x << " " << p.y;
+    return out.str();
+}
+
+void ExpectNear(engine::Vector2 actual, engine::Vector2 expected, const char* what) {
+    EXPECT_NEAR(actual.x, expected.x, 1e-3f) << what;
+    EXPECT_NEAR(actual.y, expected.y, 1e-3f) << what;
+}
+
+}  // namespace
+
+class HudTest : public GameFixture {
+  protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        CreateEngine();
+        GlobalEvent* bus = GlobalEvent::Ins();
+        for (eGlobalEvent event : kPlayerEvents) {
+            bus->AddEvent(event, [this, event] { commands.names.emplace_back(ToString(event)); });
+        }
+        bus->AddEvent<engine::Vector2>(
+            eGlobalEvent::PlayerMove,
+            [this](engine::Vector2 direction) {
+                commands.names.emplace_back("PlayerMove");
+                commands.moves.push_back(direction);
+            },
+            false);
+        LoadScene();
+        ASSERT_TRUE(RunUntilStarted());
+        hud = Manager<UIManager>()->GetWindows<UI_GameProcessing>();
+        ASSERT_NE(hud, nullptr);
+        userData = &Service<UserDataService>()->userData;
+        // The first visit's help of each mode has a test of its own; elsewhere it would cover
+        // the controls.
+        userData->levelModeGuideComplete = true;
+        userData->sandBoxGuidComplete = true;
+    }
+
+    void StartGame(bool sandBox) {
+        Service<GameService>()->GameProcessing(sandBox);
+        Frames(1);
+        commands.Clear();
+    }
+    void Play(const std::string& script) { ASSERT_EQ(PlayScript(*eng, host, script), ""); }
+    // A tap on a control of the HUD, by its path in the window.
+    void Tap(const std::string& control) {
+        Play("tap Main/Canvas/UI_GameProcessing/" + control + "\nwait 1\n");
+    }
+
+    // Screen points of the layout, whatever the window size.
+    engine::Vector2 ScreenCentre(engine::Component* control) const {
+        return control->gameObject()->GetComponent<engine::RectTransform>()->screenRect().center();
+    }
+    engine::Vector2 JoystickScreenCentre() const { return ScreenCentre(hud->myJoystickBG.Get()); }
+    // Screen pixels per canvas unit.
+    float Scale() { return Manager<UIManager>()->mainCanvas->scaleFactor(); }
+    engine::Vector2 ThumbPosition() const {
+        return hud->myJoystickThumb->gameObject()->localPosition().xy();
+    }
+    bool Shown(engine::Component* control) const {
+        return control->gameObject()->activeInHierarchy();
+    }
+    engine::Vector2 FingerPosition() const { return hud->fingerRoot->anchoredPosition(); }
+    bool Sent(const std::string& analytics) const {
+        std::vector<std::string> sent = Events();
+        return std::find(sent.begin(), sent.end(), analytics) != sent.end();
+    }
+
+    PlayerCommands commands;
+    UI_GameProcessing* hud = nullptr;
+    UserData* userData = nullptr;
+    AppScriptHost host;
+};
+
+// --- Opening and closing -------------------------------------------------------------------
+
+TEST_F(HudTest, OpensExactlyWhileTheGameIsProcessing) {
+    EXPECT_FALSE(hud->isOpening);
+    StartGame(false);
+    EXPECT_TRUE(hud->isOpening);
+    EXPECT_EQ(hud->levelText->text, "关卡 1");
+    EXPECT_FALSE(Shown(hud->worldTimeBG->GetComponent<engine::RectTransform>()));
+    Service<GameService>()->GameFinished(false);
+    EXPECT_FALSE(hud->isOpening);
+    StartGame(true);
+    EXPECT_TRUE(hud->isOpening);
+    Service<GameService>()->GameNotStarted();
+    EXPECT_FALSE(hud->isOpening);
+}
+
+TEST_F(HudTest, FirstVisitOfEachModeShowsItsHelpOnce) {
+    userData->levelModeGuideComplete = false;
+    userData->sandBoxGuidComplete = false;
+    StartGame(true);
+    EXPECT_TRUE(Shown(hud->sandBoxTipsButton.Get()));
+    EXPECT_TRUE(userData->sandBoxGuidComplete);
+    Tap("SandBoxTipsButton");
+    EXPECT_FALSE(Shown(hud->sandBoxTipsButton.Get()));
+    StartGame(true);
+    EXPECT_FALSE(Shown(hud->sandBoxTipsButton.Get()));
+
+    EXPECT_FALSE(userData->levelModeGuideComplete);
+    StartGame(false);
+    EXPECT_TRUE(userData->levelModeGuideComplete);
+    EXPECT_FALSE(Shown(hud->sandBoxTipsButton.Get()));
+    EXPECT_TRUE(Manager<UIManager>()->isLoadingHelpMenu || Manager<UIManager>()->openHelpHnadle);
+}
+
+// A window with fewer pixels than the canvas has units: closed, the HUD must still be wholly
+// out of sight (and out of reach); open, it covers the screen.
+class HudScreenTest : public GameFixture {};
+
+TEST_F(HudScreenTest, TheClosedHudStaysOutOfSightOnASmallWindow) {
+    CreateEngine();
+    eng->SetScreenSize(1024, 768);
+    LoadScene();
+    ASSERT_TRUE(RunUntilStarted());
+    auto* hud = Manager<UIManager>()->GetWindows<UI_GameProcessing>();
+    ASSERT_NE(hud, nullptr);
+    Frames(1);
+    EXPECT_GE(hud->PanelRect()->screenRect().x, 1024.0f);
+    Service<GameService>()->GameProcessing(false);
+    Frames(1);
+    EXPECT_EQ(hud->PanelRect()->screenRect(), (engine::Rect{0, 0, 1024, 768}));
+    Service<GameService>()->GameFinished(false);
+    EXPECT_GE(hud->PanelRect()->screenRect().x, 1024.0f);
+}
+
+// --- Joystick ------------------------------------------------------------------------------
+
+TEST_F(HudTest, JoystickTurnsADragIntoDirectionsAndStopsOnRelease) {
+    StartGame(false);
+    engine::Vector2 centre = JoystickScreenCentre();
+    float s = Scale();
+    // Offsets in canvas units; the direction is the unclamped offset's, the thumb stops at 150.
+    struct Case {
+        engine::Vector2 offset;
+        engine::Vector2 direction;
+        engine::Vector2 thumb;
+    };
+    const Case cases[] = {
+        {{0, 0}, {0, 0}, {0, 0}},
+        {{60, 0}, {1, 0}, {60, 0}},
+        {{-300, 0}, {-1, 0}, {-150, 0}},
+        {{0, 90}, {0, 1}, {0, 90}},
+        {{120, -160}, {0.6f, -0.8f}, {90, -120}},
+        {{3, 4}, {0.6f, 0.8f}, {3, 4}},
+    };
+    Play("touch down 0 " + Point(centre) + "\nwait 1\n");
+    for (const Case& c : cases) {
+        commands.Clear();
+        Play("touch move 0 " + Point(centre + c.offset * s) + "\nwait 1\n");
+        ASSERT_FALSE(commands.moves.empty());
+        ExpectNear(commands.moves.back(), c.direction, "direction");
+        ExpectNear(ThumbPosition(), c.thumb, "thumb");
+        EXPECT_EQ(commands.Count("PlayerStop"), 0);
+    }
+    commands.Clear();
+    Play("touch up 0 " + Point(centre) + "\nwait 1\n");
+    EXPECT_EQ(commands.Count("PlayerStop"), 1);
+    EXPECT_FALSE(hud->isTouchDown);
+    ExpectNear(ThumbPosition(), {0, 0}, "thumb after release");
+    commands.Clear();
+    Play("wait 5\n");
+    EXPECT_TRUE(commands.names.empty());
+}
+
+TEST_F(HudTest, MouseDrivesTheJoystickWithoutTouches) {
+    StartGame(true);
+    engine::Vector2 centre = JoystickScreenCentre();
+    Play("mouse down " + Point(centre) + "\nwait 1\nmouse move " +
+         Point(centre + engine::Vector2{-40, 0}) + "\nwait 1\n");
+    ASSERT_FALSE(commands.moves.empty());
+    ExpectNear(commands.moves.back(), {-1, 0}, "direction");
+    EXPECT_TRUE(Sent("page008"));
+    Play("mouse up " + Point(centre) + "\nwait 1\n");
+    EXPECT_EQ(commands.Count("PlayerStop"), 1);
+}
+
+TEST_F(HudTest, OnlyATouchBeginningInTheAreaAndNotOverUiGrabsTheJoystick) {
+    StartGame(false);
+    engine::Vector2 centre = JoystickScreenCentre();
+    engine::Vector2 jump = ScreenCentre(hud->jumpButton.Get());
+    // The joystick's graphics let pointers through: the player may take that touch as a tap.
+    Play("touch down 0 " + Point(centre) + "\nwait 1\n");
+    EXPECT_FALSE(engine::EventSystem::current()->IsPointerOverGameObject(0));
+    Play("touch up 0 " + Point(centre) + "\nwait 1\n");
+    commands.Clear();
+
+    // Begun on a button, then dragged over the joystick: no grab.
+    Play("touch down 0 " + Point(jump) + "\nwait 1\ntouch move 0 " + Point(centre) +
+         "\nwait 2\ntouch up 0 " + Point(centre) + "\nwait 1\n");
+    EXPECT_EQ(commands.Count("PlayerMove"), 0);
+    EXPECT_EQ(commands.Count("PlayerJump"), 1);
+    // Begun on the world outside the area.
+    Play("touch down 0 " + Point(centre + engine::Vector2{600, 300}) + "\nwait 2\n");
+    EXPECT_EQ(commands.Count("PlayerMove"), 0);
+    EXPECT_FALSE(hud->isTouchDown);
+}
+
+TEST_F(HudTest, TheJoystickKeepsTheFirstFingerWhileASecondTaps) {
+    StartGame(false);
+    engine::Vector2 centre = JoystickScreenCentre();
+    Play("touch down 0 " + Point(centre) + "\nwait 1\ntouch move 0 " +
+         Point(centre + engine::Vector2{30, 0}) + "\nwait 1\ntouch down 1 900 500\nwait 1\n" +
+         "touch up 1 900 500\nwait 1\n");
+    EXPECT_TRUE(hud->isTouchDown);
+    EXPECT_EQ(commands.Count("PlayerStop"), 0);
+    ExpectNear(commands.moves.back(), {1, 0}, "direction");
+}
+
+// A source that cancels the first finger: the system took the touch away.
+class CancelFirstTouch : public engine::InputSource {
+  public:
+    void Poll(engine::InputState& state) override {
+        if (engine::Touch* t = state.FindTouch(0)) {
+            state.EndTouch(0, t->position, engine::TouchPhase::Canceled);
+        }
+    }
+};
+
+TEST_F(HudTest, ACancelledTouchLetsGoOfTheJoystick) {
+    StartGame(false);
+    Play("touch down 0 " + Point(JoystickScreenCentre()) + "\nwait 1\n");
+    ASSERT_TRUE(hud->isTouchDown);
+    eng->SetInputSource(std::make_unique<CancelFirstTouch>());
+    Frames(3);
+    EXPECT_FALSE(hud->isTouchDown);
+    EXPECT_EQ(commands.Count("PlayerStop"), 1);
+}
+
+TEST_F(HudTest, ClosingWhileHeldStopsThePlayer) {
+    StartGame(false);
+    Play("touch down 0 " + Point(JoystickScreenCentre()) + "\nwait 1\n");
+    ASSERT_TRUE(hud->isTouchDown);
+    commands.Clear();
+    Service<GameService>()->GameFinished(false);
+    EXPECT_FALSE(hud->isTouchDown);
+    EXPECT_EQ(commands.Count("PlayerStop"), 1);
+    Frames(3);
+    EXPECT_EQ(commands.Count("PlayerMove"), 0);
+}
+
+TEST_F(HudTest, OpeningAnOpenHudDoesNotDoubleItsFrameStep) {
+    StartGame(false);
+    Play("touch down 0 " + Point(JoystickScreenCentre()) + "\nwait 1\n");
+    Service<GameService>()->GameProcessing(false);
+    commands.Clear();
+    Frames(4);
+    EXPECT_EQ(commands.Count("PlayerMove"), 4);
+}
+
+// --- Buttons -------------------------------------------------------------------------------
+
+TEST_F(HudTest, JumpAndAttackActTheMomentTheyArePressed) {
+    struct Case {
+        bool sandBox;
+        const char* button;
+        const char* command;
+        const char* analytics;
+    };
+    const Case cases[] = {
+        {false, "JumpButton", "PlayerJump", "level_jump_001"},
+        {false, "AttackButton", "PlayerAttack", "level_attack_001"},
+        {true, "JumpButton", "PlayerJump", "page010"},
+        {true, "AttackButton", "PlayerAttack", "page009"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        StartGame(c.sandBox);
+        engine::GameObject* button = hud->gameObject()->Find(c.button);
+        engine::Vector2 at = button->GetComponent<engine::RectTransform>()->screenRect().center();
+        Play("touch down 0 " + Point(at) + "\n");
+        EXPECT_EQ(commands.Count(c.command), 1) << "on the press itself";
+        Play("wait 3\n");
+        EXPECT_EQ(commands.Count(c.command), 1) << "holding does not repeat";
+        Play("touch up 0 " + Point(at) + "\nwait 1\n");
+        EXPECT_EQ(commands.names, std::vector<std::string>{c.command}) << "release adds nothing";
+        EXPECT_TRUE(Sent(c.analytics));
+    }
+}
+
+TEST_F(HudTest, ClickButtonsRaiseTheirCommands) {
+    StartGame(false);
+    GlobalEvent::Ins()->ExecutionEvent(eGlobalEvent::UI_GameProcessing_UpdateIgniteTNTButtonActive,
+                                       true);
+    ASSERT_TRUE(Shown(hud->igniteTNTButton.Get()));
+    Tap("IgniteTNTButton");
+    EXPECT_EQ(commands.names, std::vector<std::string>{"PlayerIgniteTNT"});
+    GlobalEvent::Ins()->ExecutionEvent(eGlobalEvent::UI_GameProcessing_UpdateIgniteTNTButtonActive,
+                                       false);
+    EXPECT_FALSE(Shown(hud->igniteTNTButton.Get()));
+
+    Tap("PauseButton");
+    EXPECT_TRUE(Sent("level_stop_001"));
+}
+
+// --- Item bar ------------------------------------------------------------------------------
+
+TEST_F(HudTest, TheItemBarFollowsTheInventory) {
+    StartGame(false);
+    UserDataService* data = Service<UserDataService>();
+    ItemService* itemService = Service<ItemService>();
+    data->ClearItemData(false);
+    ASSERT_TRUE(data->AddItem(4, 3));
+    ASSERT_TRUE(data->AddItem(101, 1));
+    ASSERT_EQ(hud->items.size(), 7u);
+    UI_ItemListItem* first = hud->items[0].Get();
+    UI_ItemListItem* second = hud->items[1].Get();
+    UI_ItemListItem* empty = hud->items[2].Get();
+    EXPECT_EQ(first->icon->sprite, itemService->GetBlockSprite(4));
+    EXPECT_FALSE(first->icon->sprite.empty());
+    EXPECT_EQ(first->icon->color.a, 1.0f);
+    EXPECT_EQ(first->countText->text, "3");
+    EXPECT_EQ(second->countText->text, "") << "a single item shows no number";
+    EXPECT_EQ(empty->icon->color.a, 0.0f);
+    EXPECT_EQ(empty->countText->text, "");
+    data->SubItem(4, 3);
+    EXPECT_EQ(first->icon->color.a, 0.0f);
+}
+
+TEST_F(HudTest, TappingASlotSelectsItAndShowsTheEatButtonForFood) {
+    StartGame(false);
+    UserDataService* data = Service<UserDataService>();
+    data->ClearItemData(false);
+    data->AddItem(4, 2);
+    data->AddItem(300, 2);
+    ASSERT_EQ(data->CurrentModeItemData()[1].id, 300);
+    EXPECT_FALSE(Shown(hud->edibleItemButton.Get()));
+    commands.Clear();
+    Tap("ItemBar/Slot1");
+    EXPECT_EQ(data->GetCurrentSelectID(), 1);
+    for (size_t i = 0; i < hud->items.size(); ++i) {
+        EXPECT_EQ(hud->items[i]->frame->activeSelf(), i == 1) << "frame of slot " << i;
+    }
+    EXPECT_EQ(commands.names, std::vector<std::string>{"CheckPlayerWeapon"});
+    EXPECT_TRUE(Sent("level_made_001"));
+    EXPECT_TRUE(Shown(hud->edibleItemButton.Get()));
+    Tap("EdibleItemButton");
+    EXPECT_EQ(commands.Count("PlayerEdibleItem"), 1);
+
+    hud->items[0]->isReplyClick = false;
+    Tap("ItemBar/Slot0");
+    EXPECT_EQ(data->GetCurrentSelectID(), 1) << "a slot that ignores clicks";
+    // The backpack selects through the bus; the index is kept on the bar.
+    GlobalEvent::Ins()->ExecutionEvent(eGlobalEvent::UI_GameProcessing_UpdateItem, 9);
+    EXPECT_EQ(data->GetCurrentSelectID(), 6);
+    EXPECT_TRUE(hud->items[6]->frame->activeSelf());
+    EXPECT_FALSE(Shown(hud->edibleItemButton.Get()));
+}
+
+// --- Texts ---------------------------------------------------------------------------------
+
+TEST_F(HudTest, HealthGoldAndButtonsFollowTheirEvents) {
+    StartGame(false);
+    GlobalEvent* bus = GlobalEvent::Ins();
+    bus->ExecutionEvent(eGlobalEvent::UI_GameProcessing_UpdatePlayerHPShow, 0.25f);
+    EXPECT_FLOAT_EQ(hud->playerHPImage->fillAmount, 0.25f);
+    bus->ExecutionEvent(eGlobalEvent::UI_GameProcessing_UpdatePlayerHPShow, 1.0f);
+    EXPECT_FLOAT_EQ(hud->playerHPImage->fillAmount, 1.0f);
+
+    EXPECT_EQ(hud->goldText->text, std::to_string(userData->gold));
+    Service<UserDataService>()->AddOnSubGold(75);
+    EXPECT_EQ(hud->goldText->text, std::to_string(userData->gold));
+
+    EXPECT_FALSE(Shown(hud->sleepButton.Get()));
+    bus->ExecutionEvent(eGlobalEvent::UI_GameProcessing_UpdateSleepButtonActive, true);
+    EXPECT_TRUE(Shown(hud->sleepButton.Get()));
+    bus->ExecutionEvent(eGlobalEvent::UI_GameProcessing_UpdateSleepButtonActive, false);
+    EXPECT_FALSE(Shown(hud->sleepButton.Get()));
+
+    // Closed, the window stops following the gold.
+    Service<GameService>()->GameNotStarted();
+    std::string shown = hud->goldText->text;
+    Service<UserDataService>()->AddOnSubGold(5);
+    EXPECT_EQ(hud->goldText->text, shown);
+}
+
+TEST_F(HudTest, LevelTextIsSetOnOpening) {
+    Service<UserDataService>()->AddOnSubLevel(11);
+    StartGame(false);
+    EXPECT_EQ(hud->levelText->text, "关卡 " + std::to_string(userData->level));
+    std::string shown = hud->levelText->text;
+    Service<UserDataService>()->AddOnSubLevel(1);
+    RunSeconds(4);
+    EXPECT_EQ(hud->levelText->text, shown);
+}
+
+TEST_F(HudTest, SandBoxClockTextsRefreshEveryThreeSeconds) {
+    BackGroupManager* clock = Manager<BackGroupManager>();
+    clock->worldDay = 3;
+    clock->worldTime = clock->oneDayTotalTime * 7.5f / 24.0f;
+    StartGame(true);
+    EXPECT_TRUE(Shown(hud->worldTimeText.Get()));
+    EXPECT_EQ(hud->levelText->text, "第3天");
+    EXPECT_EQ(hud->worldTimeText->text, "7:00");
+
+    clock->worldDay = 4;
+    clock->worldTime = clock->oneDayTotalTime * 23.99f / 24.0f;
+    RunSeconds(2.8);
+    EXPECT_EQ(hud->levelText->text, "第3天") << "not before three seconds";
+    RunSeconds(0.4);
+    EXPECT_EQ(hud->levelText->text, "第4天");
+    EXPECT_EQ(hud->worldTimeText->text, "23:00");
+}
+
+// --- Sleep ---------------------------------------------------------------------------------
+
+TEST_F(HudTest, SleepingByDayIsRefusedWithATip) {
+    BackGroupManager* clock = Manager<BackGroupManager>();
+    clock->worldTime = clock->oneDayTotalTime * 12.0f / 24.0f;
+    StartGame(true);
+    GlobalEvent::Ins()->ExecutionEvent(eGlobalEvent::UI_GameProcessing_UpdateSleepButtonActive,
+                                       true);
+    Tap("SleepButton");
+    EXPECT_EQ(commands.Count("PlayerSleep"), 0);
+    EXPECT_TRUE(Shown(hud->tipsText.Get()));
+    EXPECT_EQ(hud->tipsText->text, "你只能在晚上睡觉");
+    EXPECT_FALSE(Shown(hud->sleepMask.Get()));
+    RunSeconds(2.5);
+    hud->ShowTips("你只能在晚上睡觉");
+    RunSeconds(2.5);
+    EXPECT_TRUE(Shown(hud->tipsText.Get())) << "a new tip restarts the three seconds";
+    RunSeconds(0.6);
+    EXPECT_FALSE(Shown(hud->tipsText.Get()));
+}
+
+TEST_F(HudTest, SleepingAtNightFadesToBlackAndBackAndSavesTheWorld) {
+    BackGroupManager* clock = Manager<BackGroupManager>();
+    clock->worldTime = clock->oneDayTotalTime * 22.0f / 24.0f;
+    StartGame(true);
+    ASSERT_FALSE(HasStored(MapService::kMapDataKey));
+    GlobalEvent::Ins()->ExecutionEvent(eGlobalEvent::UI_GameProcessing_UpdateSleepButtonActive,
+                                       true);
+    hud->OnSleepClick();
+    EXPECT_EQ(commands.names, std::vector<std::string>{"PlayerSleep"});
+    EXPECT_TRUE(Shown(hud->sleepMask.Get()));
+    // The mask covers the controls, and the keys that stand in for them.
+    Play("key down b\nkey down d\nwait 1\nkey up b\nkey up d\nwait 1\n");
+    Tap("SleepMask");
+    EXPECT_EQ(commands.names, std::vector<std::string>{"PlayerSleep"});
+    RunSeconds(0.4);
+    EXPECT_GT(hud->sleepMask->color.a, 0.2f);
+    EXPECT_LT(hud->sleepMask->color.a, 0.9f);
+    RunSeconds(0.55);
+    EXPECT_GT(hud->sleepMask->color.a, 0.9f);
+    EXPECT_TRUE(HasStored(MapService::kMapDataKey)) << "saved while the screen is black";
+    RunSeconds(0.5);
+    EXPECT_GT(hud->sleepMask->color.a, 0.05f) << "fading back";
+    EXPECT_LT(hud->sleepMask->color.a, 0.8f);
+    EXPECT_EQ(commands.Count("PlayerSleep"), 1);
+    RunSeconds(0.5);
+    EXPECT_FALSE(Shown(hud->sleepMask.Get()));
+    EXPECT_EQ(commands.names, (std::vector<std::string>{"PlayerSleep", "PlayerSleep"}));
+
+    struct Case {
+        float hour;
+        bool sleeps;
+    };
+    // Exactly six and eighteen o'clock are night.
+    for (Case c : {Case{6.0f, true}, Case{18.0f, true}, Case{6.5f, false}, Case{22.0f, true}}) {
+        SCOPED_TRACE(c.hour);
+        clock->worldTime = clock->oneDayTotalTime * c.hour / 24.0f;
+        StartGame(true);
+        hud->OnSleepClick();
+        EXPECT_EQ(commands.Count("PlayerSleep"), c.sleeps ? 1 : 0);
+        RunSeconds(2.5);
+    }
+}
+
+TEST_F(HudTest, ClosingDuringSleepEndsTheSequence) {
+    BackGroupManager* clock = Manager<BackGroupManager>();
+    clock->worldTime = 0.0f;
+    StartGame(false);
+    hud->OnSleepClick();
+    RunSeconds(0.5);
+    Service<GameService>()->GameFinished(false);
+    EXPECT_FALSE(Shown(hud->sleepMask.Get()));
+    RunSeconds(3);
+    EXPECT_FALSE(Shown(hud->sleepMask.Get()));
+    EXPECT_EQ(commands.Count("PlayerSleep"), 1);
+    EXPECT_FALSE(HasStored(MapService::kMapDataKey)) << "a level is never saved";
+}
+
+// --- Guide finger --------------------------------------------------------------------------
+
+TEST_F(HudTest, GuideFingerShowsTheJoystickThenTheKeyBlock) {
+    ASSERT_FALSE(userData->guideComplete);
+    StartGame(false);
+    Manager<MapManager>()->ReSetMap();
+    ASSERT_EQ(userData->guideStep, 1);
+    engine::Vector2 joystick = hud->myJoystickBG->rectTransform()->canvasRect().center();
+    ExpectNear(FingerPosition(), joystick, "finger on the joystick");
+    EXPECT_TRUE(hud->fingerAnim->IsPlaying("SliderFinger"));
+    EXPECT_FALSE(Shown(hud->fingerText.Get()));
+
+    // The first grab moves the guide on, and still moves the player.
+    engine::Vector2 centre = JoystickScreenCentre();
+    Play("touch down 0 " + Point(centre) + "\nwait 1\ntouch move 0 " +
+         Point(centre + engine::Vector2{50, 0}) + "\nwait 1\n");
+    EXPECT_EQ(userData->guideStep, 2);
+    EXPECT_TRUE(hud->isTouchDown);
+    ExpectNear(commands.moves.back(), {1, 0}, "the grab goes on");
+    EXPECT_TRUE(hud->fingerAnim->IsPlaying("ClickFinger"));
+    EXPECT_TRUE(Shown(hud->fingerText.Get()));
+    engine::Vector2 block = Manager<MapManager>()->GetCurrentMapRandomBlockPosition();
+    engine::Vector2 onScreen = launcher().mainCamera->WorldToScreenPoint(block);
+    ExpectNear(FingerPosition(), onScreen / Scale(), "finger over the key block");
+
+    // A later refresh at step 2 lets go of a held joystick, and the player stops.
+    commands.Clear();
+    GlobalEvent::Ins()->ExecutionEvent(eGlobalEvent::UI_GameProcessing_UpdateGuideFinger);
+    EXPECT_FALSE(hud->isTouchDown);
+    EXPECT_EQ(commands.Count("PlayerStop"), 1);
+
+    Service<UserDataService>()->SetGuideStep(3);
+    GlobalEvent::Ins()->ExecutionEvent(eGlobalEvent::UI_GameProcessing_UpdateGuideFinger);
+    ExpectNear(FingerPosition(), UI_GameProcessing::kFingerHidden, "nothing at step 3");
+    EXPECT_FALSE(hud->fingerAnim->isPlaying());
+    EXPECT_FALSE(Shown(hud->fingerText.Get()));
+}
+
+TEST_F(HudTest, SandBoxHidesTheFingerButTheGuideAdvances) {
+    StartGame(true);
+    ASSERT_EQ(userData->guideStep, 1);
+    ExpectNear(FingerPosition(), UI_GameProcessing::kFingerHidden, "hidden");
+    Play("touch down 0 " + Point(JoystickScreenCentre()) + "\nwait 1\n");
+    EXPECT_EQ(userData->guideStep, 2);
+    ExpectNear(FingerPosition(), UI_GameProcessing::kFingerHidden, "still hidden");
+}
+
+// --- Desktop keys --------------------------------------------------------------------------
+
+TEST_F(HudTest, KeysRaiseTheSameCommands) {
+    StartGame(false);
+    struct Case {
+        const char* keys;
+        engine::Vector2 direction;
+    };
+    const float d = std::sqrt(0.5f);
+    const Case moves[] = {
+        {"d", {1, 0}}, {"left", {-1, 0}}, {"w", {0, 1}}, {"d w", {d, d}}, {"a d", {0, 0}},
+    };
+    for (const Case& c : moves) {
+        SCOPED_TRACE(c.keys);
+        std::istringstream names(c.keys);
+        std::string down;
+        std::string up;
+        for (std::string key; names >> key;) {
+            down += "key down " + key + "\n";
+            up += "key up " + key + "\n";
+        }
+        commands.Clear();
+        Play(down + "wait 2\n");
+        bool moving = c.direction != engine::Vector2{};
+        EXPECT_EQ(commands.Count("PlayerMove") > 0, moving);
+        if (moving) {
+            ExpectNear(commands.moves.back(), c.direction, "direction");
+        }
+        commands.Clear();
+        Play(up + "wait 2\n");
+        EXPECT_EQ(commands.Count("PlayerStop"), moving ? 1 : 0);
+        EXPECT_EQ(commands.Count("PlayerMove"), 0);
+    }
+
+    commands.Clear();
+    Play("key down space\nkey down j\nwait 1\nkey up space\nkey up j\nwait 1\n");
+    EXPECT_EQ(commands.Count("PlayerJump"), 1);
+    EXPECT_EQ(commands.Count("PlayerAttack"), 1);
+
+    Play("key down 4\nwait 1\nkey up 4\nwait 1\n");
+    EXPECT_EQ(Service<UserDataService>()->GetCurrentSelectID(), 3);
+
+    // Keys for buttons that are not offered do nothing.
+    commands.Clear();
+    Play("key down t\nkey down e\nwait 1\nkey up t\nkey up e\nwait 1\n");
+    EXPECT_TRUE(commands.names.empty());
+    GlobalEvent::Ins()->ExecutionEvent(eGlobalEvent::UI_GameProcessing_UpdateIgniteTNTButtonActive,
+                                       true);
+    Play("key down t\nwait 1\nkey up t\nwait 1\n");
+    EXPECT_EQ(commands.names, std::vector<std::string>{"PlayerIgniteTNT"});
+}
+
+TEST_F(HudTest, KeysAreIgnoredWhileTheHudIsClosed) {
+    StartGame(false);
+    Service<GameService>()->GameFinished(true);
+    commands.Clear();
+    Play("key down d\nkey down space\nwait 2\n");
+    EXPECT_TRUE(commands.names.empty());
+}
