@@ -133,9 +133,13 @@ class GameFixture : public ::testing::Test {
     }
     void StartGame() {
         CreateEngine();
+        BeforeSceneLoads();
         LoadScene();
         ASSERT_TRUE(RunUntilStarted());
     }
+    // Runs between the engine and the scene: a test that stands in for a part of the game takes
+    // its end of the bus here, before the scene's own listeners arrive.
+    virtual void BeforeSceneLoads() {}
     // Ends the run; `quit` lets the game see the application quit first, as a closing app does.
     void StopGame(bool quit = false) {
         if (!eng) {

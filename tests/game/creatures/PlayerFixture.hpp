@@ -73,9 +73,10 @@ class PlayerFixture : public WorldFixture {
         ASSERT_NE(manager, nullptr);
         player = manager->GetPlayer();
         ASSERT_NE(player, nullptr);
-        ListenLikeTheHud();
     }
+    void BeforeSceneLoads() override { ListenLikeTheHud(); }
 
+    // Takes the HUD's end of the bus, so the test sees what the player raises.
     void ListenLikeTheHud() {
         GlobalEvent& bus = *GlobalEvent::Ins();
         bus.AddEvent<float>(
@@ -97,6 +98,9 @@ class PlayerFixture : public WorldFixture {
 
     // A game of that mode, the player standing at `feet` on the world as it is.
     void Play(bool sandBox, engine::Vector3 feet = {0.0f, 0.5f, 0.0f}) {
+        // A player who has seen each mode's first help: nothing covers the world.
+        user->userData.levelModeGuideComplete = true;
+        user->userData.sandBoxGuidComplete = true;
         game->GameProcessing(sandBox);
         player->ReSetPoition(feet);
     }

@@ -14,6 +14,7 @@
 #include "engine/ui/EventSystem.hpp"
 #include "game/core/GameService.hpp"
 #include "game/core/GlobalEvent.hpp"
+#include "game/creatures/PlayerManager.hpp"
 #include "game/data/ItemService.hpp"
 #include "game/data/UserDataService.hpp"
 #include "game/ui/UIManager.hpp"
@@ -84,6 +85,9 @@ class HudTest : public GameFixture {
         // the controls.
         userData->levelModeGuideComplete = true;
         userData->sandBoxGuidComplete = true;
+        // The player stands and does not starve, so a game runs as long as a test needs.
+        GroundUnderPlayer();
+        Manager<PlayerManager>()->surviveDamage = 0.0f;
     }
 
     void StartGame(bool sandBox) {
@@ -438,17 +442,16 @@ TEST_F(HudTest, LevelTextIsSetOnOpening) {
 
 TEST_F(HudTest, SandBoxClockTextsRefreshEveryThreeSeconds) {
     BackGroupManager* clock = Manager<BackGroupManager>();
-    clock->worldDay = 3;
-    clock->worldTime = clock->oneDayTotalTime * 7.5f / 24.0f;
     StartGame(true);
     EXPECT_TRUE(Shown(hud->worldTimeText.Get()));
-    EXPECT_EQ(hud->levelText->text, "第3天");
-    EXPECT_EQ(hud->worldTimeText->text, "7:00");
+    // A new world starts on day 1 at noon.
+    EXPECT_EQ(hud->levelText->text, "第1天");
+    EXPECT_EQ(hud->worldTimeText->text, "12:00");
 
     clock->worldDay = 4;
-    clock->worldTime = clock->oneDayTotalTime * 23.99f / 24.0f;
+    clock->worldTime = clock->oneDayTotalTime * 23.5f / 24.0f;
     RunSeconds(2.8);
-    EXPECT_EQ(hud->levelText->text, "第3天") << "not before three seconds";
+    EXPECT_EQ(hud->levelText->text, "第1天") << "not before three seconds";
     RunSeconds(0.4);
     EXPECT_EQ(hud->levelText->text, "第4天");
     EXPECT_EQ(hud->worldTimeText->text, "23:00");
@@ -477,8 +480,9 @@ TEST_F(HudTest, SleepingByDayIsRefusedWithATip) {
 
 TEST_F(HudTest, SleepingAtNightFadesToBlackAndBackAndSavesTheWorld) {
     BackGroupManager* clock = Manager<BackGroupManager>();
-    clock->worldTime = clock->oneDayTotalTime * 22.0f / 24.0f;
     StartGame(true);
+    clock->worldTime = clock->oneDayTotalTime * 22.0f / 24.0f;
+    Frames(1);
     ASSERT_FALSE(HasStored(MapService::kMapDataKey));
     GlobalEvent::Ins()->ExecutionEvent(eGlobalEvent::UI_GameProcessing_UpdateSleepButtonActive,
                                        true);
@@ -510,8 +514,8 @@ TEST_F(HudTest, SleepingAtNightFadesToBlackAndBackAndSavesTheWorld) {
     // Exactly six and eighteen o'clock are night.
     for (Case c : {Case{6.0f, true}, Case{18.0f, true}, Case{6.5f, false}, Case{22.0f, true}}) {
         SCOPED_TRACE(c.hour);
-        clock->worldTime = clock->oneDayTotalTime * c.hour / 24.0f;
         StartGame(true);
+        clock->worldTime = clock->oneDayTotalTime * c.hour / 24.0f;
         hud->OnSleepClick();
         EXPECT_EQ(commands.Count("PlayerSleep"), c.sleeps ? 1 : 0);
         RunSeconds(2.5);
@@ -536,6 +540,8 @@ TEST_F(HudTest, ClosingDuringSleepEndsTheSequence) {
 
 TEST_F(HudTest, GuideFingerShowsTheJoystickThenTheKeyBlock) {
     ASSERT_FALSE(userData->guideComplete);
+    // The view stays put, so the finger's place on screen can be checked against the block's.
+    launcher().cameraController2D->RemoveAllCameraTargets();
     StartGame(false);
     Manager<MapManager>()->ReSetMap();
     ASSERT_EQ(userData->guideStep, 1);
