@@ -92,17 +92,6 @@ constexpr std::array<KeyCode, 7> kSlotKeys = {KeyCode::Alpha1, KeyCode::Alpha2, 
                                               KeyCode::Alpha4, KeyCode::Alpha5, KeyCode::Alpha6,
                                               KeyCode::Alpha7};
 
-// The clock's hour of the day, 0 <= h < 24, from the day-night cycle's own fields.
-float HourOfDay(const BackGroupManager& clock) {
-    return clock.oneDayTotalTime > 0.0f ? clock.worldTime / clock.oneDayTotalTime * 24.0f : 0.0f;
-}
-
-// Sleeping is for the night: exactly 6:00 and 18:00 already count as night.
-bool IsDay(const BackGroupManager& clock) {
-    float hour = HourOfDay(clock);
-    return hour > 6.0f && hour < 18.0f;
-}
-
 // Moves the alpha of `image`'s colour (its other channels kept) from `from` to `to`.
 engine::Tween FadeAlpha(engine::Image& image, float from, float to, float seconds) {
     engine::Color colour = image.color;
@@ -535,7 +524,7 @@ void UI_GameProcessing::UpdateLevelInfo() {
         return;
     }
     if (IsSandBox()) {
-        int day = backGroupManager ? backGroupManager->worldDay : 0;
+        int day = backGroupManager ? backGroupManager->GetTotalDay() : 0;
         text->SetText("第" + std::to_string(day) + "天");
     } else {
         text->SetText("关卡 " + std::to_string(userData ? userData->level : 0));
@@ -546,7 +535,8 @@ void UI_GameProcessing::UpdateWorldTime() {
     engine::Text* text = worldTimeText.Get();
     BackGroupManager* clock = backGroupManager.Get();
     if (text && clock) {
-        text->SetText(std::to_string(static_cast<int>(std::floor(HourOfDay(*clock)))) + ":00");
+        text->SetText(std::to_string(static_cast<int>(std::floor(clock->GetThatDayTime()))) +
+                      ":00");
     }
 }
 
@@ -618,7 +608,7 @@ void UI_GameProcessing::TrackGuideBlock() {
 // ---------------------------------------------------------------- sleep
 
 void UI_GameProcessing::OnSleepClick() {
-    if (backGroupManager && IsDay(*backGroupManager)) {
+    if (backGroupManager && backGroupManager->isDay()) {
         ShowTips("你只能在晚上睡觉");
         return;
     }
@@ -637,6 +627,10 @@ void UI_GameProcessing::OnSleepClick() {
 }
 
 void UI_GameProcessing::FinishSleepFade() {
+    // The sleeper wakes at seven the next morning.
+    if (BackGroupManager* clock = backGroupManager.Get()) {
+        clock->SetTime(kWakeUpHour);
+    }
     if (IsSandBox()) {
         if (mapService && playerManager && playerManager->GetPlayer()) {
             mapService->SavePlayerResetPoint(playerManager->GetPlayer()->gameObject()->position());

@@ -499,6 +499,8 @@ TEST_F(HudTest, SleepingAtNightFadesToBlackAndBackAndSavesTheWorld) {
     RunSeconds(0.55);
     EXPECT_GT(hud->sleepMask->color.a, 0.9f);
     EXPECT_TRUE(HasStored(MapService::kMapDataKey)) << "saved while the screen is black";
+    EXPECT_EQ(clock->GetTotalDay(), 2) << "the sleeper wakes the next morning";
+    EXPECT_NEAR(clock->GetThatDayTime(), 7.0f, 0.1f);
     RunSeconds(0.5);
     EXPECT_GT(hud->sleepMask->color.a, 0.05f) << "fading back";
     EXPECT_LT(hud->sleepMask->color.a, 0.8f);
@@ -515,7 +517,7 @@ TEST_F(HudTest, SleepingAtNightFadesToBlackAndBackAndSavesTheWorld) {
     for (Case c : {Case{6.0f, true}, Case{18.0f, true}, Case{6.5f, false}, Case{22.0f, true}}) {
         SCOPED_TRACE(c.hour);
         StartGame(true);
-        clock->worldTime = clock->oneDayTotalTime * c.hour / 24.0f;
+        clock->hourclock_24 = c.hour;  // the hour as the last clock step left it
         hud->OnSleepClick();
         EXPECT_EQ(commands.Count("PlayerSleep"), c.sleeps ? 1 : 0);
         RunSeconds(2.5);
