@@ -53,6 +53,10 @@ void UI_Menu::OnOpen() {
     UIBase::OnOpen();
     if (engine::Button* load = loadSandBoxButton.Get()) {
         load->interactable = mapService && mapService->HasMapData();
+        // Buttons draw no state of their own: the layout's "Dim" cover shows it cannot be used.
+        if (engine::GameObject* dim = load->gameObject()->Find("Dim")) {
+            dim->SetActive(!load->interactable);
+        }
     }
     ShowGold(comp.get(), userDataService, goldText);
 }
@@ -76,25 +80,13 @@ void UI_Menu::StartSandBoxOnClick() {
     if (!uIManager) {
         return;
     }
-    engine::Ref<UI_Menu> self = this;
-    uIManager->OpenWindowsObs<UI_Confirm>().Subscribe([self](UI_Confirm* confirm) {
-        confirm->continueCallBack = [self] {
-            if (UI_Menu* menu = self.Get()) {
-                menu->NewMapConfirm();
-            }
-        };
-    });
+    CallBack<> newMap = WhileAlive(this, &UI_Menu::NewMapConfirm);
+    uIManager->OpenWindowsObs<UI_Confirm>().Subscribe(
+        [newMap](UI_Confirm* confirm) { confirm->continueCallBack = newMap; });
 }
 
 void UI_Menu::LoadSandBoxOnClick() {
-    engine::Ref<UI_Menu> self = this;
-    if (SDKManager* sdk = SDKManager::Ins()) {
-        sdk->ShowInterstitialAds([self] {
-            if (UI_Menu* menu = self.Get()) {
-                menu->LoadSandBox();
-            }
-        });
-    }
+    RequestInterstitial(WhileAlive(this, &UI_Menu::LoadSandBox));
     SendGAEvent("AD_LoadSandBox");
     SendGAEvent("page011");
 }
@@ -117,14 +109,7 @@ void UI_Menu::OpenTurntable() {
 }
 
 void UI_Menu::NewMapConfirm() {
-    engine::Ref<UI_Menu> self = this;
-    if (SDKManager* sdk = SDKManager::Ins()) {
-        sdk->ShowInterstitialAds([self] {
-            if (UI_Menu* menu = self.Get()) {
-                menu->StartSandBox();
-            }
-        });
-    }
+    RequestInterstitial(WhileAlive(this, &UI_Menu::StartSandBox));
     SendGAEvent("AD_EnterSandBox");
 }
 

@@ -172,14 +172,7 @@ void UI_SkinMenu::CloseSelf() {
 
 void UI_SkinMenu::ADUnLockSkinOnClick() {
     SendGAEvent("AD_UnlockSkin_Click_" + std::to_string(currentSelectSkin));
-    engine::Ref<UI_SkinMenu> self = this;
-    if (SDKManager* sdk = SDKManager::Ins()) {
-        sdk->ShowRewardedAds([self] {
-            if (UI_SkinMenu* menu = self.Get()) {
-                menu->UnLockSkin();
-            }
-        });
-    }
+    RequestRewardedVideo(WhileAlive(this, &UI_SkinMenu::UnLockSkin));
 }
 
 void UI_SkinMenu::UnLockSkin() {

@@ -86,14 +86,7 @@ void UI_Turntable::StartTurntableOnClick() {
         return;
     }
     isRuning = true;
-    engine::Ref<UI_Turntable> self = this;
-    if (SDKManager* sdk = SDKManager::Ins()) {
-        sdk->ShowRewardedAds([self] {
-            if (UI_Turntable* wheel = self.Get()) {
-                wheel->StartTurntable();
-            }
-        });
-    }
+    RequestRewardedVideo(WhileAlive(this, &UI_Turntable::StartTurntable));
 }
 
 void UI_Turntable::StartTurntable() {

@@ -9,6 +9,7 @@
 
 #include "engine/rx/Disposable.hpp"
 #include "engine/ui/Button.hpp"
+#include "game/core/CallBack.hpp"
 #include "game/platform/SDKManager.hpp"
 
 inline void HookButton(engine::CompositeDisposable& hooks,
@@ -22,6 +23,30 @@ inline void HookButton(engine::CompositeDisposable& hooks,
 inline void SendGAEvent(const std::string& eventName) {
     if (SDKManager* sdk = SDKManager::Ins()) {
         sdk->GAEvent(eventName);
+    }
+}
+
+// A step of a window to run later (an advertisement's answer, a confirmation): it does nothing
+// once the window is gone.
+template <class W>
+CallBack<> WhileAlive(W* window, void (W::*step)()) {
+    engine::Ref<W> self = window;
+    return [self, step] {
+        if (W* alive = self.Get()) {
+            (alive->*step)();
+        }
+    };
+}
+
+inline void RequestRewardedVideo(CallBack<> reward) {
+    if (SDKManager* sdk = SDKManager::Ins()) {
+        sdk->ShowRewardedAds(std::move(reward));
+    }
+}
+
+inline void RequestInterstitial(CallBack<> onClose) {
+    if (SDKManager* sdk = SDKManager::Ins()) {
+        sdk->ShowInterstitialAds(std::move(onClose));
     }
 }
 
