@@ -108,6 +108,10 @@ bool UI_SkinMenu::Owns(int skinID) const {
                            userData->hasSkins.end();
 }
 
+int UI_SkinMenu::GoldPrice() const {
+    return skinServices ? std::max(0, skinServices->GetSkinGoldUnlockCost(currentSelectSkin)) : 0;
+}
+
 int UI_SkinMenu::WornSkin() const {
     return userData ? userData->currentSkin : 0;
 }
@@ -141,7 +145,7 @@ void UI_SkinMenu::UpdateButtonState() {
     SetShown(toTurntableButton, wheel);
     SetShown(adUnlockButton, !gold && !wheel);
     if (engine::Text* price = goldUnlockText.Get(); price && gold) {
-        price->SetText(std::to_string(skinServices->GetSkinGoldUnlockCost(currentSelectSkin)));
+        price->SetText(std::to_string(GoldPrice()));
     }
 }
 
@@ -184,10 +188,10 @@ void UI_SkinMenu::UnLockSkin() {
 }
 
 void UI_SkinMenu::GoldUnlockSkinOnClick() {
-    if (!skinServices || !userDataService) {
+    if (!userDataService) {
         return;
     }
-    int price = skinServices->GetSkinGoldUnlockCost(currentSelectSkin);
+    int price = GoldPrice();
     if (!userDataService->GoldCompare(price)) {
         return;
     }

@@ -59,6 +59,9 @@ class UI_SkinMenu : public UIBase {
 
   private:
     bool Owns(int skinID) const;
+    // The gold price of the skin looked at; a negative price in the table costs nothing rather
+    // than paying the buyer.
+    int GoldPrice() const;
     int WornSkin() const;
     void MakeDisplayCopies();
 

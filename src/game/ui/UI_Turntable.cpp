@@ -96,6 +96,11 @@ void UI_Turntable::StartTurntable() {
     }
     int resultID = turntableService->GetTurntableResult(rewardResult);
     engine::Log::Error("开始转盘并抽取了结果: " + std::to_string(resultID));
+    if (resultID < 0) {
+        // A wheel with nothing to win (its tables missing or weightless) does not turn: a spin
+        // would stop on no slot and show an empty reward.
+        return;
+    }
 
     delaySetAngleDisposable.Dispose();
     engine::Ref<engine::GameObject> ring = turntableRoot;

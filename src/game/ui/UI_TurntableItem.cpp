@@ -13,6 +13,8 @@ void UI_TurntableItem::Fields(engine::FieldVisitor& v) {
 void UI_TurntableItem::OnUpdateItem(const std::string& sprite, int count, bool showCount) {
     if (engine::Image* image = icon.Get()) {
         image->sprite = sprite;
+        // An image without a sprite would fill its rectangle: no picture shows nothing.
+        image->SetEnabled(!sprite.empty());
         // The picture at its own pixel size; the layout scales the cell. Without a renderer
         // (a headless run taking no pictures) there are no sizes to take.
         auto* renderer = engine::Engine::Current().GetModule<engine::Renderer>();

@@ -11,8 +11,8 @@ class UI_TurntableItem : public engine::Component {
     engine::Ref<engine::Image> icon;
     engine::Ref<engine::Text> countText;
 
-    // The count shows as "x<count>" only with `showCount` and from 2 on: a single one goes
-    // without saying.
+    // An empty sprite hides the picture. The count shows as "x<count>" only with `showCount` and
+    // from 2 on: a single one goes without saying.
     void OnUpdateItem(const std::string& sprite, int count, bool showCount);
 
     void Fields(engine::FieldVisitor& v) override;

@@ -146,15 +146,19 @@ TEST_F(SkinMenuTest, GoldUnlocksOnlyWhenEnoughIsHeldAndKeepsTheSkinInView) {
               std::string::npos);
 }
 
-TEST_F(SkinMenuTest, AGoldSkinPricedAtNothingIsUnlockedAtOnce) {
-    WriteAsset("tables/SkinConfigs.json",
-               R"({"configs": [{"ID": 2, "GoldUnlockCost": 0, "TurntableUnlock": 0}]})");
+TEST_F(SkinMenuTest, AGoldSkinPricedAtNothingIsUnlockedAtOnceAndANegativePricePaysNothing) {
+    WriteAsset("tables/SkinConfigs.json", R"({"configs": [
+        {"ID": 2, "GoldUnlockCost": 0, "TurntableUnlock": 0},
+        {"ID": 3, "GoldUnlockCost": -50, "TurntableUnlock": 0}]})");
     StartAndOpen();
-    LookAt(2);
-    EXPECT_EQ(skinMenu->goldUnlockText->text, "0");
-    Press("GoldUnlockButton");
-    EXPECT_TRUE(Owns(2));
-    EXPECT_EQ(users->GetGold(), 0);
+    for (int skin : {2, 3}) {
+        SCOPED_TRACE(skin);
+        LookAt(skin);
+        EXPECT_EQ(skinMenu->goldUnlockText->text, "0");
+        Press("GoldUnlockButton");
+        EXPECT_TRUE(Owns(skin));
+        EXPECT_EQ(users->GetGold(), 0);
+    }
     LookAt(1);
     EXPECT_EQ(ShownActions(), (Strings{"AdUnlockButton"}))
         << "a skin without a row is a video skin";

@@ -216,3 +216,21 @@ TEST_F(TurntableTest, AVideoNotWatchedBlocksTheButtonUntilTheWheelOpensAgain) {
     EXPECT_EQ(Requests("showRewardVideo"), 2);
     EXPECT_EQ(Service<TurntableService>()->turntableResult, 7);
 }
+
+TEST_F(TurntableTest, AWheelWithNothingToWinDoesNotTurnAfterTheVideo) {
+    WriteAsset(
+        "tables/TurntableConfigs.json",
+        R"({"configs": [{"ID": 1, "Rewards": ["0,0,5"], "Weights": 0, "TurntablePoint": 0}]})");
+    StartAndOpen();
+    EXPECT_FALSE(wheel->turntableItems[1]->icon->enabled())
+        << "a slot without rows shows no picture";
+    EXPECT_TRUE(wheel->turntableItems[0]->icon->enabled());
+    Tap(kStart);
+    VideoWatched();
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "开始转盘并抽取了结果: -1"));
+    RunSeconds(6.0);
+    EXPECT_EQ(Turned(), 0.0f);
+    EXPECT_EQ(Ring(), 0.0f);
+    EXPECT_FALSE(reward->isOpening) << "no empty reward window";
+    EXPECT_FALSE(wheel->isRuning) << "the button answers again";
+}
