@@ -16,10 +16,17 @@
 #include "game/platform/VelmorGesture.hpp"
 #include "game/ui/UIManager.hpp"
 #include "game/ui/UIPointerHandler.hpp"
+#include "game/ui/UI_Confirm.hpp"
 #include "game/ui/UI_GameProcessing.hpp"
 #include "game/ui/UI_HelpMenu.hpp"
 #include "game/ui/UI_ItemListItem.hpp"
+#include "game/ui/UI_Menu.hpp"
 #include "game/ui/UI_Ownership.hpp"
+#include "game/ui/UI_SkinItem.hpp"
+#include "game/ui/UI_SkinMenu.hpp"
+#include "game/ui/UI_Turntable.hpp"
+#include "game/ui/UI_TurntableItem.hpp"
+#include "game/ui/UI_TurntableReward.hpp"
 #include "game/world/BackGroupManager.hpp"
 #include "game/world/BaseBlock.hpp"
 #include "game/world/BaseItem.hpp"
@@ -58,5 +65,12 @@ void RegisterAllComponents() {
     r.Register<UI_ItemListItem>("UI_ItemListItem");
     r.Register<UI_GameProcessing>("UI_GameProcessing");
     r.Register<UI_Ownership>("UI_Ownership");
+    r.Register<UI_Menu>("UI_Menu");
+    r.Register<UI_Confirm>("UI_Confirm");
+    r.Register<UI_SkinItem>("UI_SkinItem");
+    r.Register<UI_SkinMenu>("UI_SkinMenu");
+    r.Register<UI_TurntableItem>("UI_TurntableItem");
+    r.Register<UI_Turntable>("UI_Turntable");
+    r.Register<UI_TurntableReward>("UI_TurntableReward");
     r.Register<VelmorGesture>("VelmorGesture");
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "engine/render/Painter.hpp"
 #include "engine/scene/Component.hpp"
@@ -14,6 +15,10 @@ namespace engine {
 
 class WorldDrawable : public Component {
   public:
+    // Drawables on this sorting layer belong to the interface: the canvas above them paints
+    // them in screen space, among its controls, and the world pass leaves them out.
+    static constexpr std::string_view kInterfaceLayer = "UI";
+
     // A name from the sorting-layer list of the project settings; unknown names sort as
     // "Default".
     std::string sortingLayerName = "Default";

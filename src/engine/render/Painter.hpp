@@ -64,6 +64,9 @@ class UiPainter {
     // Clips what follows to `rect` (intersected with the clip in force) until the matching pop.
     virtual void PushClip(const Rect& rect) = 0;
     virtual void PopClip() = 0;
+    // World sprites shown inside the interface (a figure in a window) are painted through this
+    // painter, whose world units are screen pixels; null where sprites cannot be drawn.
+    virtual WorldPainter* InterfaceSprites() { return nullptr; }
 };
 
 }  // namespace engine

@@ -168,6 +168,9 @@ void Renderer::Collect(GameObject* object) {
             continue;
         }
         if (auto* w = dynamic_cast<WorldDrawable*>(component.get())) {
+            if (w->sortingLayerName == WorldDrawable::kInterfaceLayer) {
+                continue;
+            }
             world_.push_back({settings_.SortingLayerIndex(w->sortingLayerName), w->sortingOrder,
                               sceneIndex_++, w});
         } else if (auto* s = dynamic_cast<ScreenDrawable*>(component.get())) {

@@ -45,6 +45,12 @@ void SdlPainter::BeginScreen() {
     SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
+WorldPainter* SdlPainter::InterfaceSprites() {
+    // The world pass is over by the time the interface paints: its view can become the screen.
+    BeginWorld({static_cast<float>(width_) * 0.5f, static_cast<float>(height_) * 0.5f}, 1.0f);
+    return this;
+}
+
 const AtlasSprite* SdlPainter::Lookup(std::string_view sprite) {
     const AtlasSprite* found = atlas_.Find(sprite);
     if (!found && !sprite.empty() && !reportedMissing_.contains(sprite)) {

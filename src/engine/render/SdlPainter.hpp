@@ -50,6 +50,7 @@ class SdlPainter final : public WorldPainter, public UiPainter {
                   const Rect& rect) override;
     void PushClip(const Rect& rect) override;
     void PopClip() override;
+    WorldPainter* InterfaceSprites() override;
 
   private:
     struct StringHash {

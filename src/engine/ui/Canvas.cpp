@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/Engine.hpp"
+#include "engine/render/Drawable.hpp"
 #include "engine/ui/Graphic.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/ScrollRect.hpp"
@@ -13,6 +14,40 @@ namespace {
 bool ClipsChildren(const GameObject& object) {
     ScrollRect* scroll = object.GetComponent<ScrollRect>();
     return scroll && scroll->enabled();
+}
+
+// An object under a UI element but without a rectangle of its own is not laid out: it sits
+// where its transform puts it (in screen pixels, since UI transforms are), rotation included.
+// Its interface-layer sprites are painted there, and so are the graphics of rectangles below
+// it, upright, centred on their transformed pivots: a wheel can turn the pictures on its rim.
+void PaintDetached(GameObject& object, UiPainter& painter) {
+    if (!object.activeSelf()) {
+        return;
+    }
+    if (WorldPainter* sprites = painter.InterfaceSprites()) {
+        for (WorldDrawable* drawable : object.GetComponents<WorldDrawable>()) {
+            if (drawable->enabled() &&
+                drawable->sortingLayerName == WorldDrawable::kInterfaceLayer) {
+                drawable->Draw(*sprites);
+            }
+        }
+    }
+    if (RectTransform* rt = object.GetComponent<RectTransform>()) {
+        Vector2 pivot = object.position().xy();
+        Vector2 scale = object.lossyScale();
+        float sx = std::fabs(scale.x);
+        float sy = std::fabs(scale.y);
+        Rect own = rt->rect();
+        Rect screen{pivot.x + own.x * sx, pivot.y + own.y * sy, own.width * sx, own.height * sy};
+        for (Graphic* g : object.GetComponents<Graphic>()) {
+            if (g->enabled()) {
+                g->Paint(painter, screen, sy);
+            }
+        }
+    }
+    for (GameObject* child : object.children()) {
+        PaintDetached(*child, painter);
+    }
 }
 
 }  // namespace
@@ -92,8 +127,13 @@ void Canvas::Paint(GameObject& object, UiPainter& painter) const {
         painter.PushClip(screen);
     }
     for (GameObject* child : object.children()) {
-        if (!child->GetComponent<Canvas>()) {
+        if (child->GetComponent<Canvas>()) {
+            continue;
+        }
+        if (child->GetComponent<RectTransform>()) {
             Paint(*child, painter);
+        } else {
+            PaintDetached(*child, painter);
         }
     }
     if (clip) {

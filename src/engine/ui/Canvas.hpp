@@ -5,7 +5,10 @@
 //
 // As a screen drawable it paints its tree each rendered frame: an object before its children,
 // siblings in order, so a later sibling lies on top; the children of a ScrollRect are clipped
-// to its rectangle. Raycasts run the same walk backwards. Canvases sit at the top of their tree;
+// to its rectangle. Objects without a rectangle below a UI element are painted where their
+// transforms put them: their sprites on the "UI" sorting layer, and the graphics of rectangles
+// below them, upright (a figure in a window, the pictures on a turning wheel). Raycasts run
+// the same walk backwards and do not see those objects. Canvases sit at the top of their tree;
 // one canvas is not nested in another.
 #pragma once
 

@@ -1,5 +1,8 @@
 // The UI pass: screen drawables paint in screen pixels (origin at the lower-left corner) over
 // the world, in screenOrder, with images, plain rectangles, fills, clips and text.
+#include "engine/ui/Canvas.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/ui/RectTransform.hpp"
 #include "support/RenderFixture.hpp"
 
 using engine::Color;
@@ -176,4 +179,45 @@ TEST_F(ScreenPassTest, TheTextCacheRendersEachStringOnceWithinItsBound) {
     EXPECT_EQ(cache.renderCount(), rendered + 1);
     cache.Get(std::to_string(cache.capacity() - 1), 12, Color{}, 0, engine::TextAlign::Left);
     EXPECT_EQ(cache.renderCount(), rendered + 1);
+}
+
+// A figure under a window: sprites on the interface layer are painted by the canvas where the
+// UI transforms put them (screen pixels), never by the world pass; a rectangle below an object
+// without one is painted upright at its turned pivot.
+TEST_F(ScreenPassTest, InterfaceSpritesArePaintedByTheirCanvasWhereTheirTransformPutsThem) {
+    Start();
+    auto* canvasObject = engine::CreateGameObject("Canvas");
+    canvasObject->AddComponent<engine::RectTransform>();
+    auto* canvas = canvasObject->AddComponent<engine::Canvas>();
+    canvas->referenceResolution = {320.0f, 160.0f};
+    canvas->rectTransform()->SyncTransforms();
+    auto* panel = engine::CreateGameObject("Panel", canvasObject);
+    auto* rect = panel->AddComponent<engine::RectTransform>();
+    rect->SetAnchors({0.0f, 0.0f});
+    rect->SetPivot({0.0f, 0.0f});
+    rect->SetSizeDelta({10.0f, 10.0f});
+    rect->SetAnchoredPosition({2.0f, 1.0f});
+
+    // One sprite pixel is 1/16 unit: at scale 160 the red pixel is 10 screen pixels wide.
+    auto* figure = engine::CreateGameObject("Figure", panel);
+    figure->SetLocalScale({160.0f, 160.0f, 1.0f});
+    auto* red = figure->AddComponent<engine::SpriteRenderer>();
+    red->SetSprite("Red");
+    red->sortingLayerName = "UI";
+
+    auto* turned = engine::CreateGameObject("Turned", panel);
+    turned->SetLocalRotation(90.0f);
+    auto* cell = engine::CreateGameObject("Cell", turned);
+    cell->AddComponent<engine::RectTransform>()->SetSizeDelta({6.0f, 6.0f});
+    cell->SetLocalPosition({60.0f, 0.0f, 0.0f});
+    cell->AddComponent<engine::Image>()->color = Color{1, 1, 0, 1};
+
+    auto shot = Shot();
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(PixelAt(shot.get(), 4, 159 - 3), kRed) << "around the panel's pivot at (2, 1)";
+    // Drawn by the world pass the sprite would sit at world (2, 1): 32 and 16 pixels off centre.
+    EXPECT_EQ(PixelAt(shot.get(), 160 + 32, 79 - 16), kBackground);
+    EXPECT_EQ(renderer->stats().spritesCulled, 0);
+    EXPECT_EQ(PixelAt(shot.get(), 2, 159 - 61), kYellow) << "turned a quarter about the panel";
+    EXPECT_EQ(PixelAt(shot.get(), 62, 159 - 1), kBackground);
 }

@@ -1,0 +1,150 @@
+#include "game/ui/UI_Menu.hpp"
+
+#include "engine/scene/Fields.hpp"
+#include "game/core/GameLanuncher.hpp"
+#include "game/core/GameService.hpp"
+#include "game/data/UserDataService.hpp"
+#include "game/platform/SDKManager.hpp"
+#include "game/ui/UI_Confirm.hpp"
+#include "game/ui/UI_SkinMenu.hpp"
+#include "game/ui/UI_Turntable.hpp"
+#include "game/ui/WindowHooks.hpp"
+#include "game/world/MapManager.hpp"
+#include "game/world/MapService.hpp"
+
+void UI_Menu::Fields(engine::FieldVisitor& v) {
+    UIBase::Fields(v);
+    v.Field("startButton", startButton);
+    v.Field("sandBoxButton", sandBoxButton);
+    v.Field("loadSandBoxButton", loadSandBoxButton);
+    v.Field("skinMenuButton", skinMenuButton);
+    v.Field("helpButton", helpButton);
+    v.Field("turntableButton", turntableButton);
+    v.Field("goldText", goldText);
+}
+
+void UI_Menu::Init() {
+    UIBase::Init();
+    GameLanuncher* launcher = GameLanuncher::Ins();
+    gameService = launcher->GetService<GameService>();
+    mapService = launcher->GetService<MapService>();
+    userDataService = launcher->GetService<UserDataService>();
+    userData = userDataService ? &userDataService->userData : nullptr;
+    mapManager = launcher->GetManager<MapManager>();
+
+    HookButton(hooks_, startButton, [this] { StartGame(); });
+    HookButton(hooks_, sandBoxButton, [this] { StartSandBoxOnClick(); });
+    HookButton(hooks_, loadSandBoxButton, [this] { LoadSandBoxOnClick(); });
+    HookButton(hooks_, skinMenuButton, [this] { OpenSkinMenu(); });
+    HookButton(hooks_, helpButton, [this] { OpenHelpMenu(); });
+    HookButton(hooks_, turntableButton, [this] { OpenTurntable(); });
+    if (gameService) {
+        hooks_.Add(gameService->SubOnGameStateChange().Subscribe([this](const eGameState& state) {
+            if (state == eGameState::NotStarted) {
+                OpenSelf();
+            }
+        }));
+    }
+    // The menu starts open, and the base opening makes no `comp` for an open window.
+    comp = std::make_unique<engine::CompositeDisposable>();
+}
+
+void UI_Menu::OnOpen() {
+    UIBase::OnOpen();
+    if (engine::Button* load = loadSandBoxButton.Get()) {
+        load->interactable = mapService && mapService->HasMapData();
+        // Buttons draw no state of their own: the layout's "Dim" cover shows it cannot be used.
+        if (engine::GameObject* dim = load->gameObject()->Find("Dim")) {
+            dim->SetActive(!load->interactable);
+        }
+    }
+    ShowGold(comp.get(), userDataService, goldText);
+}
+
+void UI_Menu::StartGame() {
+    SendGAEvent("LevelEnter_" + SDKManager::GetGAIntString(userData ? userData->level : 1));
+    if (gameService) {
+        gameService->GameProcessing(false);
+    }
+    if (MapManager* manager = mapManager.Get()) {
+        manager->ReSetMap();
+    }
+    CloseWindows<UI_Menu>();
+}
+
+void UI_Menu::StartSandBoxOnClick() {
+    if (!mapService || !mapService->HasMapData()) {
+        NewMapConfirm();
+        return;
+    }
+    if (!uIManager) {
+        return;
+    }
+    CallBack<> newMap = WhileAlive(this, &UI_Menu::NewMapConfirm);
+    uIManager->OpenWindowsObs<UI_Confirm>().Subscribe(
+        [newMap](UI_Confirm* confirm) { confirm->continueCallBack = newMap; });
+}
+
+void UI_Menu::LoadSandBoxOnClick() {
+    RequestInterstitial(WhileAlive(this, &UI_Menu::LoadSandBox));
+    SendGAEvent("AD_LoadSandBox");
+    SendGAEvent("page011");
+}
+
+void UI_Menu::OpenSkinMenu() {
+    SendGAEvent("page014");
+    OpenWindows<UI_SkinMenu>();
+}
+
+void UI_Menu::OpenHelpMenu() {
+    SendGAEvent("page013");
+    if (uIManager) {
+        uIManager->OpenHelpMenu();
+    }
+}
+
+void UI_Menu::OpenTurntable() {
+    SendGAEvent("page012");
+    OpenWindows<UI_Turntable>();
+}
+
+void UI_Menu::NewMapConfirm() {
+    RequestInterstitial(WhileAlive(this, &UI_Menu::StartSandBox));
+    SendGAEvent("AD_EnterSandBox");
+}
+
+void UI_Menu::StartSandBox() {
+    SendGAEvent("EnterSandBox");
+    if (MapManager* manager = mapManager.Get()) {
+        manager->LoadSandBoxMap(false);
+    }
+    BeginSandBoxGame();
+}
+
+void UI_Menu::LoadSandBox() {
+    SendGAEvent("LoadSandBox");
+    if (MapManager* manager = mapManager.Get()) {
+        manager->LoadSandBoxMap(true);
+    }
+    BeginSandBoxGame();
+}
+
+void UI_Menu::BeginSandBoxGame() {
+    if (gameService) {
+        gameService->GameProcessing(true);
+    }
+    if (userDataService) {
+        userDataService->ReSetGiftWatchADSCount();
+        userDataService->ReSetGiftState();
+    }
+    CloseWindows<UI_Menu>();
+}
+
+void UI_Menu::OpenSelf() {
+    OpenWindows<UI_Menu>();
+}
+
+void UI_Menu::OnDestroy() {
+    hooks_.Dispose();
+    UIBase::OnDestroy();
+}
