@@ -12,6 +12,8 @@
 #include "game/core/GlobalEvent.hpp"
 #include "game/creatures/PlayerManager.hpp"
 #include "game/data/UserDataService.hpp"
+#include "game/ui/UIManager.hpp"
+#include "game/ui/UI_Menu.hpp"
 #include "game/world/WorldFixture.hpp"
 
 // Fingers go down when queued and, unless held, lift the frame after; the mouse clicks the same
@@ -102,6 +104,7 @@ class PlayerFixture : public WorldFixture {
         user->userData.levelModeGuideComplete = true;
         user->userData.sandBoxGuidComplete = true;
         game->GameProcessing(sandBox);
+        Manager<UIManager>()->CloseWindows<UI_Menu>();
         player->ReSetPoition(feet);
     }
     // Bottom rock from -6 to 6 with its top at y 0.5, and a game standing on it.

@@ -7,6 +7,8 @@
 #include "engine/render/Renderer.hpp"
 #include "game/core/GameService.hpp"
 #include "game/creatures/PlayerManager.hpp"
+#include "game/ui/UIManager.hpp"
+#include "game/ui/UI_Menu.hpp"
 #include "game/world/BackGroupManager.hpp"
 #include "game/world/MapData.hpp"
 #include "game/world/MapService.hpp"
@@ -293,6 +295,8 @@ TEST_F(DayNightTest, TheSkyIsBrightBlueAtNoonAndDarkAtMidnight) {
     auto renderer = engine::Renderer::CreateOffscreen(*eng, error);
     ASSERT_NE(renderer, nullptr) << error;
     game()->GameProcessing(true);
+    // Only the sky is wanted in the picture, not the menu a player would have left.
+    Manager<UIManager>()->CloseWindows<UI_Menu>();
     Frames(1);
     auto noon = renderer->Capture(error);
     ASSERT_NE(noon, nullptr) << error;
