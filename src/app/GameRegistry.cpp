@@ -16,8 +16,13 @@
 #include "game/platform/VelmorGesture.hpp"
 #include "game/ui/UIManager.hpp"
 #include "game/ui/UIPointerHandler.hpp"
+#include "game/ui/UI_Finished.hpp"
+#include "game/ui/UI_GameLose.hpp"
+#include "game/ui/UI_GamePause.hpp"
 #include "game/ui/UI_HelpMenu.hpp"
 #include "game/ui/UI_Ownership.hpp"
+#include "game/ui/UI_Rebirth.hpp"
+#include "game/ui/UI_SandBoxLose.hpp"
 #include "game/world/BackGroupManager.hpp"
 #include "game/world/BaseBlock.hpp"
 #include "game/world/BaseItem.hpp"
@@ -54,5 +59,10 @@ void RegisterAllComponents() {
     r.Register<UIPointerHandler>("UIPointerHandler");
     r.Register<UI_HelpMenu>("UI_HelpMenu");
     r.Register<UI_Ownership>("UI_Ownership");
+    r.Register<UI_Finished>("UI_Finished");
+    r.Register<UI_GameLose>("UI_GameLose");
+    r.Register<UI_Rebirth>("UI_Rebirth");
+    r.Register<UI_SandBoxLose>("UI_SandBoxLose");
+    r.Register<UI_GamePause>("UI_GamePause");
     r.Register<VelmorGesture>("VelmorGesture");
 }
