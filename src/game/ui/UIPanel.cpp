@@ -46,6 +46,12 @@ void UIPanel::GAEvent(const std::string& eventName) {
     }
 }
 
+void UIPanel::ShowInterstitialThenSend(std::string eventName) {
+    if (SDKManager* sdk = SDKManager::Ins()) {
+        sdk->ShowInterstitialAds([name = std::move(eventName)] { GAEvent(name); });
+    }
+}
+
 std::string UIPanel::LevelEvent(const std::string& prefix, int level) {
     return prefix + SDKManager::GetGAIntString(level);
 }

@@ -25,6 +25,8 @@ class UIPanel : public UIBase {
     // "时间:" and the minutes and seconds the finished game ran.
     static void ShowFinishTime(const engine::Ref<engine::Text>& text, const GameService* game);
     static void GAEvent(const std::string& eventName);
+    // An interstitial over whatever comes next; its close sends `eventName`.
+    static void ShowInterstitialThenSend(std::string eventName);
     // The analytics name of a level: `prefix` and the level with at least three digits.
     static std::string LevelEvent(const std::string& prefix, int level);
 

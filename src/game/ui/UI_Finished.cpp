@@ -7,7 +7,6 @@
 #include "game/core/GameService.hpp"
 #include "game/creatures/PlayerManager.hpp"
 #include "game/data/UserDataService.hpp"
-#include "game/platform/SDKManager.hpp"
 #include "game/world/MapManager.hpp"
 
 void UI_Finished::Fields(engine::FieldVisitor& v) {
@@ -55,8 +54,6 @@ void UI_Finished::NextLevel() {
         players->ReSetPlayerToStartPoint();
     }
     CloseWindows<UI_Finished>();
-    if (SDKManager* sdk = SDKManager::Ins()) {
-        sdk->ShowInterstitialAds([level] { GAEvent(LevelEvent("AD_LevelCompente_", level - 1)); });
-    }
+    ShowInterstitialThenSend(LevelEvent("AD_LevelCompente_", level - 1));
     GAEvent(LevelEvent("level_win_", level - 1));
 }

@@ -5,7 +5,6 @@
 #include "game/core/GameService.hpp"
 #include "game/creatures/PlayerManager.hpp"
 #include "game/data/UserDataService.hpp"
-#include "game/platform/SDKManager.hpp"
 #include "game/world/MapManager.hpp"
 
 void UI_GameLose::Fields(engine::FieldVisitor& v) {
@@ -48,7 +47,5 @@ void UI_GameLose::Retry() {
         map->ReSetMap();
     }
     CloseWindows<UI_GameLose>();
-    if (SDKManager* sdk = SDKManager::Ins()) {
-        sdk->ShowInterstitialAds([level] { GAEvent(LevelEvent("AD_LevelFail_", level)); });
-    }
+    ShowInterstitialThenSend(LevelEvent("AD_LevelFail_", level));
 }
