@@ -406,3 +406,28 @@ TEST_F(PanelTest, QuittingASandBoxSavesTheWorldBeforeTheMenuRemovesIt) {
     engine::Json stored = engine::Json::parse(StoredText("MapData"));
     EXPECT_EQ(stored["blockIDs"].size(), saved.BlockCount());
 }
+
+TEST_F(PanelTest, TheWorldTakesNoTapsWhilePaused) {
+    StartLevel();
+    RunSeconds(0.5);
+    const engine::Vector2 chest = player->gameObject()->position().xy() + engine::Vector2{0, 1};
+    BaseBlock* near = nullptr;
+    for (engine::GameObject* child : map->mapRoot->children()) {
+        auto* block = child->GetComponent<BaseBlock>();
+        if (block && block->active && block->itemID != 11 &&
+            (child->position().xy() - chest).Length() < 1.9f) {
+            near = block;
+        }
+    }
+    ASSERT_NE(near, nullptr);
+    const engine::Vector3 at = near->gameObject()->position();
+    const std::string tap =
+        "tap-world " + std::to_string(at.x) + " " + std::to_string(at.y) + "\nwait 1\n";
+
+    ui->OpenWindows<UI_GamePause>();
+    EXPECT_EQ(PlayScript(*eng, host, tap), "");
+    EXPECT_TRUE(near->active) << "the pause panel covers the world";
+    ui->CloseWindows<UI_GamePause>();
+    EXPECT_EQ(PlayScript(*eng, host, tap), "");
+    EXPECT_FALSE(near->active);
+}
