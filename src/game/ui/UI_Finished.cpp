@@ -21,7 +21,6 @@ void UI_Finished::Init() {
     GameLanuncher* launcher = GameLanuncher::Ins();
     gameService = launcher->GetService<GameService>();
     userDataService = launcher->GetService<UserDataService>();
-    userData = userDataService ? &userDataService->userData : nullptr;
     mapManager = launcher->GetManager<MapManager>();
     playerManager = launcher->GetManager<PlayerManager>();
     HookClick(reSetButton, [this] { NextLevel(); });

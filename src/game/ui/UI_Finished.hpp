@@ -11,7 +11,6 @@ class GameService;
 class MapManager;
 class PlayerManager;
 class UserDataService;
-struct UserData;
 
 class UI_Finished : public UIPanel {
   public:
@@ -20,7 +19,6 @@ class UI_Finished : public UIPanel {
     engine::Ref<engine::Text> goldCountText;
     GameService* gameService = nullptr;
     UserDataService* userDataService = nullptr;
-    UserData* userData = nullptr;
     engine::Ref<MapManager> mapManager;
     engine::Ref<PlayerManager> playerManager;
 
