@@ -17,11 +17,16 @@
 #include "game/ui/UIManager.hpp"
 #include "game/ui/UIPointerHandler.hpp"
 #include "game/ui/UI_Confirm.hpp"
+#include "game/ui/UI_Finished.hpp"
+#include "game/ui/UI_GameLose.hpp"
+#include "game/ui/UI_GamePause.hpp"
 #include "game/ui/UI_GameProcessing.hpp"
 #include "game/ui/UI_HelpMenu.hpp"
 #include "game/ui/UI_ItemListItem.hpp"
 #include "game/ui/UI_Menu.hpp"
 #include "game/ui/UI_Ownership.hpp"
+#include "game/ui/UI_Rebirth.hpp"
+#include "game/ui/UI_SandBoxLose.hpp"
 #include "game/ui/UI_SkinItem.hpp"
 #include "game/ui/UI_SkinMenu.hpp"
 #include "game/ui/UI_Turntable.hpp"
@@ -72,5 +77,10 @@ void RegisterAllComponents() {
     r.Register<UI_TurntableItem>("UI_TurntableItem");
     r.Register<UI_Turntable>("UI_Turntable");
     r.Register<UI_TurntableReward>("UI_TurntableReward");
+    r.Register<UI_Finished>("UI_Finished");
+    r.Register<UI_GameLose>("UI_GameLose");
+    r.Register<UI_Rebirth>("UI_Rebirth");
+    r.Register<UI_SandBoxLose>("UI_SandBoxLose");
+    r.Register<UI_GamePause>("UI_GamePause");
     r.Register<VelmorGesture>("VelmorGesture");
 }

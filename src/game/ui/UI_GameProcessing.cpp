@@ -15,6 +15,7 @@
 #include "game/data/ItemService.hpp"
 #include "game/data/UserDataService.hpp"
 #include "game/platform/SDKManager.hpp"
+#include "game/ui/UI_GamePause.hpp"
 #include "game/world/BackGroupManager.hpp"
 #include "game/world/MapManager.hpp"
 #include "game/world/MapService.hpp"
@@ -482,6 +483,7 @@ void UI_GameProcessing::OnIgniteTNTClick() {
 }
 
 void UI_GameProcessing::OnPauseClick() {
+    OpenWindows<UI_GamePause>();
     Analytics("level_stop_" + LevelSuffix());
 }
 

@@ -15,6 +15,7 @@
 #include "game/core/GameService.hpp"
 #include "game/core/GlobalEvent.hpp"
 #include "game/creatures/PlayerManager.hpp"
+#include "game/ui/UI_GamePause.hpp"
 #include "game/data/ItemService.hpp"
 #include "game/data/UserDataService.hpp"
 #include "game/ui/UIManager.hpp"
@@ -347,6 +348,7 @@ TEST_F(HudTest, ClickButtonsRaiseTheirCommands) {
 
     Tap("PauseButton");
     EXPECT_TRUE(Sent("level_stop_001"));
+    EXPECT_TRUE(Manager<UIManager>()->GetWindows<UI_GamePause>()->isOpening);
 }
 
 // --- Item bar ------------------------------------------------------------------------------

@@ -1,0 +1,57 @@
+#include "game/ui/UIPanel.hpp"
+
+#include <utility>
+
+#include "engine/core/Log.hpp"
+#include "engine/scene/GameObject.hpp"
+#include "game/core/GameService.hpp"
+#include "game/platform/SDKManager.hpp"
+
+void UIPanel::OnDestroy() {
+    hooks_.Dispose();
+    UIBase::OnDestroy();
+}
+
+void UIPanel::HookClick(const engine::Ref<engine::Button>& button, std::function<void()> onClick) {
+    engine::Button* control = button.Get();
+    if (!control) {
+        engine::Log::Error(gameObject()->name() + " 缺少按钮");
+        return;
+    }
+    hooks_.Add(control->onClick.Subscribe(
+        [action = std::move(onClick)](const engine::Unit&) { action(); }));
+}
+
+void UIPanel::HookGameFinished(GameService* game, std::function<void()> onFinished) {
+    if (!game) {
+        return;
+    }
+    hooks_.Add(game->SubOnGameStateChange().Subscribe(
+        [action = std::move(onFinished)](const eGameState& state) {
+            if (state == eGameState::Finished) {
+                action();
+            }
+        }));
+}
+
+void UIPanel::ShowFinishTime(const engine::Ref<engine::Text>& text, const GameService* game) {
+    if (engine::Text* label = text.Get(); label && game) {
+        label->SetText("时间:" + game->GetGameFinishTime());
+    }
+}
+
+void UIPanel::GAEvent(const std::string& eventName) {
+    if (SDKManager* sdk = SDKManager::Ins()) {
+        sdk->GAEvent(eventName);
+    }
+}
+
+void UIPanel::ShowInterstitialThenSend(std::string eventName) {
+    if (SDKManager* sdk = SDKManager::Ins()) {
+        sdk->ShowInterstitialAds([name = std::move(eventName)] { GAEvent(name); });
+    }
+}
+
+std::string UIPanel::LevelEvent(const std::string& prefix, int level) {
+    return prefix + SDKManager::GetGAIntString(level);
+}
