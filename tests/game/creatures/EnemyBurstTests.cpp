@@ -72,8 +72,8 @@ TEST_F(EnemyBurstTest, ReachingThePlayerItStopsFlashesFasterAndBlowsUpAfterItsDe
 
     // The blast: the player hurt and knocked back, the block broken with its loot, the item gone.
     ASSERT_EQ(player->hits.size(), 1u);
-    EXPECT_FLOAT_EQ(player->hits[0].value, 10.0f);
-    EXPECT_FLOAT_EQ(player->hits[0].repel, 20.0f);
+    EXPECT_FLOAT_EQ(player->hits[0].value, e->attackPower);
+    EXPECT_FLOAT_EQ(player->hits[0].repel, e->repelPower);
     EXPECT_FLOAT_EQ(player->hits[0].from.x, e->gameObject()->position().x);
     EXPECT_GT(player->desiredRepelledDirction.x, 0.0f);
     EXPECT_FALSE(dirt->active);
