@@ -59,21 +59,16 @@ TEST_F(HarmAndRandomBlockTest, ARandomBlockTurnsIntoItsStructureInPlaceAndAsksFo
     EXPECT_FLOAT_EQ(cache->position().x, 3.0f);
     EXPECT_FLOAT_EQ(cache->position().y, 2.0f);
     ASSERT_NE(cache->GetComponent<BlockObject>(), nullptr);
-    int blocks = 0;
+    // The cache is loot only, so the cell the key block stood in is free to walk through.
     std::vector<int> loot;
     for (GameObject* part : cache->children()) {
-        if (auto* block = part->GetComponent<BaseBlock>()) {
-            ++blocks;
-            EXPECT_TRUE(block->active);
-            EXPECT_EQ(block->itemID, 4);
-            EXPECT_EQ(part->name(), "BaseBlock");
-        } else if (auto* item = part->GetComponent<BaseItem>()) {
+        EXPECT_EQ(part->GetComponent<BaseBlock>(), nullptr) << part->name();
+        if (auto* item = part->GetComponent<BaseItem>()) {
             loot.push_back(item->GetItemID());
             EXPECT_EQ(part->name(), "BaseItem");
             EXPECT_GT(item->rg2D->velocity().y, 0.0f);
         }
     }
-    EXPECT_EQ(blocks, 1);
     EXPECT_EQ(loot, (std::vector<int>{401, 401, 300}));
     // The random block never drops itself.
     EXPECT_TRUE(DroppedIDs().empty());
@@ -92,9 +87,15 @@ TEST_F(HarmAndRandomBlockTest, ARandomBlockWithoutAStructureIsStillRemovedAndChe
 }
 
 TEST_F(HarmAndRandomBlockTest, ARandomBlockBrokenTwiceBecomesItsStructureOnce) {
-    // The structure's own block clears the cell the random block stood in.
+    // A structure whose own block clears the cell the random block stood in.
     CountingMapManager* map = CountingMap();
     Block_Random* random = PlaceRandom(0, 0, map);
+    GameObject* structure = scene().InstantiateDocument(engine::Json::parse(R"({
+        "name": "Cache", "active": false, "components": [{"type": "BlockObject"}],
+        "children": [{"template": "templates/pool/BaseBlock.json", "position": [0, 0],
+                      "components": [{"type": "BaseBlock", "itemID": 4,
+                                      "checkOverlapping": true}]}]})"));
+    random->randomBlockTemplate = structure;
     EXPECT_TRUE(random->BlockOnDestroy(true));
     EXPECT_FALSE(random->BlockOnDestroy(true));
 
