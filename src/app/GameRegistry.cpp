@@ -16,8 +16,13 @@
 #include "game/platform/VelmorGesture.hpp"
 #include "game/ui/UIManager.hpp"
 #include "game/ui/UIPointerHandler.hpp"
+#include "game/ui/UI_CompositeItem.hpp"
+#include "game/ui/UI_CompositeViewItem.hpp"
+#include "game/ui/UI_GiftMenu.hpp"
 #include "game/ui/UI_HelpMenu.hpp"
 #include "game/ui/UI_Ownership.hpp"
+#include "game/ui/UI_Packer.hpp"
+#include "game/ui/UI_PackerItem.hpp"
 #include "game/world/BackGroupManager.hpp"
 #include "game/world/BaseBlock.hpp"
 #include "game/world/BaseItem.hpp"
@@ -54,5 +59,10 @@ void RegisterAllComponents() {
     r.Register<UIPointerHandler>("UIPointerHandler");
     r.Register<UI_HelpMenu>("UI_HelpMenu");
     r.Register<UI_Ownership>("UI_Ownership");
+    r.Register<UI_Packer>("UI_Packer");
+    r.Register<UI_PackerItem>("UI_PackerItem");
+    r.Register<UI_CompositeViewItem>("UI_CompositeViewItem");
+    r.Register<UI_CompositeItem>("UI_CompositeItem");
+    r.Register<UI_GiftMenu>("UI_GiftMenu");
     r.Register<VelmorGesture>("VelmorGesture");
 }
