@@ -10,17 +10,12 @@
 #include "game/data/ItemService.hpp"
 #include "game/data/UserDataService.hpp"
 #include "game/platform/SDKManager.hpp"
+#include "game/ui/UIClick.hpp"
 
 namespace {
 
 const engine::Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 const engine::Color kGrey{0.45f, 0.45f, 0.45f, 1.0f};
-
-void OnClick(engine::Button* button, engine::CompositeDisposable& group, CallBack<> action) {
-    if (button) {
-        group.Add(button->onClick.Subscribe([action](engine::Unit) { action(); }));
-    }
-}
 
 void ShowButton(engine::Button* button, bool shown) {
     if (button) {

@@ -11,6 +11,7 @@
 #include "game/data/ItemService.hpp"
 #include "game/data/UserDataService.hpp"
 #include "game/platform/SDKManager.hpp"
+#include "game/ui/UIClick.hpp"
 
 void UI_GiftMenu::Fields(engine::FieldVisitor& v) {
     UIBase::Fields(v);
@@ -42,12 +43,8 @@ void UI_GiftMenu::Init() {
     itemService = launcher->GetService<ItemService>();
     userDataService = launcher->GetService<UserDataService>();
     CtrlTrail(false);
-    if (engine::Button* button = getGiftButton.Get()) {
-        buttons_.Add(button->onClick.Subscribe([this](engine::Unit) { GetGiftOnClick(); }));
-    }
-    if (engine::Button* button = backButton.Get()) {
-        buttons_.Add(button->onClick.Subscribe([this](engine::Unit) { CloseSelf(); }));
-    }
+    OnClick(getGiftButton.Get(), buttons_, [this] { GetGiftOnClick(); });
+    OnClick(backButton.Get(), buttons_, [this] { CloseSelf(); });
 }
 
 void UI_GiftMenu::OnOpen() {

@@ -1,5 +1,6 @@
 #include "game/ui/UI_Packer.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/Engine.hpp"
@@ -13,6 +14,7 @@
 #include "game/creatures/PlayerManager.hpp"
 #include "game/data/ItemService.hpp"
 #include "game/data/UserDataService.hpp"
+#include "game/ui/UIClick.hpp"
 #include "game/ui/UI_GiftMenu.hpp"
 
 namespace {
@@ -62,6 +64,7 @@ void UI_Packer::Fields(engine::FieldVisitor& v) {
     v.Field("listItemRoot", listItemRoot);
     v.Field("compositeViewRoot", compositeViewRoot);
     v.Field("compositeItemRoot", compositeItemRoot);
+    v.Field("compositeScroll", compositeScroll);
     v.Field("closeButton", closeButton);
     v.Field("gift_0_Button", gift_0_Button);
     v.Field("gift_1_Button", gift_1_Button);
@@ -94,15 +97,9 @@ void UI_Packer::Init() {
         }
     }
 
-    auto onClick = [this](engine::Button* button, void (UI_Packer::*action)()) {
-        if (button) {
-            buttons_.Add(
-                button->onClick.Subscribe([this, action](engine::Unit) { (this->*action)(); }));
-        }
-    };
-    onClick(closeButton.Get(), &UI_Packer::CloseSelf);
-    onClick(gift_0_Button.Get(), &UI_Packer::Gift_0_OnClick);
-    onClick(gift_1_Button.Get(), &UI_Packer::Gift_1_OnClick);
+    OnClick(closeButton.Get(), buttons_, [this] { CloseSelf(); });
+    OnClick(gift_0_Button.Get(), buttons_, [this] { Gift_0_OnClick(); });
+    OnClick(gift_1_Button.Get(), buttons_, [this] { Gift_1_OnClick(); });
 
     engine::Ref<UI_Packer> self = this;
     auto handler = [self](void (UI_Packer::*action)()) -> CallBack<> {
@@ -192,6 +189,7 @@ void UI_Packer::UpdateItems() {
         }
     }
     bool sandbox = gameService && gameService->isSandBox;
+    int shownRows = 0;
     for (size_t i = 0; i < compositeViewItems.size(); ++i) {
         UI_CompositeViewItem* view = compositeViewItems[i].Get();
         UI_CompositeItem* craft = i < compositeItems.size() ? compositeItems[i].Get() : nullptr;
@@ -202,6 +200,7 @@ void UI_Packer::UpdateItems() {
         }
         const ItemCompositeConfig& config = tempCompositeConfig[i];
         bool shown = sandbox || config.LimitLevel == 0;
+        shownRows += shown ? 1 : 0;
         if (view) {
             view->OnUpdate(config);
         }
@@ -211,6 +210,24 @@ void UI_Packer::UpdateItems() {
         }
         SetShown(craft, shown);
     }
+    FitRecipeList(shownRows);
+}
+
+void UI_Packer::FitRecipeList(int shownRows) {
+    engine::ScrollRect* scroll = compositeScroll.Get();
+    engine::RectTransform* content = scroll ? scroll->content.Get() : nullptr;
+    engine::GameObject* rows = compositeItemRoot.Get();
+    auto* grid = rows ? rows->GetComponent<engine::GridLayoutGroup>() : nullptr;
+    auto* rowsRect = rows ? rows->GetComponent<engine::RectTransform>() : nullptr;
+    if (!content || !grid || !rowsRect) {
+        return;
+    }
+    // The same margin below the last row as above the first.
+    float margin = -rowsRect->anchoredPosition().y;
+    float step = grid->cellSize.y + grid->spacing.y;
+    float height = 2.0f * margin + std::max(0.0f, shownRows * step - grid->spacing.y);
+    content->SetSizeDelta({content->sizeDelta().x, height});
+    scroll->Clamp();
 }
 
 void UI_Packer::UpdateGiftButtonState() {

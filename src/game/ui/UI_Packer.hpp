@@ -12,6 +12,7 @@
 #include "engine/ui/Button.hpp"
 #include "engine/ui/GridLayoutGroup.hpp"
 #include "engine/ui/Image.hpp"
+#include "engine/ui/ScrollRect.hpp"
 #include "game/data/ItemConfig.hpp"
 #include "game/ui/UIBase.hpp"
 #include "game/ui/UI_CompositeItem.hpp"
@@ -31,6 +32,8 @@ class UI_Packer : public UIBase {
     engine::Ref<engine::GridLayoutGroup> listItemRoot;
     engine::Ref<engine::GameObject> compositeViewRoot;
     engine::Ref<engine::GameObject> compositeItemRoot;
+    // The scroll area over both row lists; its content is cut to the rows shown.
+    engine::Ref<engine::ScrollRect> compositeScroll;
     engine::Ref<engine::Button> closeButton;
     engine::Ref<engine::Button> gift_0_Button;
     engine::Ref<engine::Button> gift_1_Button;
@@ -87,6 +90,7 @@ class UI_Packer : public UIBase {
     void BeginDrag(engine::GameObject* hit);
     void Drop();
     void ParkTouchIcon();
+    void FitRecipeList(int shownRows);
 
     // Lives as long as the window: closing on a game-state change, the bus handlers' owner.
     engine::CompositeDisposable lifetime_;

@@ -331,3 +331,23 @@ TEST_F(BackpackTest, AGiftButtonOpensTheGiftMenuOnItsGift) {
     Tap(packer->closeButton.Get());
     EXPECT_FALSE(packer->isOpening);
 }
+
+TEST_F(BackpackTest, TheRecipeListScrollsNoFurtherThanItsLastShownRow) {
+    engine::ScrollRect* scroll = packer->compositeScroll.Get();
+    engine::RectTransform* content = scroll->content.Get();
+    float viewport = scroll->gameObject()->GetComponent<engine::RectTransform>()->rect().height;
+    struct Case {
+        bool sandbox, atWorkbench;
+        int rows;
+    };
+    for (const Case& c : {Case{true, true, 19}, Case{false, true, 16}, Case{true, false, 7}}) {
+        players->SetPlayerState(c.atWorkbench);
+        OpenBackpack(c.sandbox);
+        scroll->ScrollBy({0.0f, 100000.0f});
+        // Rows of 96 with 8 between them, 16 of margin above and below.
+        float height = 32.0f + c.rows * 104.0f - 8.0f;
+        EXPECT_EQ(content->rect().height, height) << c.rows;
+        EXPECT_EQ(content->anchoredPosition().y, std::max(0.0f, height - viewport)) << c.rows;
+        ui->CloseWindows<UI_Packer>();
+    }
+}
