@@ -50,16 +50,21 @@ TEST_F(BackpackTest, DraggingAnItemOntoACellSwapsTheTwoSlots) {
     struct Case {
         const char* name;
         int from, to;
+        bool sandbox;
     };
     const Case cases[] = {
-        {"bar to backpack", 0, 9},
-        {"backpack to bar", 15, 3},
-        {"backpack to backpack", 7, 20},
-        {"onto an occupied cell", 2, 8},
-        {"bar to bar", 1, 6},
+        {"bar to backpack", 0, 9, true},
+        {"backpack to bar", 15, 3, true},
+        {"backpack to backpack", 7, 20, true},
+        {"onto an occupied cell", 2, 8, true},
+        {"bar to bar", 1, 6, true},
+        {"in a level game", 4, 18, false},
     };
     for (const Case& c : cases) {
-        OpenBackpack(true);
+        OpenBackpack(c.sandbox);
+        std::vector<ItemData>& other =
+            c.sandbox ? user->userData.itemDatas : user->userData.sandBoxItemDatas;
+        other.assign(UserData::kItemSlotCount, ItemData{13, 1});
         Give(c.from, 4, 12);
         Give(8, 14, 3);
         ItemData target = Slots()[c.to];
@@ -73,6 +78,8 @@ TEST_F(BackpackTest, DraggingAnItemOntoACellSwapsTheTwoSlots) {
         EXPECT_EQ(CellOf(c.to)->countText->text, "12") << c.name;
         EXPECT_EQ(CellOf(c.from)->bgObject->activeSelf(), target.HasData()) << c.name;
         EXPECT_EQ(barUpdates, std::vector<int>{5}) << c.name << ": the bar keeps its selection";
+        EXPECT_EQ(other, std::vector<ItemData>(UserData::kItemSlotCount, ItemData{13, 1}))
+            << c.name << ": the other mode's inventory is not touched";
     }
 }
 
@@ -210,6 +217,16 @@ TEST_F(BackpackTest, CraftingTakesTheIngredientAndGivesTheResult) {
     Tap(RowOf(2)->clickButton.Get());  // 4 planks: the workbench
     EXPECT_FALSE(Slots()[1].HasData()) << "the last planks are used up";
     EXPECT_EQ(Slots()[2], (ItemData{201, 1}));
+}
+
+TEST_F(BackpackTest, ASwordCraftedIntoTheSelectedSlotIsHeldAtOnce) {
+    players->SetPlayerState(true);
+    OpenBackpack(true);
+    Give(0, 14, 3);
+    user->SetCurrentSelectItemID(1);  // where the sword will land, the first empty slot
+    RowOf(7)->OnClickComposite();
+    EXPECT_EQ(Slots()[1], (ItemData{101, 1}));
+    EXPECT_EQ(HeldWeapon(), "Block_101");
 }
 
 TEST_F(BackpackTest, CraftingWithoutRoomTakesNothing) {
