@@ -92,7 +92,7 @@ class UI_Packer : public UIBase {
     void ParkTouchIcon();
     void FitRecipeList(int shownRows);
 
-    // Lives as long as the window: closing on a game-state change, the bus handlers' owner.
+    // Lives as long as the window: it closes itself whenever the game stops running.
     engine::CompositeDisposable lifetime_;
     engine::CompositeDisposable buttons_;
 };
