@@ -16,15 +16,20 @@
 #include "game/platform/VelmorGesture.hpp"
 #include "game/ui/UIManager.hpp"
 #include "game/ui/UIPointerHandler.hpp"
+#include "game/ui/UI_CompositeItem.hpp"
+#include "game/ui/UI_CompositeViewItem.hpp"
 #include "game/ui/UI_Confirm.hpp"
 #include "game/ui/UI_Finished.hpp"
 #include "game/ui/UI_GameLose.hpp"
 #include "game/ui/UI_GamePause.hpp"
 #include "game/ui/UI_GameProcessing.hpp"
+#include "game/ui/UI_GiftMenu.hpp"
 #include "game/ui/UI_HelpMenu.hpp"
 #include "game/ui/UI_ItemListItem.hpp"
 #include "game/ui/UI_Menu.hpp"
 #include "game/ui/UI_Ownership.hpp"
+#include "game/ui/UI_Packer.hpp"
+#include "game/ui/UI_PackerItem.hpp"
 #include "game/ui/UI_Rebirth.hpp"
 #include "game/ui/UI_SandBoxLose.hpp"
 #include "game/ui/UI_SkinItem.hpp"
@@ -82,5 +87,10 @@ void RegisterAllComponents() {
     r.Register<UI_Rebirth>("UI_Rebirth");
     r.Register<UI_SandBoxLose>("UI_SandBoxLose");
     r.Register<UI_GamePause>("UI_GamePause");
+    r.Register<UI_Packer>("UI_Packer");
+    r.Register<UI_PackerItem>("UI_PackerItem");
+    r.Register<UI_CompositeViewItem>("UI_CompositeViewItem");
+    r.Register<UI_CompositeItem>("UI_CompositeItem");
+    r.Register<UI_GiftMenu>("UI_GiftMenu");
     r.Register<VelmorGesture>("VelmorGesture");
 }

@@ -16,6 +16,7 @@
 #include "game/data/UserDataService.hpp"
 #include "game/platform/SDKManager.hpp"
 #include "game/ui/UI_GamePause.hpp"
+#include "game/ui/UI_Packer.hpp"
 #include "game/world/BackGroupManager.hpp"
 #include "game/world/MapManager.hpp"
 #include "game/world/MapService.hpp"
@@ -192,6 +193,7 @@ void UI_GameProcessing::Init() {
         {igniteTNTButton.Get(), &UI_GameProcessing::OnIgniteTNTClick},
         {edibleItemButton.Get(), &UI_GameProcessing::OnEdibleItemClick},
         {pauseButton.Get(), &UI_GameProcessing::OnPauseClick},
+        {openPackButton.Get(), &UI_GameProcessing::OnOpenPackClick},
     };
     for (const auto& [button, action] : clicks) {
         if (button) {
@@ -480,6 +482,10 @@ void UI_GameProcessing::OnEdibleItemClick() {
 
 void UI_GameProcessing::OnIgniteTNTClick() {
     Raise(eGlobalEvent::PlayerIgniteTNT);
+}
+
+void UI_GameProcessing::OnOpenPackClick() {
+    OpenWindows<UI_Packer>();
 }
 
 void UI_GameProcessing::OnPauseClick() {

@@ -108,6 +108,7 @@ class UI_GameProcessing : public UIBase {
     void OnSleepClick();
     void OnEdibleItemClick();
     void OnIgniteTNTClick();
+    void OnOpenPackClick();
     void OnPauseClick();
 
     void OnDestroy() override;

@@ -15,11 +15,12 @@
 #include "game/core/GameService.hpp"
 #include "game/core/GlobalEvent.hpp"
 #include "game/creatures/PlayerManager.hpp"
-#include "game/ui/UI_GamePause.hpp"
 #include "game/data/ItemService.hpp"
 #include "game/data/UserDataService.hpp"
 #include "game/ui/UIManager.hpp"
+#include "game/ui/UI_GamePause.hpp"
 #include "game/ui/UI_GameProcessing.hpp"
+#include "game/ui/UI_Packer.hpp"
 #include "game/world/BackGroupManager.hpp"
 #include "game/world/MapManager.hpp"
 #include "game/world/MapService.hpp"
@@ -349,6 +350,10 @@ TEST_F(HudTest, ClickButtonsRaiseTheirCommands) {
     Tap("PauseButton");
     EXPECT_TRUE(Sent("level_stop_001"));
     EXPECT_TRUE(Manager<UIManager>()->GetWindows<UI_GamePause>()->isOpening);
+    Manager<UIManager>()->CloseWindows<UI_GamePause>();
+
+    Tap("OpenPackButton");
+    EXPECT_TRUE(Manager<UIManager>()->GetWindows<UI_Packer>()->isOpening);
 }
 
 // --- Item bar ------------------------------------------------------------------------------

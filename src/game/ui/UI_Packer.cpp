@@ -1,0 +1,361 @@
+#include "game/ui/UI_Packer.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/Engine.hpp"
+#include "engine/input/Input.hpp"
+#include "engine/scene/Fields.hpp"
+#include "engine/scene/GameObject.hpp"
+#include "engine/ui/EventSystem.hpp"
+#include "game/core/GameLanuncher.hpp"
+#include "game/core/GameService.hpp"
+#include "game/core/GlobalEvent.hpp"
+#include "game/creatures/PlayerManager.hpp"
+#include "game/data/ItemService.hpp"
+#include "game/data/UserDataService.hpp"
+#include "game/ui/UIClick.hpp"
+#include "game/ui/UI_GiftMenu.hpp"
+
+namespace {
+
+// One cell per child of `root` that carries one, initialised with the child's index.
+std::vector<engine::Ref<UI_PackerItem>> CellsUnder(engine::GridLayoutGroup* root) {
+    std::vector<engine::Ref<UI_PackerItem>> cells;
+    if (!root) {
+        return cells;
+    }
+    engine::GameObject* parent = root->gameObject();
+    for (size_t i = 0; i < parent->childCount(); ++i) {
+        if (auto* cell = parent->GetChild(i)->GetComponent<UI_PackerItem>()) {
+            cell->Init(static_cast<int>(i));
+            cells.push_back(cell);
+        }
+    }
+    return cells;
+}
+
+// A copy of a row template under `parent`, initialised with the recipe.
+template <class Row>
+Row* MakeRow(engine::GameObject* templ, engine::GameObject* parent,
+             const ItemCompositeConfig& config) {
+    if (!templ || !parent) {
+        return nullptr;
+    }
+    Row* row = engine::Instantiate(templ, parent)->GetComponent<Row>();
+    if (row) {
+        row->Init(config);
+    }
+    return row;
+}
+
+void SetShown(engine::Component* row, bool shown) {
+    if (row) {
+        row->gameObject()->SetActive(shown);
+    }
+}
+
+}  // namespace
+
+void UI_Packer::Fields(engine::FieldVisitor& v) {
+    UIBase::Fields(v);
+    v.Field("rowCount", rowCount);
+    v.Field("pakcerItemRoot", pakcerItemRoot);
+    v.Field("listItemRoot", listItemRoot);
+    v.Field("compositeViewRoot", compositeViewRoot);
+    v.Field("compositeItemRoot", compositeItemRoot);
+    v.Field("compositeScroll", compositeScroll);
+    v.Field("closeButton", closeButton);
+    v.Field("gift_0_Button", gift_0_Button);
+    v.Field("gift_1_Button", gift_1_Button);
+    v.Field("touchItemIcon", touchItemIcon);
+    v.Field("compositeViewItemTemplate", compositeViewItemTemplate);
+    v.Field("compositeItemTemplate", compositeItemTemplate);
+}
+
+void UI_Packer::Init() {
+    UIBase::Init();
+    GameLanuncher* launcher = GameLanuncher::Ins();
+    gameService = launcher->GetService<GameService>();
+    itemService = launcher->GetService<ItemService>();
+    userDataService = launcher->GetService<UserDataService>();
+    playerManager = launcher->GetManager<PlayerManager>();
+    if (uIManager && uIManager->mainCanvas) {
+        canvasRtm = uIManager->mainCanvas->rectTransform();
+    }
+    touchItemIconIdlePosition = engine::Vector3{0.0f, 5000.0f, 0.0f};
+    ParkTouchIcon();
+
+    packerItems = CellsUnder(pakcerItemRoot.Get());
+    itemList = CellsUnder(listItemRoot.Get());
+    if (itemService) {
+        for (const ItemCompositeConfig& config : itemService->itemCompositesConfigs) {
+            compositeViewItems.push_back(MakeRow<UI_CompositeViewItem>(
+                compositeViewItemTemplate.Get(), compositeViewRoot.Get(), config));
+            compositeItems.push_back(MakeRow<UI_CompositeItem>(compositeItemTemplate.Get(),
+                                                               compositeItemRoot.Get(), config));
+        }
+    }
+
+    OnClick(closeButton.Get(), buttons_, [this] { CloseSelf(); });
+    OnClick(gift_0_Button.Get(), buttons_, [this] { Gift_0_OnClick(); });
+    OnClick(gift_1_Button.Get(), buttons_, [this] { Gift_1_OnClick(); });
+
+    engine::Ref<UI_Packer> self = this;
+    auto handler = [self](void (UI_Packer::*action)()) -> CallBack<> {
+        return [self, action] {
+            if (UI_Packer* packer = self.Get()) {
+                (packer->*action)();
+            }
+        };
+    };
+    GlobalEvent* bus = GlobalEvent::Ins();
+    bus->AddEvent(eGlobalEvent::UI_Packer_UpdateGiftButtonState,
+                  handler(&UI_Packer::UpdateGiftButtonState));
+    bus->AddEvent(eGlobalEvent::UI_Packer_UpdateItems, handler(&UI_Packer::UpdateItems));
+    if (gameService) {
+        lifetime_.Add(gameService->SubOnGameStateChange().Subscribe([this](const eGameState& s) {
+            if (s != eGameState::Processing) {
+                CloseSelf();
+            }
+        }));
+    }
+}
+
+void UI_Packer::OnOpen() {
+    bool wasOpen = isOpening;
+    UIBase::OnOpen();
+    for (engine::GridLayoutGroup* grid : {pakcerItemRoot.Get(), listItemRoot.Get()}) {
+        if (grid) {
+            grid->SetEnabled(false);
+        }
+    }
+    // Opening an open backpack again must not double its subscriptions.
+    if (!wasOpen && comp) {
+        comp->Add(engine::EveryUpdate([this] { OnUpdate(); }));
+        if (userDataService) {
+            comp->Add(userDataService->SubOnItemListChange().Subscribe([this](const bool&) {
+                UpdateItems();
+                GlobalEvent::Ins()->ExecutionEvent(eGlobalEvent::CheckPlayerWeapon);
+            }));
+        }
+    }
+    UpdateGiftButtonState();
+    UpdateItems();
+}
+
+void UI_Packer::OnClose() {
+    UIBase::OnClose();
+    // A drag cut short by closing must not drop its item on the next opening.
+    isTouchItemDown = false;
+    ParkTouchIcon();
+}
+
+void UI_Packer::CloseSelf() {
+    CloseWindows<UI_Packer>();
+}
+
+void UI_Packer::OpenGiftMenu(int giftType) {
+    if (uIManager) {
+        uIManager->OpenWindowsObs<UI_GiftMenu>().Subscribe(
+            [giftType](UI_GiftMenu* menu) { menu->giftType = giftType; });
+    }
+}
+
+void UI_Packer::UpdateItems() {
+    if (!userDataService) {
+        return;
+    }
+    const std::vector<ItemData>& slots = userDataService->CurrentModeItemData();
+    for (size_t k = 0; k < packerItems.size(); ++k) {
+        size_t slot = k + static_cast<size_t>(rowCount);
+        if (UI_PackerItem* cell = packerItems[k].Get(); cell && slot < slots.size()) {
+            cell->OnUpdate(slots[slot]);
+        }
+    }
+    for (size_t k = 0; k < itemList.size(); ++k) {
+        if (UI_PackerItem* cell = itemList[k].Get(); cell && k < slots.size()) {
+            cell->OnUpdate(slots[k]);
+        }
+    }
+
+    tempCompositeConfig.clear();
+    bool atWorkbench = playerManager && playerManager->PlayerInWorkbench();
+    if (itemService) {
+        for (const ItemCompositeConfig& config : itemService->itemCompositesConfigs) {
+            if (atWorkbench || config.Manual == 1) {
+                tempCompositeConfig.push_back(config);
+            }
+        }
+    }
+    bool sandbox = gameService && gameService->isSandBox;
+    int shownRows = 0;
+    for (size_t i = 0; i < compositeViewItems.size(); ++i) {
+        UI_CompositeViewItem* view = compositeViewItems[i].Get();
+        UI_CompositeItem* craft = i < compositeItems.size() ? compositeItems[i].Get() : nullptr;
+        if (i >= tempCompositeConfig.size()) {
+            SetShown(view, false);
+            SetShown(craft, false);
+            continue;
+        }
+        const ItemCompositeConfig& config = tempCompositeConfig[i];
+        bool shown = sandbox || config.LimitLevel == 0;
+        shownRows += shown ? 1 : 0;
+        if (view) {
+            view->OnUpdate(config);
+        }
+        SetShown(view, shown);
+        if (craft) {
+            craft->OnUpdate(config);
+        }
+        SetShown(craft, shown);
+    }
+    FitRecipeList(shownRows);
+}
+
+void UI_Packer::FitRecipeList(int shownRows) {
+    engine::ScrollRect* scroll = compositeScroll.Get();
+    engine::RectTransform* content = scroll ? scroll->content.Get() : nullptr;
+    engine::GameObject* rows = compositeItemRoot.Get();
+    auto* grid = rows ? rows->GetComponent<engine::GridLayoutGroup>() : nullptr;
+    auto* rowsRect = rows ? rows->GetComponent<engine::RectTransform>() : nullptr;
+    if (!content || !grid || !rowsRect) {
+        return;
+    }
+    // The same margin below the last row as above the first.
+    float margin = -rowsRect->anchoredPosition().y;
+    float step = grid->cellSize.y + grid->spacing.y;
+    float height = 2.0f * margin + std::max(0.0f, shownRows * step - grid->spacing.y);
+    content->SetSizeDelta({content->sizeDelta().x, height});
+    scroll->Clamp();
+}
+
+void UI_Packer::UpdateGiftButtonState() {
+    bool sandbox = gameService && gameService->isSandBox;
+    engine::Button* buttons[] = {gift_0_Button.Get(), gift_1_Button.Get()};
+    for (int n = 0; n < 2; ++n) {
+        if (buttons[n]) {
+            buttons[n]->gameObject()->SetActive(sandbox && userDataService &&
+                                                userDataService->GetGiftState(n));
+        }
+    }
+}
+
+bool UI_Packer::IsTouchDown() const {
+    if (engine::Input::touchCount() == 0) {
+        return false;
+    }
+    engine::Touch touch = engine::Input::GetTouch(0);
+    engine::EventSystem* events = engine::EventSystem::current();
+    return touch.phase == engine::TouchPhase::Began && events &&
+           events->IsPointerOverGameObject(touch.fingerId);
+}
+
+bool UI_Packer::isTouchUp() const {
+    if (engine::Input::touchCount() == 0) {
+        return false;
+    }
+    engine::TouchPhase phase = engine::Input::GetTouch(0).phase;
+    return phase == engine::TouchPhase::Ended || phase == engine::TouchPhase::Canceled;
+}
+
+engine::Vector2 UI_Packer::GetTouchPosition(bool fix) const {
+    engine::Vector2 p = engine::Input::GetTouch(0).position;
+    engine::RectTransform* canvas = canvasRtm.Get();
+    if (!fix || !canvas) {
+        return p;
+    }
+    engine::Rect size = canvas->rect();
+    return engine::Vector2{p.x * size.width / static_cast<float>(engine::Screen::width()),
+                           p.y * size.height / static_cast<float>(engine::Screen::height())};
+}
+
+engine::GameObject* UI_Packer::FirstHit(engine::Vector2 screenPoint) {
+    engine::EventSystem* events = engine::EventSystem::current();
+    if (!events) {
+        return nullptr;
+    }
+    std::vector<engine::GameObject*> hits = events->RaycastAll(screenPoint);
+    return hits.empty() ? nullptr : hits.front();
+}
+
+UI_PackerItem* UI_Packer::CellAt(engine::GameObject* hit, int& slot) const {
+    if (!hit) {
+        return nullptr;
+    }
+    const std::string& name = hit->name();
+    bool inBackpack = name.find("PackerItem") != std::string::npos;
+    if (!inBackpack && name.find("ItemListItem") == std::string::npos) {
+        return nullptr;
+    }
+    UI_PackerItem* cell = hit->GetComponent<UI_PackerItem>();
+    if (cell) {
+        slot = cell->id + (inBackpack ? rowCount : 0);
+    }
+    return cell;
+}
+
+void UI_Packer::BeginDrag(engine::GameObject* hit) {
+    int slot = 0;
+    UI_PackerItem* cell = CellAt(hit, slot);
+    if (!cell || !cell->itemData.HasData()) {
+        return;
+    }
+    if (engine::Image* icon = touchItemIcon.Get(); icon && itemService) {
+        icon->sprite = itemService->GetBlockSprite(cell->itemData);
+    }
+    isTouchItemDown = true;
+    selectItemDataIndex = slot;
+}
+
+void UI_Packer::Drop() {
+    int target = 0;
+    if (!CellAt(FirstHit(touchIconPosition), target) || !userDataService) {
+        return;
+    }
+    replaceItemDataIndex = target;
+    userDataService->ReplaceItemData(selectItemDataIndex, target);
+    UpdateItems();
+    GlobalEvent* bus = GlobalEvent::Ins();
+    bus->ExecutionEvent<int>(eGlobalEvent::UI_GameProcessing_UpdateItem,
+                             userDataService->userData.curSelectItemID);
+    bus->ExecutionEvent(eGlobalEvent::CheckPlayerWeapon);
+}
+
+void UI_Packer::ParkTouchIcon() {
+    if (engine::Image* icon = touchItemIcon.Get()) {
+        if (icon->gameObject()->localPosition() != touchItemIconIdlePosition) {
+            icon->gameObject()->SetLocalPosition(touchItemIconIdlePosition);
+        }
+    }
+}
+
+void UI_Packer::OnUpdate() {
+    if (IsTouchDown()) {
+        engine::Vector2 position = GetTouchPosition(false);
+        if (engine::GameObject* hit = FirstHit(position)) {
+            touchIconPosition = position;
+            BeginDrag(hit);
+        }
+    }
+    if (isTouchItemDown && engine::Input::touchCount() > 0) {
+        if (engine::Image* icon = touchItemIcon.Get()) {
+            icon->rectTransform()->SetAnchoredPosition(GetTouchPosition(true));
+        }
+        touchIconPosition = GetTouchPosition(false);
+    } else if (!isTouchItemDown) {
+        ParkTouchIcon();
+    }
+    if (isTouchUp()) {
+        if (isTouchItemDown && engine::Input::GetTouch(0).phase == engine::TouchPhase::Ended) {
+            Drop();
+        }
+        isTouchItemDown = false;
+    }
+}
+
+void UI_Packer::OnDestroy() {
+    lifetime_.Dispose();
+    buttons_.Dispose();
+    UIBase::OnDestroy();
+}
