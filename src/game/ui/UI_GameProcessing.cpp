@@ -442,6 +442,7 @@ void UI_GameProcessing::KeyboardStep() {
         {KeyCode::B, &sleepButton},
         {KeyCode::T, &igniteTNTButton},
         {KeyCode::Escape, &pauseButton},
+        {KeyCode::I, &openPackButton},
     };
     for (const auto& [key, button] : buttons) {
         if (Input::GetKeyDown(key) && Usable(*button)) {

@@ -644,6 +644,9 @@ TEST_F(HudTest, KeysRaiseTheSameCommands) {
                                        true);
     Play("key down t\nwait 1\nkey up t\nwait 1\n");
     EXPECT_EQ(commands.names, std::vector<std::string>{"PlayerIgniteTNT"});
+
+    Play("key down i\nwait 1\nkey up i\nwait 1\n");
+    EXPECT_TRUE(Manager<UIManager>()->GetWindows<UI_Packer>()->isOpening);
 }
 
 TEST_F(HudTest, KeysAreIgnoredWhileTheHudIsClosed) {
