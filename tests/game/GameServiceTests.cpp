@@ -71,8 +71,9 @@ TEST_F(GameServiceTest, StartsNotStartedWithoutPublishingAndLoadsSpawnSettings) 
     EXPECT_TRUE(published.empty());
     const OrganismAssetConfigs& c = game->organismConfigs;
     EXPECT_EQ(c.monsterCycle, 45);
-    EXPECT_EQ(c.monsters, (std::vector<ePoolType>{ePoolType::Enemey_0, ePoolType::Enemey_0,
-                                                  ePoolType::Enemey_1, ePoolType::Enemey_2}));
+    EXPECT_EQ(c.monsters,
+              (std::vector<ePoolType>{ePoolType::Enemey_0, ePoolType::Enemey_0, ePoolType::Enemey_0,
+                                      ePoolType::Enemey_1, ePoolType::Enemey_2}));
     EXPECT_EQ(c.neutralOrganisms, std::vector<ePoolType>{ePoolType::Neutral_0});
     EXPECT_EQ(c.cycleCreateNeutralOrganismrCount, 2);
     EXPECT_EQ(c.maxNeutralOrganismCount, 10);
@@ -162,9 +163,9 @@ TEST_F(GameServiceTest, RandomCreaturesComeFromTheConfiguredKindsAtThePosition) 
         Manager<PoolManager>()->Recycle(creature);
     }
     EXPECT_EQ(drawn.size(), 3u);
-    // Enemey_0 is listed twice: about half of all draws.
-    EXPECT_NEAR(drawn[ePoolType::Enemey_0], 200, 40);
-    EXPECT_NEAR(drawn[ePoolType::Enemey_1], 100, 35);
+    // Enemey_0 is listed three times in five: about three in five draws.
+    EXPECT_NEAR(drawn[ePoolType::Enemey_0], 240, 40);
+    EXPECT_NEAR(drawn[ePoolType::Enemey_1], 80, 35);
 
     engine::GameObject* neutral = game->GetRandomNeutralOrganisms(parent, {});
     ASSERT_NE(neutral, nullptr);
