@@ -15,10 +15,9 @@ void BoxCollider2D::SetSize(Vector2 size) {
 void BoxCollider2D::BuildShapes(const Affine2& toBody, ShapeList& out) const {
     Vector2 h = size_ * 0.5f;
     Vector2 o = offset();
-    b2Vec2 corners[4] = {ToB2(toBody.Apply({o.x - h.x, o.y - h.y})),
-                         ToB2(toBody.Apply({o.x + h.x, o.y - h.y})),
-                         ToB2(toBody.Apply({o.x + h.x, o.y + h.y})),
-                         ToB2(toBody.Apply({o.x - h.x, o.y + h.y}))};
+    b2Vec2 corners[4] = {
+        ToB2(toBody.Apply({o.x - h.x, o.y - h.y})), ToB2(toBody.Apply({o.x + h.x, o.y - h.y})),
+        ToB2(toBody.Apply({o.x + h.x, o.y + h.y})), ToB2(toBody.Apply({o.x - h.x, o.y + h.y}))};
     out.AddPolygon(corners, 4);
 }
 

@@ -6,14 +6,14 @@
 namespace engine {
 
 class BoxCollider2D : public Collider2D {
-public:
+  public:
     Vector2 size() const { return size_; }
     void SetSize(Vector2 size);
 
     void BuildShapes(const Affine2& toBody, ShapeList& out) const override;
     void Fields(FieldVisitor& v) override;
 
-private:
+  private:
     Vector2 size_{1.0f, 1.0f};
 };
 

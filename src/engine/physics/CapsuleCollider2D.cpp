@@ -51,10 +51,9 @@ void CapsuleCollider2D::BuildShapes(const Affine2& toBody, ShapeList& out) const
     out.AddCircle(center + along * half, radius);
     out.AddCircle(center - along * half, radius);
     float side = radius - b2_polygonRadius;
-    b2Vec2 corners[4] = {ToB2(center + along * half + across * side),
-                         ToB2(center + along * half - across * side),
-                         ToB2(center - along * half - across * side),
-                         ToB2(center - along * half + across * side)};
+    b2Vec2 corners[4] = {
+        ToB2(center + along * half + across * side), ToB2(center + along * half - across * side),
+        ToB2(center - along * half - across * side), ToB2(center - along * half + across * side)};
     out.AddPolygon(corners, 4);
 }
 

@@ -11,7 +11,7 @@ namespace engine {
 enum class CapsuleDirection2D { Vertical, Horizontal };
 
 class CapsuleCollider2D : public Collider2D {
-public:
+  public:
     Vector2 size() const { return size_; }
     void SetSize(Vector2 size);
     CapsuleDirection2D direction() const { return direction_; }
@@ -20,7 +20,7 @@ public:
     void BuildShapes(const Affine2& toBody, ShapeList& out) const override;
     void Fields(FieldVisitor& v) override;
 
-private:
+  private:
     Vector2 size_{0.5f, 1.0f};
     CapsuleDirection2D direction_ = CapsuleDirection2D::Vertical;
 };

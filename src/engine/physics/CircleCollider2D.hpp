@@ -6,14 +6,14 @@
 namespace engine {
 
 class CircleCollider2D : public Collider2D {
-public:
+  public:
     float radius() const { return radius_; }
     void SetRadius(float radius);
 
     void BuildShapes(const Affine2& toBody, ShapeList& out) const override;
     void Fields(FieldVisitor& v) override;
 
-private:
+  private:
     float radius_ = 0.5f;
 };
 

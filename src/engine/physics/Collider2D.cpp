@@ -17,13 +17,13 @@ uint64_t gNextColliderId = 1;
 
 bool Near(const Affine2& m, const Affine2& n) {
     constexpr float eps = 1e-4f;
-    return std::fabs(m.a - n.a) < eps && std::fabs(m.b - n.b) < eps &&
-           std::fabs(m.c - n.c) < eps && std::fabs(m.d - n.d) < eps &&
-           std::fabs(m.tx - n.tx) < eps && std::fabs(m.ty - n.ty) < eps;
+    return std::fabs(m.a - n.a) < eps && std::fabs(m.b - n.b) < eps && std::fabs(m.c - n.c) < eps &&
+           std::fabs(m.d - n.d) < eps && std::fabs(m.tx - n.tx) < eps &&
+           std::fabs(m.ty - n.ty) < eps;
 }
 
 class WakeQuery : public b2QueryCallback {
-public:
+  public:
     explicit WakeQuery(b2Body* self) : self_(self) {}
     bool ReportFixture(b2Fixture* fixture) override {
         b2Body* other = fixture->GetBody();
@@ -33,7 +33,7 @@ public:
         return true;
     }
 
-private:
+  private:
     b2Body* self_;
 };
 
@@ -82,7 +82,9 @@ void WakeBodiesAround(b2Body* body) {
 
 Collider2D::Collider2D() : id_(gNextColliderId++) {}
 
-Collider2D::~Collider2D() { Detach(); }
+Collider2D::~Collider2D() {
+    Detach();
+}
 
 void Collider2D::SetIsTrigger(bool trigger) {
     if (trigger != isTrigger_) {
@@ -112,7 +114,9 @@ void Collider2D::SetBounciness(float bounciness) {
     }
 }
 
-Rigidbody2D* Collider2D::attachedRigidbody() const { return rigidbody_; }
+Rigidbody2D* Collider2D::attachedRigidbody() const {
+    return rigidbody_;
+}
 
 Bounds2D Collider2D::bounds() const {
     if (!gameObject()) {
@@ -146,10 +150,18 @@ bool Collider2D::OverlapPoint(Vector2 point) const {
                        [&](b2Fixture* f) { return f->TestPoint(ToB2(point)); });
 }
 
-void Collider2D::Awake() { Attach(); }
-void Collider2D::OnDestroy() { Detach(); }
-void Collider2D::OnEnable() { Attach(); }
-void Collider2D::OnDisable() { Detach(); }
+void Collider2D::Awake() {
+    Attach();
+}
+void Collider2D::OnDestroy() {
+    Detach();
+}
+void Collider2D::OnEnable() {
+    Attach();
+}
+void Collider2D::OnDisable() {
+    Detach();
+}
 
 void Collider2D::OnTransformChanged() {
     if (!body_) {

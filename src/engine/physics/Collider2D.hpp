@@ -32,7 +32,7 @@ struct Bounds2D {
 };
 
 class Collider2D : public Component {
-public:
+  public:
     Collider2D();
     ~Collider2D() override;
 
@@ -64,11 +64,11 @@ public:
     // The shapes in the frame given by `toBody` (object-local → body-local).
     virtual void BuildShapes(const Affine2& toBody, ShapeList& out) const = 0;
 
-protected:
+  protected:
     // Subclasses call this after changing their geometry.
     void ShapeChanged();
 
-private:
+  private:
     friend class Rigidbody2D;
 
     Rigidbody2D* FindRigidbody() const;
@@ -82,8 +82,8 @@ private:
     Affine2 ShapeMatrix() const;
 
     PhysicsWorld* world_ = nullptr;
-    b2Body* body_ = nullptr;     // the body our fixtures are on
-    b2Body* ownBody_ = nullptr;  // set when that body is our own static one
+    b2Body* body_ = nullptr;            // the body our fixtures are on
+    b2Body* ownBody_ = nullptr;         // set when that body is our own static one
     Rigidbody2D* rigidbody_ = nullptr;  // set when it belongs to a Rigidbody2D
     std::vector<b2Fixture*> fixtures_;
     Affine2 shapeMatrix_;

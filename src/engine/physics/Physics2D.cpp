@@ -18,10 +18,13 @@ constexpr float kMaxRayLength = 1.0e5f;
 // Candidates from the broad phase come from fat boxes: every one is tested exactly by `test`.
 template <class Test>
 class CandidateQuery : public b2QueryCallback {
-public:
+  public:
     CandidateQuery(uint32_t mask, bool hitTriggers, Test test, std::vector<Collider2D*>& out,
                    bool firstOnly)
-        : mask_(mask), hitTriggers_(hitTriggers), test_(std::move(test)), out_(out),
+        : mask_(mask),
+          hitTriggers_(hitTriggers),
+          test_(std::move(test)),
+          out_(out),
           firstOnly_(firstOnly) {}
 
     bool ReportFixture(b2Fixture* fixture) override {
@@ -35,7 +38,7 @@ public:
         return !firstOnly_;
     }
 
-private:
+  private:
     uint32_t mask_;
     bool hitTriggers_;
     Test test_;
@@ -57,7 +60,8 @@ void Query(const b2AABB& box, uint32_t mask, Test test, std::vector<Collider2D*>
 
 void PointQuery(Vector2 point, uint32_t mask, std::vector<Collider2D*>& out, bool firstOnly) {
     b2Vec2 p = ToB2(point);
-    Query(b2AABB{p, p}, mask, [p](b2Fixture* f) { return f->TestPoint(p); }, out, firstOnly);
+    Query(
+        b2AABB{p, p}, mask, [p](b2Fixture* f) { return f->TestPoint(p); }, out, firstOnly);
 }
 
 // Overlap of a query shape (at the identity transform) with a fixture's shape.
@@ -69,7 +73,8 @@ void ShapeQuery(const b2Shape& shape, uint32_t mask, std::vector<Collider2D*>& o
     shape.ComputeAABB(&box, identity, 0);
     auto test = [&shape, &identity](b2Fixture* f) {
         for (int i = 0; i < f->GetShape()->GetChildCount(); ++i) {
-            if (b2TestOverlap(&shape, 0, f->GetShape(), i, identity, f->GetBody()->GetTransform())) {
+            if (b2TestOverlap(&shape, 0, f->GetShape(), i, identity,
+                              f->GetBody()->GetTransform())) {
                 return true;
             }
         }
@@ -81,8 +86,7 @@ void ShapeQuery(const b2Shape& shape, uint32_t mask, std::vector<Collider2D*>& o
 b2PolygonShape QueryBox(Vector2 center, Vector2 size, float angle) {
     b2PolygonShape box;
     box.SetAsBox(std::max(std::abs(size.x) * 0.5f, b2_linearSlop),
-                 std::max(std::abs(size.y) * 0.5f, b2_linearSlop), ToB2(center),
-                 angle * kDegToRad);
+                 std::max(std::abs(size.y) * 0.5f, b2_linearSlop), ToB2(center), angle * kDegToRad);
     box.m_radius = 0.0f;  // the query box is exact, without the polygon skin
     return box;
 }
@@ -99,7 +103,7 @@ Collider2D* First(const std::vector<Collider2D*>& found) {
 }
 
 class RayCollector : public b2RayCastCallback {
-public:
+  public:
     RayCollector(uint32_t mask, bool hitTriggers, float length, std::vector<RaycastHit2D>& hits)
         : mask_(mask), hitTriggers_(hitTriggers), length_(length), hits_(hits) {}
 
@@ -129,7 +133,7 @@ public:
 
     bool hitTriggers() const { return hitTriggers_; }
 
-private:
+  private:
     uint32_t mask_;
     bool hitTriggers_;
     float length_;
@@ -137,7 +141,7 @@ private:
 };
 
 class StartInside : public b2QueryCallback {
-public:
+  public:
     StartInside(RayCollector& rays, b2Vec2 origin, Vector2 direction)
         : rays_(rays), origin_(origin), direction_(direction) {}
     bool ReportFixture(b2Fixture* fixture) override {
@@ -147,7 +151,7 @@ public:
         return true;
     }
 
-private:
+  private:
     RayCollector& rays_;
     b2Vec2 origin_;
     Vector2 direction_;
@@ -159,7 +163,9 @@ Rigidbody2D* RaycastHit2D::rigidbody() const {
     return collider ? collider->attachedRigidbody() : nullptr;
 }
 
-GameObject* RaycastHit2D::gameObject() const { return collider ? collider->gameObject() : nullptr; }
+GameObject* RaycastHit2D::gameObject() const {
+    return collider ? collider->gameObject() : nullptr;
+}
 
 Vector2 Physics2D::gravity() {
     PhysicsWorld* world = PhysicsWorld::Current();

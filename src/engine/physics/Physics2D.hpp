@@ -57,7 +57,7 @@ struct RaycastHit2D {
 };
 
 class Physics2D {
-public:
+  public:
     static constexpr uint32_t kAllLayers = ~0u;
     static constexpr uint32_t kDefaultRaycastLayers = ~(1u << Layers::kIgnoreRaycast);
     static constexpr float kInfinity = std::numeric_limits<float>::infinity();

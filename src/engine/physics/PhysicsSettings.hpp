@@ -26,9 +26,7 @@ struct PhysicsSettings {
     PhysicsSettings() { collisionMasks.fill(~0u); }
 
     void IgnoreLayerCollision(int a, int b, bool ignore = true);
-    bool LayersCollide(int a, int b) const {
-        return (collisionMasks[a & 31] >> (b & 31)) & 1u;
-    }
+    bool LayersCollide(int a, int b) const { return (collisionMasks[a & 31] >> (b & 31)) & 1u; }
 
     // Reads a settings document. Layer names it gives are applied to Layers right away, so the
     // matrix may refer to them. Unknown layers are logged and skipped.

@@ -12,7 +12,7 @@ namespace engine {
 
 // The matrix covers all 32 layers, which Box2D's 16 category bits cannot.
 class PhysicsWorld::LayerFilter : public b2ContactFilter {
-public:
+  public:
     explicit LayerFilter(const PhysicsSettings& settings) : settings_(settings) {}
     bool ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB) override {
         const Collider2D* a = ColliderOf(fixtureA);
@@ -23,7 +23,7 @@ public:
         return settings_.LayersCollide(a->gameObject()->layer(), b->gameObject()->layer());
     }
 
-private:
+  private:
     const PhysicsSettings& settings_;
 };
 
@@ -200,9 +200,15 @@ void PhysicsWorld::DeliverTo(Collider2D* self, Collider2D* other, const ContactP
                 continue;
             }
             switch (phase) {
-                case Phase::Enter: c->OnTriggerEnter2D(other); break;
-                case Phase::Stay: c->OnTriggerStay2D(other); break;
-                case Phase::Exit: c->OnTriggerExit2D(other); break;
+                case Phase::Enter:
+                    c->OnTriggerEnter2D(other);
+                    break;
+                case Phase::Stay:
+                    c->OnTriggerStay2D(other);
+                    break;
+                case Phase::Exit:
+                    c->OnTriggerExit2D(other);
+                    break;
             }
         }
         return;
@@ -229,9 +235,15 @@ void PhysicsWorld::DeliverTo(Collider2D* self, Collider2D* other, const ContactP
             continue;
         }
         switch (phase) {
-            case Phase::Enter: c->OnCollisionEnter2D(collision_); break;
-            case Phase::Stay: c->OnCollisionStay2D(collision_); break;
-            case Phase::Exit: c->OnCollisionExit2D(collision_); break;
+            case Phase::Enter:
+                c->OnCollisionEnter2D(collision_);
+                break;
+            case Phase::Stay:
+                c->OnCollisionStay2D(collision_);
+                break;
+            case Phase::Exit:
+                c->OnCollisionExit2D(collision_);
+                break;
         }
     }
 }

@@ -29,7 +29,7 @@ class Component;
 class Rigidbody2D;
 
 class PhysicsWorld : public EngineModule {
-public:
+  public:
     explicit PhysicsWorld(PhysicsSettings settings = {});
     ~PhysicsWorld() override;
 
@@ -50,7 +50,7 @@ public:
     // Touching collider pairs after the last step (tests and benchmarks).
     size_t touchingPairCount() const { return previous_.size(); }
 
-private:
+  private:
     friend class Collider2D;
     friend class Rigidbody2D;
     class LayerFilter;

@@ -18,16 +18,21 @@ constexpr std::array<std::string_view, 3> kBodyTypeNames{"Dynamic", "Kinematic",
 
 b2BodyType ToB2(RigidbodyType2D type) {
     switch (type) {
-        case RigidbodyType2D::Dynamic: return b2_dynamicBody;
-        case RigidbodyType2D::Kinematic: return b2_kinematicBody;
-        case RigidbodyType2D::Static: return b2_staticBody;
+        case RigidbodyType2D::Dynamic:
+            return b2_dynamicBody;
+        case RigidbodyType2D::Kinematic:
+            return b2_kinematicBody;
+        case RigidbodyType2D::Static:
+            return b2_staticBody;
     }
     return b2_dynamicBody;
 }
 
 }  // namespace
 
-Rigidbody2D::~Rigidbody2D() { ReleaseBody(); }
+Rigidbody2D::~Rigidbody2D() {
+    ReleaseBody();
+}
 
 void Rigidbody2D::SetBodyType(RigidbodyType2D type) {
     bodyType_ = type;
@@ -123,7 +128,9 @@ float Rigidbody2D::rotation() const {
     return gameObject() ? gameObject()->rotation() : 0.0f;
 }
 
-bool Rigidbody2D::IsAwake() const { return body_ && body_->IsAwake(); }
+bool Rigidbody2D::IsAwake() const {
+    return body_ && body_->IsAwake();
+}
 
 void Rigidbody2D::WakeUp() {
     if (body_) {
@@ -247,8 +254,7 @@ void Rigidbody2D::ApplyMass() {
 }
 
 void Rigidbody2D::WriteBack() {
-    if (!body_ || !body_->IsEnabled() || body_->GetType() != b2_dynamicBody ||
-        !body_->IsAwake()) {
+    if (!body_ || !body_->IsEnabled() || body_->GetType() != b2_dynamicBody || !body_->IsAwake()) {
         return;
     }
     GameObject* go = gameObject();

@@ -23,7 +23,7 @@ enum class RigidbodyType2D { Dynamic, Kinematic, Static };
 enum class ForceMode2D { Force, Impulse };
 
 class Rigidbody2D : public Component {
-public:
+  public:
     ~Rigidbody2D() override;
 
     RigidbodyType2D bodyType() const { return bodyType_; }
@@ -62,7 +62,7 @@ public:
     void OnTransformChanged() override;
     void Fields(FieldVisitor& v) override;
 
-private:
+  private:
     friend class Collider2D;
     friend class PhysicsWorld;
 

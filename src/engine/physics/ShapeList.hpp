@@ -22,8 +22,12 @@ struct ShapeList {
     void AddCircle(Vector2 center, float radius);
 };
 
-inline b2Vec2 ToB2(Vector2 v) { return {v.x, v.y}; }
-inline Vector2 FromB2(const b2Vec2& v) { return {v.x, v.y}; }
+inline b2Vec2 ToB2(Vector2 v) {
+    return {v.x, v.y};
+}
+inline Vector2 FromB2(const b2Vec2& v) {
+    return {v.x, v.y};
+}
 
 // Lengths of the matrix's two axes: the world scale a shape sees, without its sign.
 inline Vector2 AxisScale(const Affine2& m) {

@@ -438,10 +438,8 @@ void UI_GameProcessing::KeyboardStep() {
         OnAttackDown();
     }
     const std::pair<KeyCode, const engine::Ref<engine::Button>*> buttons[] = {
-        {KeyCode::E, &edibleItemButton},
-        {KeyCode::B, &sleepButton},
-        {KeyCode::T, &igniteTNTButton},
-        {KeyCode::Escape, &pauseButton},
+        {KeyCode::E, &edibleItemButton}, {KeyCode::B, &sleepButton},
+        {KeyCode::T, &igniteTNTButton},  {KeyCode::Escape, &pauseButton},
         {KeyCode::I, &openPackButton},
     };
     for (const auto& [key, button] : buttons) {

@@ -17,7 +17,7 @@ namespace {
 
 // Writes down every contact callback with the fixed step it came in.
 class Recorder : public Component {
-public:
+  public:
     struct Event {
         char kind;  // E S X: collision enter/stay/exit; e s x: the same for triggers
         long step;
@@ -49,7 +49,7 @@ public:
         return s;
     }
 
-private:
+  private:
     void Add(char kind, const Collision2D& c) {
         // The receiver's own collider, or one below it riding on its body.
         GameObject* own = c.otherCollider->gameObject();
@@ -63,7 +63,7 @@ private:
 };
 
 class PhysicsTest : public EngineFixture {
-protected:
+  protected:
     void SetUp() override {
         EngineFixture::SetUp();
         steps = 0;
@@ -319,9 +319,7 @@ TEST_F(PhysicsTest, CapsuleCreatureWalksAcrossTwentyBlocks) {
     const float speed = 4.0f;
     float slowest = speed;
     float lowest = 100, highest = -100;
-    auto drive = EveryFixedUpdate([&] {
-        rb->SetVelocity({speed, rb->velocity().y});
-    });
+    auto drive = EveryFixedUpdate([&] { rb->SetVelocity({speed, rb->velocity().y}); });
     Frames(30);  // settle on the row
     auto watch = EveryFixedUpdate([&] {
         // Read before this step's drive: what the last step left of the speed.
@@ -389,7 +387,7 @@ namespace {
 
 // Destroys the other object, and then itself, when a collision begins.
 class Wrecker : public Component {
-public:
+  public:
     int hits = 0;
     void OnCollisionEnter2D(const Collision2D& c) override {
         ++hits;
@@ -468,8 +466,8 @@ TEST_F(PhysicsTest, ChildColliderRidesOnItsParentsBody) {
 
 TEST_F(PhysicsTest, ComponentsComeFromDocuments) {
     RegisterEngineComponents();
-    for (const char* name : {"Rigidbody2D", "BoxCollider2D", "CircleCollider2D",
-                             "CapsuleCollider2D"}) {
+    for (const char* name :
+         {"Rigidbody2D", "BoxCollider2D", "CircleCollider2D", "CapsuleCollider2D"}) {
         EXPECT_TRUE(ComponentRegistry::Instance().Has(name)) << name;
     }
     Json doc = Json::parse(R"({
