@@ -8,6 +8,7 @@
 #include "engine/physics/PhysicsWorld.hpp"
 #include "engine/physics/Rigidbody2D.hpp"
 #include "engine/physics/ShapeList.hpp"
+#include "engine/scene/Layers.hpp"
 
 namespace engine {
 namespace {
@@ -30,7 +31,7 @@ class CandidateQuery : public b2QueryCallback {
     bool ReportFixture(b2Fixture* fixture) override {
         Collider2D* c = PhysicsWorld::ColliderOf(fixture);
         if (!c || !c->gameObject() || (fixture->IsSensor() && !hitTriggers_) ||
-            !((mask_ >> (c->gameObject()->layer() & 31)) & 1u) ||
+            !Layers::MaskContains(mask_, c->gameObject()->layer()) ||
             std::find(out_.begin(), out_.end(), c) != out_.end() || !test_(fixture)) {
             return true;
         }
@@ -116,7 +117,7 @@ class RayCollector : public b2RayCastCallback {
     void Add(b2Fixture* fixture, Vector2 point, Vector2 normal, float fraction) {
         Collider2D* c = PhysicsWorld::ColliderOf(fixture);
         if (!c || !c->gameObject() || (fixture->IsSensor() && !hitTriggers_) ||
-            !((mask_ >> (c->gameObject()->layer() & 31)) & 1u)) {
+            !Layers::MaskContains(mask_, c->gameObject()->layer())) {
             return;
         }
         // One hit per collider: the nearest of its fixtures.

@@ -19,6 +19,10 @@ class Layers {
     static const std::string& LayerToName(int layer);
     static void SetName(int layer, std::string name);
     static uint32_t GetMask(std::initializer_list<std::string_view> names);
+    // Whether `layer` is in the set `mask` (bit n for layer n); never for a layer out of range.
+    static bool MaskContains(uint32_t mask, int layer) {
+        return layer >= 0 && layer < kCount && ((mask >> layer) & 1u) != 0;
+    }
 };
 
 }  // namespace engine

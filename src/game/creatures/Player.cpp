@@ -6,6 +6,7 @@
 #include "engine/Engine.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/scene/Fields.hpp"
+#include "engine/scene/Layers.hpp"
 #include "engine/ui/EventSystem.hpp"
 #include "game/core/GameLanuncher.hpp"
 #include "game/core/GameService.hpp"
@@ -44,8 +45,8 @@ void SendEvent(const std::string& name) {
 }
 
 bool OnLayer(const engine::Collider2D* collider, int mask) {
-    int layer = collider->gameObject()->layer();
-    return layer >= 0 && layer < 32 && (static_cast<uint32_t>(mask) & (1u << layer)) != 0;
+    return engine::Layers::MaskContains(static_cast<uint32_t>(mask),
+                                        collider->gameObject()->layer());
 }
 
 GlobalEvent& Bus() {

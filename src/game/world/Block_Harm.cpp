@@ -2,6 +2,7 @@
 
 #include "engine/physics/Physics2D.hpp"
 #include "engine/scene/GameObject.hpp"
+#include "engine/scene/Layers.hpp"
 #include "game/creatures/OrganismBase.hpp"
 
 void Block_Harm::Fields(engine::FieldVisitor& v) {
@@ -13,7 +14,7 @@ void Block_Harm::Fields(engine::FieldVisitor& v) {
 
 void Block_Harm::OnCollisionEnter2D(const engine::Collision2D& collision) {
     engine::GameObject* other = collision.gameObject;
-    if (!other || (static_cast<unsigned>(harmLayer) & (1u << other->layer())) == 0) {
+    if (!other || !engine::Layers::MaskContains(static_cast<uint32_t>(harmLayer), other->layer())) {
         return;
     }
     if (OrganismBase* creature = other->GetComponent<OrganismBase>()) {

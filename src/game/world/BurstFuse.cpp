@@ -4,17 +4,10 @@
 
 #include "engine/Engine.hpp"
 #include "engine/physics/Physics2D.hpp"
+#include "engine/scene/Layers.hpp"
 #include "game/creatures/OrganismBase.hpp"
 #include "game/world/BaseItem.hpp"
 #include "game/world/Block_TNT.hpp"
-
-namespace {
-
-bool InMask(int mask, int layer) {
-    return (static_cast<unsigned>(mask) & (1u << layer)) != 0;
-}
-
-}  // namespace
 
 BurstFuse::~BurstFuse() {
     StopFuse();
@@ -85,7 +78,7 @@ void BurstFuse::Blast(engine::GameObject* owner, float damage, float repel) {
         if (!object) {
             continue;
         }
-        if (InMask(TNTLayer, object->layer())) {
+        if (engine::Layers::MaskContains(static_cast<uint32_t>(TNTLayer), object->layer())) {
             if (Block_TNT* other = object->GetComponent<Block_TNT>()) {
                 other->Ignite();
             }
