@@ -15,12 +15,6 @@
 
 namespace {
 
-void SendEvent(const std::string& name) {
-    if (SDKManager* sdk = SDKManager::Ins()) {
-        sdk->GAEvent(name);
-    }
-}
-
 // One time format: the leading number (seconds, or minutes when `withMinutes`) with at least
 // `leadDigits` digits, then two-digit seconds for minute formats, then `fractionDigits` digits
 // of the fraction (none when 0).
@@ -108,12 +102,12 @@ void GameService::GameNotStarted() {
 void GameService::GameProcessing(bool sandBox) {
     if (userData) {
         if (sandBox) {
-            SendEvent(userData->firstEnterSandbox ? "page002" : "page004");
+            SendGAEvent(userData->firstEnterSandbox ? "page002" : "page004");
             userData->firstEnterSandbox = false;
         } else {
-            SendEvent(userData->firstEnterLevel ? "page001" : "page003");
+            SendGAEvent(userData->firstEnterLevel ? "page001" : "page003");
             userData->firstEnterLevel = false;
-            SendEvent("level_in_" + SDKManager::GetGAIntString(userData->level));
+            SendGAEvent("level_in_" + SDKManager::GetGAIntString(userData->level));
         }
         if (!userData->guideComplete) {
             userData->guideStep = 1;

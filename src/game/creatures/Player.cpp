@@ -38,12 +38,6 @@ constexpr float kTapReachUp = 1.0f;
 constexpr float kSleepUp = 0.5f;
 constexpr float kCameraUp = 0.5f;
 
-void SendEvent(const std::string& name) {
-    if (SDKManager* sdk = SDKManager::Ins()) {
-        sdk->GAEvent(name);
-    }
-}
-
 bool OnLayer(const engine::Collider2D* collider, int mask) {
     return engine::Layers::MaskContains(static_cast<uint32_t>(mask),
                                         collider->gameObject()->layer());
@@ -311,7 +305,7 @@ void Player::PlaceSelectedItem(Vector2 point) {
         }
     }
     if (gameService && gameService->isSandBox) {
-        SendEvent("page007");
+        SendGAEvent("page007");
     }
 }
 
@@ -321,9 +315,9 @@ void Player::BreakBlock(BaseBlock& block) {
     // Bottom rock and burning TNT refuse; the tap still counts for analytics and the guide.
     block.BlockOnDestroy(true);
     if (gameService && gameService->isSandBox) {
-        SendEvent("page006");
+        SendGAEvent("page006");
     } else if (userDataService) {
-        SendEvent("level_click_" + SDKManager::GetGAIntString(userDataService->GetLevel()));
+        SendGAEvent("level_click_" + SDKManager::GetGAIntString(userDataService->GetLevel()));
     }
     if (itemType == kKeyBlockType && userData && userData->guideStep == kGuideBreakStep) {
         userDataService->SetGuideStep(kGuidePickStep);

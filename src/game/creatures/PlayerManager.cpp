@@ -84,9 +84,7 @@ void PlayerManager::ReSetPlayerToSandBoxSavePoint() {
 
 void PlayerManager::PlayerRebirth() {
     PlacePlayer(mapService ? mapService->GetMapData().playerRebirthPoint : engine::Vector3{});
-    if (SDKManager* sdk = SDKManager::Ins()) {
-        sdk->GAEvent("AD_SandBoxRevive");
-    }
+    SendGAEvent("AD_SandBoxRevive");
 }
 
 void PlayerManager::UpdatePlayerSkin() {

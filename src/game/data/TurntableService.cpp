@@ -203,7 +203,5 @@ void TurntableService::GetTurntableResult() {
     }
     userDataService->AddTurntableStep(turntableResult);
     turntableResult = -1;
-    if (SDKManager* sdk = SDKManager::Ins()) {
-        sdk->GAEvent("AD_FortuneWheel_" + std::to_string(rowID));
-    }
+    SendGAEvent("AD_FortuneWheel_" + std::to_string(rowID));
 }

@@ -14,12 +14,6 @@
 
 namespace {
 
-void SendEvent(const std::string& name) {
-    if (SDKManager* sdk = SDKManager::Ins()) {
-        sdk->GAEvent(name);
-    }
-}
-
 // Slots and counters are reached by index from the windows; a bad index is a caller's fault
 // that must not reach outside the list.
 bool InRange(int index, size_t size, const char* what) {
@@ -141,9 +135,9 @@ void UserDataService::AddOnSubLevel(int level) {
     std::string before = SDKManager::GetGAIntString(userData.level);
     if (level > 0) {
         GetCurrentLevelReward();
-        SendEvent("LevelCompente_" + before);
+        SendGAEvent("LevelCompente_" + before);
     } else {
-        SendEvent("LevelFail_" + before);
+        SendGAEvent("LevelFail_" + before);
     }
     userData.level = ClampedSum(userData.level, level, 1);
     SaveUserData();

@@ -35,3 +35,10 @@ class SDKManager : public engine::Component {
   private:
     static SDKManager* ins;
 };
+
+// Reports an analytics event when the game has an SDK manager (a bare test world has none).
+inline void SendGAEvent(const std::string& eventName) {
+    if (SDKManager* sdk = SDKManager::Ins()) {
+        sdk->GAEvent(eventName);
+    }
+}

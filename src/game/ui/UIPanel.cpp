@@ -40,15 +40,9 @@ void UIPanel::ShowFinishTime(const engine::Ref<engine::Text>& text, const GameSe
     }
 }
 
-void UIPanel::GAEvent(const std::string& eventName) {
-    if (SDKManager* sdk = SDKManager::Ins()) {
-        sdk->GAEvent(eventName);
-    }
-}
-
 void UIPanel::ShowInterstitialThenSend(std::string eventName) {
     if (SDKManager* sdk = SDKManager::Ins()) {
-        sdk->ShowInterstitialAds([name = std::move(eventName)] { GAEvent(name); });
+        sdk->ShowInterstitialAds([name = std::move(eventName)] { SendGAEvent(name); });
     }
 }
 

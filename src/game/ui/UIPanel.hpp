@@ -24,7 +24,6 @@ class UIPanel : public UIBase {
     void HookGameFinished(GameService* game, std::function<void()> onFinished);
     // "时间:" and the minutes and seconds the finished game ran.
     static void ShowFinishTime(const engine::Ref<engine::Text>& text, const GameService* game);
-    static void GAEvent(const std::string& eventName);
     // An interstitial over whatever comes next; its close sends `eventName`.
     static void ShowInterstitialThenSend(std::string eventName);
     // The analytics name of a level: `prefix` and the level with at least three digits.

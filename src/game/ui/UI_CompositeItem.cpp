@@ -120,9 +120,7 @@ void UI_CompositeItem::ADSUnlockBlock() {
 }
 
 void UI_CompositeItem::UnlockBlock() {
-    if (SDKManager* sdk = SDKManager::Ins()) {
-        sdk->GAEvent("AD_UnlockBlock_" + std::to_string(compositeConfig.ResultID));
-    }
+    SendGAEvent("AD_UnlockBlock_" + std::to_string(compositeConfig.ResultID));
     Unlocked();
 }
 

@@ -7,6 +7,7 @@
 #include "game/core/GameService.hpp"
 #include "game/creatures/PlayerManager.hpp"
 #include "game/data/UserDataService.hpp"
+#include "game/platform/SDKManager.hpp"
 #include "game/world/MapManager.hpp"
 
 void UI_Finished::Fields(engine::FieldVisitor& v) {
@@ -42,7 +43,7 @@ void UI_Finished::OnOpen() {
 void UI_Finished::NextLevel() {
     // By now the level has advanced: it names the level about to start.
     const int level = userDataService ? userDataService->GetLevel() : 1;
-    GAEvent(LevelEvent("LevelEnter_", level));
+    SendGAEvent(LevelEvent("LevelEnter_", level));
     if (gameService) {
         gameService->GameProcessing(false);
     }
@@ -54,5 +55,5 @@ void UI_Finished::NextLevel() {
     }
     CloseWindows<UI_Finished>();
     ShowInterstitialThenSend(LevelEvent("AD_LevelCompente_", level - 1));
-    GAEvent(LevelEvent("level_win_", level - 1));
+    SendGAEvent(LevelEvent("level_win_", level - 1));
 }

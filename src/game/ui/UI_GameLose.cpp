@@ -5,6 +5,7 @@
 #include "game/core/GameService.hpp"
 #include "game/creatures/PlayerManager.hpp"
 #include "game/data/UserDataService.hpp"
+#include "game/platform/SDKManager.hpp"
 #include "game/world/MapManager.hpp"
 
 void UI_GameLose::Fields(engine::FieldVisitor& v) {
@@ -35,8 +36,8 @@ void UI_GameLose::OnOpen() {
 
 void UI_GameLose::Retry() {
     const int level = userDataService ? userDataService->GetLevel() : 1;
-    GAEvent(LevelEvent("LevelEnter_", level));
-    GAEvent(LevelEvent("level_die_", level));
+    SendGAEvent(LevelEvent("LevelEnter_", level));
+    SendGAEvent(LevelEvent("level_die_", level));
     if (gameService) {
         gameService->GameProcessing(false);
     }

@@ -5,6 +5,7 @@
 #include "game/core/GameLanuncher.hpp"
 #include "game/core/GameService.hpp"
 #include "game/data/UserDataService.hpp"
+#include "game/platform/SDKManager.hpp"
 #include "game/world/MapManager.hpp"
 
 void UI_GamePause::Fields(engine::FieldVisitor& v) {
@@ -35,7 +36,7 @@ void UI_GamePause::OnClose() {
 
 void UI_GamePause::SendLevelEvent(const char* prefix) const {
     if (gameService && !gameService->isSandBox && userDataService) {
-        GAEvent(LevelEvent(prefix, userDataService->GetLevel()));
+        SendGAEvent(LevelEvent(prefix, userDataService->GetLevel()));
     }
 }
 

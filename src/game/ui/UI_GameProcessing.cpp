@@ -30,12 +30,6 @@ void Raise(eGlobalEvent event) {
     GlobalEvent::Ins()->ExecutionEvent(event);
 }
 
-void Analytics(const std::string& name) {
-    if (SDKManager* sdk = SDKManager::Ins()) {
-        sdk->GAEvent(name);
-    }
-}
-
 void SetShown(engine::Component* control, bool shown) {
     if (control) {
         control->gameObject()->SetActive(shown);
@@ -382,7 +376,7 @@ void UI_GameProcessing::JoystickStep() {
             UpdateGuideFinger();
         }
         isTouchDown = true;
-        Analytics(IsSandBox() ? "page008" : "level_move_" + LevelSuffix());
+        SendGAEvent(IsSandBox() ? "page008" : "level_move_" + LevelSuffix());
     }
     if (isTouchDown && PointerWentUp()) {
         isTouchDown = false;
@@ -467,12 +461,12 @@ void UI_GameProcessing::ReleaseJoystick() {
 
 void UI_GameProcessing::OnJumpDown() {
     Raise(eGlobalEvent::PlayerJump);
-    Analytics(IsSandBox() ? "page010" : "level_jump_" + LevelSuffix());
+    SendGAEvent(IsSandBox() ? "page010" : "level_jump_" + LevelSuffix());
 }
 
 void UI_GameProcessing::OnAttackDown() {
     Raise(eGlobalEvent::PlayerAttack);
-    Analytics(IsSandBox() ? "page009" : "level_attack_" + LevelSuffix());
+    SendGAEvent(IsSandBox() ? "page009" : "level_attack_" + LevelSuffix());
 }
 
 void UI_GameProcessing::OnEdibleItemClick() {
@@ -489,7 +483,7 @@ void UI_GameProcessing::OnOpenPackClick() {
 
 void UI_GameProcessing::OnPauseClick() {
     OpenWindows<UI_GamePause>();
-    Analytics("level_stop_" + LevelSuffix());
+    SendGAEvent("level_stop_" + LevelSuffix());
 }
 
 // ---------------------------------------------------------------- displays

@@ -136,9 +136,7 @@ void UI_GiftMenu::GetGift() {
 }
 
 void UI_GiftMenu::GrantGift() {
-    if (SDKManager* sdk = SDKManager::Ins()) {
-        sdk->GAEvent("AD_UnlockGift_" + std::to_string(giftType));
-    }
+    SendGAEvent("AD_UnlockGift_" + std::to_string(giftType));
     userDataService->SetGiftState(giftType, false);
     userDataService->ReSetGiftWatchADSCount();
     Player* player = playerManager ? playerManager->GetPlayer() : nullptr;

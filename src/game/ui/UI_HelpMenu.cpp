@@ -24,9 +24,7 @@ void UI_HelpMenu::Awake() {
 
 void UI_HelpMenu::Close() {
     if (userdata && userdata->firstClickTips) {
-        if (SDKManager* sdk = SDKManager::Ins()) {
-            sdk->GAEvent("page005");
-        }
+        SendGAEvent("page005");
         userdata->firstClickTips = false;
     }
     if (uIManager) {

@@ -53,9 +53,7 @@ void UI_ItemListItem::OnClick() {
     GlobalEvent::Ins()->ExecutionEvent<int>(eGlobalEvent::UI_GameProcessing_UpdateItem, id);
     GlobalEvent::Ins()->ExecutionEvent(eGlobalEvent::CheckPlayerWeapon);
     if (gameService && !gameService->isSandBox && userDataService) {
-        if (SDKManager* sdk = SDKManager::Ins()) {
-            sdk->GAEvent("level_made_" + SDKManager::GetGAIntString(userDataService->GetLevel()));
-        }
+        SendGAEvent("level_made_" + SDKManager::GetGAIntString(userDataService->GetLevel()));
     }
 }
 

@@ -20,12 +20,6 @@ inline void HookButton(engine::CompositeDisposable& hooks,
     }
 }
 
-inline void SendGAEvent(const std::string& eventName) {
-    if (SDKManager* sdk = SDKManager::Ins()) {
-        sdk->GAEvent(eventName);
-    }
-}
-
 // A step of a window to run later (an advertisement's answer, a confirmation): it does nothing
 // once the window is gone.
 template <class W>
