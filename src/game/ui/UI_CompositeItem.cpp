@@ -10,7 +10,7 @@
 #include "game/data/ItemService.hpp"
 #include "game/data/UserDataService.hpp"
 #include "game/platform/SDKManager.hpp"
-#include "game/ui/UIClick.hpp"
+#include "game/ui/WindowHooks.hpp"
 
 namespace {
 
@@ -39,9 +39,9 @@ void UI_CompositeItem::Init(const ItemCompositeConfig& config) {
     itemService = launcher->GetService<ItemService>();
     userDataService = launcher->GetService<UserDataService>();
     userData = userDataService ? &userDataService->userData : nullptr;
-    OnClick(clickButton.Get(), clicks_, [this] { OnClickComposite(); });
-    OnClick(adsUnlockButton.Get(), clicks_, [this] { ADSUnlockBlock(); });
-    OnClick(goldUnlockButton.Get(), clicks_, [this] { GoldUnlockBlock(); });
+    HookButton(clicks_, clickButton, [this] { OnClickComposite(); });
+    HookButton(clicks_, adsUnlockButton, [this] { ADSUnlockBlock(); });
+    HookButton(clicks_, goldUnlockButton, [this] { GoldUnlockBlock(); });
     OnUpdate(config);
 }
 

@@ -11,7 +11,7 @@
 #include "game/data/ItemService.hpp"
 #include "game/data/UserDataService.hpp"
 #include "game/platform/SDKManager.hpp"
-#include "game/ui/UIClick.hpp"
+#include "game/ui/WindowHooks.hpp"
 
 void UI_GiftMenu::Fields(engine::FieldVisitor& v) {
     UIBase::Fields(v);
@@ -43,8 +43,8 @@ void UI_GiftMenu::Init() {
     itemService = launcher->GetService<ItemService>();
     userDataService = launcher->GetService<UserDataService>();
     CtrlTrail(false);
-    OnClick(getGiftButton.Get(), buttons_, [this] { GetGiftOnClick(); });
-    OnClick(backButton.Get(), buttons_, [this] { CloseSelf(); });
+    HookButton(buttons_, getGiftButton, [this] { GetGiftOnClick(); });
+    HookButton(buttons_, backButton, [this] { CloseSelf(); });
 }
 
 void UI_GiftMenu::OnOpen() {

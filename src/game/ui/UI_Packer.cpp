@@ -14,8 +14,8 @@
 #include "game/creatures/PlayerManager.hpp"
 #include "game/data/ItemService.hpp"
 #include "game/data/UserDataService.hpp"
-#include "game/ui/UIClick.hpp"
 #include "game/ui/UI_GiftMenu.hpp"
+#include "game/ui/WindowHooks.hpp"
 
 namespace {
 
@@ -97,9 +97,9 @@ void UI_Packer::Init() {
         }
     }
 
-    OnClick(closeButton.Get(), buttons_, [this] { CloseSelf(); });
-    OnClick(gift_0_Button.Get(), buttons_, [this] { Gift_0_OnClick(); });
-    OnClick(gift_1_Button.Get(), buttons_, [this] { Gift_1_OnClick(); });
+    HookButton(buttons_, closeButton, [this] { CloseSelf(); });
+    HookButton(buttons_, gift_0_Button, [this] { Gift_0_OnClick(); });
+    HookButton(buttons_, gift_1_Button, [this] { Gift_1_OnClick(); });
 
     engine::Ref<UI_Packer> self = this;
     auto handler = [self](void (UI_Packer::*action)()) -> CallBack<> {
