@@ -6,6 +6,7 @@
 #include "engine/scene/GameObject.hpp"
 #include "game/core/GameService.hpp"
 #include "game/platform/SDKManager.hpp"
+#include "game/ui/WindowHooks.hpp"
 
 void UIPanel::OnDestroy() {
     hooks_.Dispose();
@@ -13,13 +14,11 @@ void UIPanel::OnDestroy() {
 }
 
 void UIPanel::HookClick(const engine::Ref<engine::Button>& button, std::function<void()> onClick) {
-    engine::Button* control = button.Get();
-    if (!control) {
+    if (!button) {
         engine::Log::Error(gameObject()->name() + " 缺少按钮");
         return;
     }
-    hooks_.Add(control->onClick.Subscribe(
-        [action = std::move(onClick)](const engine::Unit&) { action(); }));
+    HookButton(hooks_, button, std::move(onClick));
 }
 
 void UIPanel::HookGameFinished(GameService* game, std::function<void()> onFinished) {
