@@ -17,6 +17,7 @@
 #include "game/platform/SDKManager.hpp"
 #include "game/ui/UI_GamePause.hpp"
 #include "game/ui/UI_Packer.hpp"
+#include "game/ui/WindowHooks.hpp"
 #include "game/world/BackGroupManager.hpp"
 #include "game/world/MapManager.hpp"
 #include "game/world/MapService.hpp"
@@ -103,16 +104,6 @@ engine::Tween FadeAlpha(engine::Image& image, float from, float to, float second
         .SetTarget(image.gameObject());
 }
 
-// A callback that runs `action` on the HUD while it exists.
-template <class... A>
-auto Bound(engine::Ref<UI_GameProcessing> self, void (UI_GameProcessing::*action)(A...)) {
-    return [self, action](A... args) {
-        if (UI_GameProcessing* hud = self.Get()) {
-            (hud->*action)(args...);
-        }
-    };
-}
-
 }  // namespace
 
 void UI_GameProcessing::Fields(engine::FieldVisitor& v) {
@@ -173,35 +164,27 @@ void UI_GameProcessing::Init() {
     attackPointerHandler = pressHandler(attackButton.Get());
     engine::Ref<UI_GameProcessing> self = this;
     if (UIPointerHandler* handler = jumpPointerHandler.Get()) {
-        handler->downCallBack = Bound(self, &UI_GameProcessing::OnJumpDown);
+        handler->downCallBack = WhileAlive(this, &UI_GameProcessing::OnJumpDown);
     }
     if (UIPointerHandler* handler = attackPointerHandler.Get()) {
-        handler->downCallBack = Bound(self, &UI_GameProcessing::OnAttackDown);
+        handler->downCallBack = WhileAlive(this, &UI_GameProcessing::OnAttackDown);
     }
-    for (auto& d : clicks_) {
-        d.Dispose();
-    }
-    clicks_.clear();
-    const std::pair<engine::Button*, void (UI_GameProcessing::*)()> clicks[] = {
-        {sleepButton.Get(), &UI_GameProcessing::OnSleepClick},
-        {igniteTNTButton.Get(), &UI_GameProcessing::OnIgniteTNTClick},
-        {edibleItemButton.Get(), &UI_GameProcessing::OnEdibleItemClick},
-        {pauseButton.Get(), &UI_GameProcessing::OnPauseClick},
-        {openPackButton.Get(), &UI_GameProcessing::OnOpenPackClick},
+    clicks_.Clear();
+    const std::pair<engine::Ref<engine::Button>*, void (UI_GameProcessing::*)()> clicks[] = {
+        {&sleepButton, &UI_GameProcessing::OnSleepClick},
+        {&igniteTNTButton, &UI_GameProcessing::OnIgniteTNTClick},
+        {&edibleItemButton, &UI_GameProcessing::OnEdibleItemClick},
+        {&pauseButton, &UI_GameProcessing::OnPauseClick},
+        {&openPackButton, &UI_GameProcessing::OnOpenPackClick},
     };
     for (const auto& [button, action] : clicks) {
-        if (button) {
-            auto run = Bound(self, action);
-            clicks_.push_back(button->onClick.Subscribe([run](const engine::Unit&) { run(); }));
+        HookButton(clicks_, *button, WhileAlive(this, action));
+    }
+    HookButton(clicks_, sandBoxTipsButton, [self] {
+        if (UI_GameProcessing* hud = self.Get()) {
+            SetShown(hud->sandBoxTipsButton.Get(), false);
         }
-    }
-    if (engine::Button* tips = sandBoxTipsButton.Get()) {
-        clicks_.push_back(tips->onClick.Subscribe([self](const engine::Unit&) {
-            if (UI_GameProcessing* hud = self.Get()) {
-                SetShown(hud->sandBoxTipsButton.Get(), false);
-            }
-        }));
-    }
+    });
 
     items.clear();
     if (engine::GridLayoutGroup* grid = itemRoot.Get()) {
@@ -216,15 +199,15 @@ void UI_GameProcessing::Init() {
 
     GlobalEvent* bus = GlobalEvent::Ins();
     bus->AddEvent<int>(eGlobalEvent::UI_GameProcessing_UpdateItem,
-                       Bound(self, &UI_GameProcessing::UpdateItems), false);
+                       WhileAlive(this, &UI_GameProcessing::UpdateItems), false);
     bus->AddEvent<float>(eGlobalEvent::UI_GameProcessing_UpdatePlayerHPShow,
-                         Bound(self, &UI_GameProcessing::UpdatePlayerHPShow), false);
+                         WhileAlive(this, &UI_GameProcessing::UpdatePlayerHPShow), false);
     bus->AddEvent<bool>(eGlobalEvent::UI_GameProcessing_UpdateSleepButtonActive,
-                        Bound(self, &UI_GameProcessing::UpdateSleepButtonActive), false);
+                        WhileAlive(this, &UI_GameProcessing::UpdateSleepButtonActive), false);
     bus->AddEvent<bool>(eGlobalEvent::UI_GameProcessing_UpdateIgniteTNTButtonActive,
-                        Bound(self, &UI_GameProcessing::UpdateIgniteTNTButtonActive), false);
+                        WhileAlive(this, &UI_GameProcessing::UpdateIgniteTNTButtonActive), false);
     bus->AddEvent(eGlobalEvent::UI_GameProcessing_UpdateGuideFinger,
-                  Bound(self, &UI_GameProcessing::UpdateGuideFinger));
+                  WhileAlive(this, &UI_GameProcessing::UpdateGuideFinger));
 
     SetShown(sleepButton.Get(), false);
 
@@ -279,7 +262,7 @@ void UI_GameProcessing::OnOpen() {
 
     engine::Ref<UI_GameProcessing> self = this;
     frameStep_.Dispose();
-    frameStep_ = engine::EveryUpdate(Bound(self, &UI_GameProcessing::OnFrame));
+    frameStep_ = engine::EveryUpdate(WhileAlive(this, &UI_GameProcessing::OnFrame));
     goldFollow_.Dispose();
     if (engine::Text* text = goldText.Get()) {
         text->SetText(std::to_string(userData ? userData->gold : 0));
@@ -313,9 +296,7 @@ void UI_GameProcessing::OnClose() {
 
 void UI_GameProcessing::OnDestroy() {
     lifetime_.Dispose();
-    for (auto& d : clicks_) {
-        d.Dispose();
-    }
+    clicks_.Dispose();
     frameStep_.Dispose();
     goldFollow_.Dispose();
     updateGuideDisposable.Dispose();
@@ -593,7 +574,7 @@ void UI_GameProcessing::UpdateGuideFinger() {
         TrackGuideBlock();
         engine::Ref<UI_GameProcessing> self = this;
         updateGuideDisposable =
-            engine::EveryUpdate(Bound(self, &UI_GameProcessing::TrackGuideBlock));
+            engine::EveryUpdate(WhileAlive(this, &UI_GameProcessing::TrackGuideBlock));
     }
 }
 
@@ -622,9 +603,9 @@ void UI_GameProcessing::OnSleepClick() {
     mask->gameObject()->SetActive(true);
     engine::Ref<UI_GameProcessing> self = this;
     sleepTweener = FadeAlpha(*mask, 0.0f, 1.0f, kSleepFadeSeconds)
-                       .OnComplete(Bound(self, &UI_GameProcessing::FinishSleepFade));
+                       .OnComplete(WhileAlive(this, &UI_GameProcessing::FinishSleepFade));
     sleepDisposable.Dispose();
-    sleepDisposable = engine::Timer(kSleepSeconds, Bound(self, &UI_GameProcessing::WakeUp));
+    sleepDisposable = engine::Timer(kSleepSeconds, WhileAlive(this, &UI_GameProcessing::WakeUp));
 }
 
 void UI_GameProcessing::FinishSleepFade() {

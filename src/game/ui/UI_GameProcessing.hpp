@@ -131,7 +131,7 @@ class UI_GameProcessing : public UIBase {
     bool IsSandBox() const;
 
     engine::CompositeDisposable lifetime_;
-    std::vector<engine::Disposable> clicks_;
+    engine::CompositeDisposable clicks_;
     // The per-frame step and the gold subscription of the current opening (also in `comp`),
     // kept apart so that opening an open window replaces them instead of doubling them.
     engine::Disposable frameStep_;

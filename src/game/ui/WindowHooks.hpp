@@ -20,14 +20,14 @@ inline void HookButton(engine::CompositeDisposable& hooks,
     }
 }
 
-// A step of a window to run later (an advertisement's answer, a confirmation): it does nothing
-// once the window is gone.
-template <class W>
-CallBack<> WhileAlive(W* window, void (W::*step)()) {
+// A step of a window to run later (an advertisement's answer, a confirmation, a bus event): it
+// does nothing once the window is gone.
+template <class W, class... A>
+auto WhileAlive(W* window, void (W::*step)(A...)) {
     engine::Ref<W> self = window;
-    return [self, step] {
+    return [self, step](A... args) {
         if (W* alive = self.Get()) {
-            (alive->*step)();
+            (alive->*step)(args...);
         }
     };
 }
