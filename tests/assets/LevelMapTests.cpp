@@ -38,6 +38,8 @@ namespace {
 
 constexpr int kLevelCount = 10;
 constexpr int kKeyItemType = 3;
+// A "cache" cell of the grids is this treasure block with a structure of its own.
+constexpr int kTreasureItem = 5;
 
 const std::filesystem::path& Sources() {
     static const std::filesystem::path dir =
@@ -65,7 +67,7 @@ bool ToCell(Vector3 p, Cell& cell) {
 
 // What a character of the grids stands for (assets/levels/src/legend.txt).
 struct LegendEntry {
-    std::string kind;  // air, start, block, enemy, neutral
+    std::string kind;  // air, start, block, cache, enemy, neutral
     std::string value;
 };
 
@@ -150,16 +152,20 @@ class LevelMapTest : public GameFixture {
                 const auto& [kind, value] = entry->second;
                 Json position = Json::array(
                     {static_cast<int>(c) - startColumn, startRow - static_cast<int>(r)});
-                if (kind == "block") {
-                    const int id = std::stoi(value);
+                if (kind == "block" || kind == "cache") {
+                    const int id = kind == "cache" ? kTreasureItem : std::stoi(value);
                     const std::string pool(ToString(ItemService::BlockPoolType(id)));
                     const std::string templ = "templates/pool/" + pool + ".json";
                     const Json* doc = eng->templates().Document(templ);
                     EXPECT_NE(doc, nullptr) << templ;
                     const Json type = doc ? (*doc)["components"][0]["type"] : Json();
+                    Json component = {{"type", type}, {"itemID", id}};
+                    if (kind == "cache") {
+                        component["randomBlockTemplate"] = "asset:templates/structures/" + value;
+                    }
                     children.push_back({{"template", templ},
                                         {"position", position},
-                                        {"components", {{{"type", type}, {"itemID", id}}}}});
+                                        {"components", Json::array({component})}});
                 } else if (kind == "enemy" || kind == "neutral") {
                     const std::string prefix = kind == "enemy" ? "Enemy_" : "";
                     children.push_back(
