@@ -7,6 +7,7 @@ packages=(
     libbox2d-dev nlohmann-json3-dev libtweeny-dev libsqlite3-dev libssl-dev libstb-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libcli11-dev fonts-wqy-microhei
+    sqlite3 jq  # scripts/crash-test.sh checks the store with them
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -46,10 +46,12 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out) {
         "run is headless and nothing needs a display or a terminal. Headless runs use a fixed\n"
         "frame time (1/60 s unless --fixed-dt says otherwise) and the --seed, so they replay\n"
         "exactly; leaving the run (after --frames, a script's quit or its end) quits the game\n"
-        "as a phone would, saving progress.\n\n" +
+        "as a phone would, saving progress; so does SIGINT or SIGTERM.\n\n" +
         std::string(engine::ScriptLanguageSummary()) +
         "\nExit status: 0 on a normal end; 2 for a bad command line, an unreadable scene or\n"
-        "script, a script error or a failed screenshot; 3 when an expect-log fails.");
+        "script, a script error or a failed screenshot; 3 when an expect-log fails; 4 when\n"
+        "another instance is using the data directory; 128 + N after signal N (progress\n"
+        "saved).");
     std::string ads;
     std::string dataDir;
     std::string assetsDir;
@@ -63,10 +65,18 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out) {
     app.add_option("--fixed-dt", out.fixedDt, "Fixed frame time in seconds")
         ->type_name("S")
         ->check(CLI::Range(0.0001, 1.0));
-    app.add_option("--data-dir", dataDir,
-                   "Folder of the preference store, blockfield.log and analytics.jsonl "
-                   "(default $XDG_DATA_HOME/blockfield)")
-        ->type_name("DIR");
+    auto* dataDirOption =
+        app.add_option("--data-dir", dataDir,
+                       "Folder of the preference store, blockfield.log and analytics.jsonl "
+                       "(default $XDG_DATA_HOME/blockfield); one game at a time per folder")
+            ->type_name("DIR");
+    app.add_flag("--list-backups", out.listBackups,
+                 "List the save backups kept in the data directory, then exit");
+    app.add_option("--restore-backup", out.restoreBackup,
+                   "Put a save backup back in place of its record (a NAME from --list-backups; "
+                   "a record's name, UserDatas or MapData, brings back its newest backup), "
+                   "keeping the record it replaces as a backup; then exit")
+        ->type_name("NAME");
     app.add_option("--assets", assetsDir, "Folder of the game's assets")->type_name("DIR");
     app.add_option("--scene", out.scene,
                    "Scene or template document to open: a file on disk (absolute, or relative "
@@ -98,6 +108,11 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out) {
     } catch (const CLI::ParseError& e) {
         int code = app.exit(e);
         return code == 0 ? 0 : 2;
+    }
+    if (dataDirOption->count() > 0 && dataDir.empty()) {
+        // An empty name would quietly fall back to the player's real folder.
+        std::fprintf(stderr, "blockfield: --data-dir needs a folder name, not an empty one\n");
+        return 2;
     }
     if (!screenshot.empty() && out.frames >= 0 && out.screenshotFrame > out.frames) {
         std::fprintf(stderr, "blockfield: --frame %ld is after the last frame (--frames %ld)\n",

@@ -5,12 +5,14 @@
 
 #include "engine/Engine.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/storage/StoreBackups.hpp"
 #include "game/core/GameLanuncher.hpp"
 #include "game/core/GameService.hpp"
 #include "game/core/JsonFieldReader.hpp"
 #include "game/data/ItemService.hpp"
 #include "game/data/LevelRewardConfig.hpp"
 #include "game/platform/SDKManager.hpp"
+#include "game/world/MapService.hpp"
 
 namespace {
 
@@ -50,8 +52,8 @@ void UserDataService::ReadUserData() {
     std::string text = prefs.GetString(kUserDataKey);
     engine::Json stored = engine::Json::parse(text, nullptr, false);
     if (!stored.is_object()) {
-        engine::Log::Error("用户数据无法读取 原文已另存为 UserDatas.corrupt 使用新存档");
-        prefs.SetString(kCorruptUserDataKey, text);
+        std::string backup = engine::StoreBackups::Keep(prefs, kUserDataKey, text);
+        engine::Log::Error("用户数据无法读取 原文已另存为 " + backup + " 使用新存档");
         userData = UserData();
         return;
     }
@@ -60,8 +62,8 @@ void UserDataService::ReadUserData() {
     if (typeErrors > 0) {
         // The members that could not be read keep their defaults; the original text is kept
         // so that nothing of the player's progress is lost for good.
-        engine::Log::Error("用户数据部分字段无法读取 原文已另存为 UserDatas.corrupt");
-        prefs.SetString(kCorruptUserDataKey, text);
+        std::string backup = engine::StoreBackups::Keep(prefs, kUserDataKey, text);
+        engine::Log::Error("用户数据部分字段无法读取 原文已另存为 " + backup);
     }
     userData.RepairLists();
 }
@@ -88,6 +90,7 @@ void UserDataService::OnStart() {
     GameLanuncher* launcher = GameLanuncher::Ins();
     gameService = launcher->GetService<GameService>();
     itemService = launcher->GetService<ItemService>();
+    mapService = launcher->GetService<MapService>();
     if (userData.isNewUserOnAddItem) {
         userData.isNewUserOnAddItem = false;
         SaveUserData();
@@ -118,6 +121,10 @@ std::string UserDataService::SerializeUserData(const UserData& data) {
 }
 
 void UserDataService::SaveUserData() {
+    // During a sandbox game the world is written with the record, so the two always agree.
+    if (mapService && mapService->SaveSandBoxGame()) {
+        return;
+    }
     if (!engine::Engine::Current().prefs().SetString(kUserDataKey, SerializeUserData(userData))) {
         engine::Log::Error("保存用户数据失败");
     }
