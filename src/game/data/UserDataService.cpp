@@ -1,6 +1,7 @@
 #include "game/data/UserDataService.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 #include "engine/Engine.hpp"
@@ -10,6 +11,7 @@
 #include "game/core/JsonFieldReader.hpp"
 #include "game/data/ItemService.hpp"
 #include "game/data/LevelRewardConfig.hpp"
+#include "game/data/SkinServices.hpp"
 #include "game/platform/SDKManager.hpp"
 
 namespace {
@@ -48,7 +50,7 @@ void UserDataService::ReadUserData() {
         return;
     }
     std::string text = prefs.GetString(kUserDataKey);
-    engine::Json stored = engine::Json::parse(text, nullptr, false);
+    engine::Json stored = UserData::ParseText(text);
     if (!stored.is_object()) {
         engine::Log::Error("用户数据无法读取 原文已另存为 UserDatas.corrupt 使用新存档");
         prefs.SetString(kCorruptUserDataKey, text);
@@ -57,13 +59,41 @@ void UserDataService::ReadUserData() {
     }
     int typeErrors = 0;
     userData = UserData::FromJson(stored, typeErrors);
+    typeErrors += userData.RepairLists();
     if (typeErrors > 0) {
         // The members that could not be read keep their defaults; the original text is kept
         // so that nothing of the player's progress is lost for good.
         engine::Log::Error("用户数据部分字段无法读取 原文已另存为 UserDatas.corrupt");
         prefs.SetString(kCorruptUserDataKey, text);
     }
-    userData.RepairLists();
+}
+
+void UserDataService::RepairUnknownIds() {
+    SkinServices* skins = GameLanuncher::Ins()->GetService<SkinServices>();
+    // A table that failed to load knows no id at all; it judges nothing.
+    std::function<bool(int)> isItem;
+    std::function<bool(int)> isRecipe;
+    std::function<bool(int)> isSkin;
+    if (itemService && !itemService->itemConfigDIC.empty()) {
+        isItem = [this](int id) { return itemService->GetItemConfig(id) != nullptr; };
+    }
+    if (itemService && !itemService->itemCompositesConfigs.empty()) {
+        isRecipe = [this](int id) {
+            const auto& recipes = itemService->itemCompositesConfigs;
+            return std::any_of(recipes.begin(), recipes.end(),
+                               [id](const ItemCompositeConfig& r) { return r.ID == id; });
+        };
+    }
+    if (skins && !skins->skinInstances.empty()) {
+        isSkin = [skins](int id) {
+            return id >= 0 && static_cast<size_t>(id) < skins->skinInstances.size();
+        };
+    }
+    engine::PreferenceStore& prefs = engine::Engine::Current().prefs();
+    if (userData.RepairIds(isItem, isSkin, isRecipe) > 0 && prefs.HasKey(kUserDataKey)) {
+        engine::Log::Error("用户数据中有未知的物品或皮肤 原文已另存为 UserDatas.corrupt");
+        prefs.SetString(kCorruptUserDataKey, prefs.GetString(kUserDataKey));
+    }
 }
 
 void UserDataService::LoadLevelRewardConfig() {
@@ -76,7 +106,7 @@ void UserDataService::LoadLevelRewardConfig() {
             } else {
                 engine::Log::Info("UserDataService 闯关奖励配置加载完毕");
                 for (const LevelRewardConfig& c :
-                     LevelRewardConfigArray::FromJson(asset.Parse(), "LevelRewardConfig").configs) {
+                     LevelRewardConfigArray::FromJson(asset.Parse(), asset.path).configs) {
                     levelRewardDIC[c.Level] = c.RewardCount;
                 }
             }
@@ -88,6 +118,7 @@ void UserDataService::OnStart() {
     GameLanuncher* launcher = GameLanuncher::Ins();
     gameService = launcher->GetService<GameService>();
     itemService = launcher->GetService<ItemService>();
+    RepairUnknownIds();
     if (userData.isNewUserOnAddItem) {
         userData.isNewUserOnAddItem = false;
         SaveUserData();

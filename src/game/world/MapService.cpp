@@ -72,7 +72,7 @@ void MapService::ReadStoredRecord() {
         return;
     }
     std::string text = prefs.GetString(kMapDataKey);
-    engine::Json j = engine::Json::parse(text, nullptr, false);
+    engine::Json j = MapData::ParseText(text);
     if (j.is_discarded() || !j.is_object()) {
         engine::Log::Error("沙盒存档无法读取 原文已另存为 MapData.corrupt");
         prefs.SetString(kCorruptMapDataKey, text);
@@ -95,6 +95,20 @@ void MapService::OnStart() {
     poolManager = launcher->GetManager<PoolManager>();
     playerManager = launcher->GetManager<PlayerManager>();
     backGroupManager = launcher->GetManager<BackGroupManager>();
+    RemoveUnknownBlocks();
+}
+
+void MapService::RemoveUnknownBlocks() {
+    // Ids are known only once the item table is in; without a table nothing is judged.
+    if (!itemService || itemService->itemConfigDIC.empty() || !HasMapData()) {
+        return;
+    }
+    if (mapData.RemoveUnknownBlocks(
+            [this](int id) { return itemService->GetItemConfig(id) != nullptr; }) > 0) {
+        engine::PreferenceStore& prefs = engine::Engine::Current().prefs();
+        engine::Log::Error("沙盒存档中有未知的方块 原文已另存为 MapData.corrupt");
+        prefs.SetString(kCorruptMapDataKey, prefs.GetString(kMapDataKey));
+    }
 }
 
 bool MapService::HasMapData() const {

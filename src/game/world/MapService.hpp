@@ -64,6 +64,7 @@ class MapService : public ServiceBase {
 
   private:
     void ReadStoredRecord();
+    void RemoveUnknownBlocks();
     void AppendBlock(engine::GameObject* object);
     void RestoreCreatures(engine::GameObject* monsterRoot, engine::GameObject* neutralRoot);
     void RestoreBlocks(engine::GameObject* mapRoot);
