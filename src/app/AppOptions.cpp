@@ -1,6 +1,7 @@
 #include "app/AppOptions.hpp"
 
 #include <CLI/CLI.hpp>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -31,6 +32,18 @@ std::filesystem::path DefaultAssetsDir() {
 }
 
 namespace {
+
+// A range check alone lets "nan" through: every comparison with NaN is false.
+const CLI::Validator kFiniteNumber(
+    [](std::string& text) -> std::string {
+        char* end = nullptr;
+        double value = std::strtod(text.c_str(), &end);
+        if (end == text.c_str() || *end != '\0' || !std::isfinite(value)) {
+            return "not a finite number: " + text;
+        }
+        return {};
+    },
+    "FINITE");
 
 bool RunningInCi() {
     const char* ci = std::getenv("CI");
@@ -64,6 +77,7 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out) {
     app.add_option("--seed", out.seed, "Seed of the random generator (default 1)")->type_name("N");
     app.add_option("--fixed-dt", out.fixedDt, "Fixed frame time in seconds")
         ->type_name("S")
+        ->check(kFiniteNumber)
         ->check(CLI::Range(0.0001, 1.0));
     auto* dataDirOption =
         app.add_option("--data-dir", dataDir,

@@ -16,6 +16,7 @@
 #include "engine/input/SdlInputSource.hpp"
 #include "engine/render/Renderer.hpp"
 #include "engine/script/Script.hpp"
+#include "engine/script/ScriptFile.hpp"
 #include "engine/script/ScriptInputSource.hpp"
 
 namespace {
@@ -27,8 +28,9 @@ void Complain(const std::string& message) {
 // The script file, parsed; every bad line is reported.
 std::optional<engine::Script> LoadScript(const std::filesystem::path& file) {
     std::string text;
-    if (!engine::ReadTextFile(file, text)) {
-        Complain("cannot read the script " + file.string());
+    std::string error;
+    if (!engine::ReadScriptFile(file, text, error)) {
+        Complain(error);
         return std::nullopt;
     }
     engine::Script script;

@@ -7,7 +7,8 @@ namespace engine {
 namespace {
 
 struct LogState {
-    std::vector<LogEntry> history;
+    std::deque<LogEntry> history;
+    size_t written = 0;
     std::ofstream file;
     bool echo = true;
 };
@@ -37,6 +38,10 @@ void Log::Write(LogLevel level, std::string_view text) {
         s.file.flush();
     }
     s.history.push_back({level, std::string(text)});
+    ++s.written;
+    if (s.history.size() > Log::kHistoryLimit) {
+        s.history.pop_front();
+    }
 }
 
 void Log::SetFile(const std::filesystem::path& path) {
@@ -53,8 +58,11 @@ void Log::SetEchoToStderr(bool echo) {
     State().echo = echo;
 }
 
-const std::vector<LogEntry>& Log::History() {
+const std::deque<LogEntry>& Log::History() {
     return State().history;
+}
+size_t Log::Written() {
+    return State().written;
 }
 void Log::ClearHistory() {
     State().history.clear();
@@ -74,11 +82,14 @@ size_t Log::Count(std::string_view text) {
     return n;
 }
 
-LogCapture::LogCapture() : start_(Log::History().size()) {}
+LogCapture::LogCapture() : start_(Log::Written()) {}
 
 std::vector<LogEntry> LogCapture::Entries() const {
     const auto& h = Log::History();
-    size_t from = start_ < h.size() ? start_ : h.size();
+    // The history ends at entry Written(); what the capture saw begins at start_, unless the
+    // history has already dropped it (or was cleared).
+    size_t since = Log::Written() - start_;
+    size_t from = since < h.size() ? h.size() - since : 0;
     return {h.begin() + static_cast<std::ptrdiff_t>(from), h.end()};
 }
 
