@@ -41,6 +41,12 @@ RenderSettings RenderSettings::FromJson(const Json& doc) {
         s.font = it->get<std::string>();
     }
     s.textCacheSize = std::max(1, doc.value("textCacheSize", s.textCacheSize));
+    if (auto it = doc.find("icon"); it != doc.end()) {
+        std::string error;
+        if (!IconLayout::FromJson(*it, s.icon, error)) {
+            Log::Error("render.json: " + error);
+        }
+    }
     return s;
 }
 
