@@ -16,6 +16,7 @@
 #include "engine/input/SdlInputSource.hpp"
 #include "engine/render/Renderer.hpp"
 #include "engine/script/Script.hpp"
+#include "engine/script/ScriptFile.hpp"
 #include "engine/script/ScriptInputSource.hpp"
 
 namespace {
@@ -27,8 +28,9 @@ void Complain(const std::string& message) {
 // The script file, parsed; every bad line is reported.
 std::optional<engine::Script> LoadScript(const std::filesystem::path& file) {
     std::string text;
-    if (!engine::ReadTextFile(file, text)) {
-        Complain("cannot read the script " + file.string());
+    std::string error;
+    if (!engine::ReadScriptFile(file, text, error)) {
+        Complain(error);
         return std::nullopt;
     }
     engine::Script script;
@@ -102,6 +104,7 @@ int RunGame(const AppOptions& options) {
     engine::EngineOptions eo;
     eo.assetsDir = options.assetsDir;
     eo.dataDir = options.dataDir;
+    eo.logDir = options.logDir;
     eo.headless = options.headless;
     eo.seed = options.seed;
     eo.fixedFrameTime = options.fixedDt.value_or(options.headless ? 1.0 / 60.0 : 0.0);
@@ -110,6 +113,8 @@ int RunGame(const AppOptions& options) {
     JavaRuntime::Install(std::make_unique<DesktopJavaRuntime>(options.ads));
 
     engine::Engine engine(eo);
+    // Marks where this run begins in a log that keeps earlier runs.
+    engine::Log::Info(std::string("==== blockfield ") + AppVersion() + " starts ====");
     if (lock.result() == DataDirLock::Result::Unlockable) {
         engine::Log::Error("数据目录无法加锁: " + lock.cause());
     }

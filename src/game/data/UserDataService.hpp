@@ -87,6 +87,7 @@ class UserDataService : public ServiceBase {
 
   private:
     void ReadUserData();
+    void RepairUnknownIds();
     void LoadLevelRewardConfig();
 
     engine::CompositeDisposable saveMoments;

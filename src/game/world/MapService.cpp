@@ -75,7 +75,7 @@ void MapService::ReadStoredRecord() {
         return;
     }
     std::string text = prefs.GetString(kMapDataKey);
-    engine::Json j = engine::Json::parse(text, nullptr, false);
+    engine::Json j = MapData::ParseText(text);
     if (j.is_discarded() || !j.is_object()) {
         std::string backup = engine::StoreBackups::Keep(prefs, kMapDataKey, text);
         engine::Log::Error("沙盒存档无法读取 原文已另存为 " + backup);
@@ -103,6 +103,7 @@ void MapService::OnStart() {
     playerManager = launcher->GetManager<PlayerManager>();
     backGroupManager = launcher->GetManager<BackGroupManager>();
     mapManager = launcher->GetManager<MapManager>();
+    RemoveUnknownBlocks();
     if (gameService) {
         autosaveWatch = gameService->SubOnGameStateChange().Subscribe(
             [this](const eGameState& state) { FollowGameState(state); });
@@ -134,6 +135,20 @@ bool MapService::SaveSandBoxGame() {
     }
     map->SaveCurrentMap();
     return true;
+}
+
+void MapService::RemoveUnknownBlocks() {
+    // Ids are known only once the item table is in; without a table nothing is judged.
+    if (!itemService || itemService->itemConfigDIC.empty() || !HasMapData()) {
+        return;
+    }
+    if (mapData.RemoveUnknownBlocks(
+            [this](int id) { return itemService->GetItemConfig(id) != nullptr; }) > 0) {
+        engine::PreferenceStore& prefs = engine::Engine::Current().prefs();
+        std::string backup =
+            engine::StoreBackups::Keep(prefs, kMapDataKey, prefs.GetString(kMapDataKey));
+        engine::Log::Error("沙盒存档中有未知的方块 原文已另存为 " + backup);
+    }
 }
 
 bool MapService::HasMapData() const {

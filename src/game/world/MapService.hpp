@@ -83,6 +83,7 @@ class MapService : public ServiceBase {
     void ReadStoredRecord();
     void FollowGameState(eGameState state);
     void WriteWorldAndRecord();
+    void RemoveUnknownBlocks();
     void AppendBlock(engine::GameObject* object);
     void RestoreCreatures(engine::GameObject* monsterRoot, engine::GameObject* neutralRoot);
     void RestoreBlocks(engine::GameObject* mapRoot);

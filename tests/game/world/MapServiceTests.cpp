@@ -167,7 +167,7 @@ TEST_F(MapServiceTest, BadStoredWorldsAreKeptAsideAndNeverReadOutsideTheirLists)
         {R"({"monsterPositions": [{"x": 1, "y": 1, "z": 0}], "monsterTypes": ["Dragon"],
              "monsterHP": [3], "blockPositions": [{"x": 0, "y": 0, "z": 0}],
              "blockIDs": [99999], "playerPosition": "here"})",
-         true, 1, 1},
+         true, 0, 0},
     };
     for (const Case& c : cases) {
         StopGame();
