@@ -13,7 +13,8 @@ play=(
 )
 package=(help2man dpkg-dev)
 # The install check validates the desktop file and metainfo and reads the icons' sizes.
-test=(libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils appstream file)
+# scripts/crash-test.sh checks the store with sqlite3 and jq.
+test=(libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils appstream file sqlite3 jq)
 case $use in
     play) packages=("${play[@]}") ;;
     package) packages=("${play[@]}" "${package[@]}") ;;

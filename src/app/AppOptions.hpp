@@ -25,6 +25,8 @@ struct AppOptions {
     std::filesystem::path script;
     std::filesystem::path screenshot;
     long screenshotFrame = 1;
+    bool listBackups = false;
+    std::string restoreBackup;
 };
 
 // Parses argv. Returns an exit code to stop with (0 after --help, 2 for a bad command line)

@@ -10,7 +10,8 @@ namespace engine {
 namespace {
 
 struct LogState {
-    std::vector<LogEntry> history;
+    std::deque<LogEntry> history;
+    size_t written = 0;
     // Not registered with spdlog: each engine opens and closes its own file.
     std::unique_ptr<spdlog::logger> file;
     bool echo = true;
@@ -41,6 +42,10 @@ void Log::Write(LogLevel level, std::string_view text) {
                     spdlog::string_view_t(text.data(), text.size()));
     }
     s.history.push_back({level, std::string(text)});
+    ++s.written;
+    if (s.history.size() > Log::kHistoryLimit) {
+        s.history.pop_front();
+    }
 }
 
 void Log::SetFile(const std::filesystem::path& path) {
@@ -68,8 +73,11 @@ void Log::SetEchoToStderr(bool echo) {
     State().echo = echo;
 }
 
-const std::vector<LogEntry>& Log::History() {
+const std::deque<LogEntry>& Log::History() {
     return State().history;
+}
+size_t Log::Written() {
+    return State().written;
 }
 void Log::ClearHistory() {
     State().history.clear();
@@ -89,11 +97,14 @@ size_t Log::Count(std::string_view text) {
     return n;
 }
 
-LogCapture::LogCapture() : start_(Log::History().size()) {}
+LogCapture::LogCapture() : start_(Log::Written()) {}
 
 std::vector<LogEntry> LogCapture::Entries() const {
     const auto& h = Log::History();
-    size_t from = start_ < h.size() ? start_ : h.size();
+    // The history ends at entry Written(); what the capture saw begins at start_, unless the
+    // history has already dropped it (or was cleared).
+    size_t since = Log::Written() - start_;
+    size_t from = since < h.size() ? h.size() - since : 0;
     return {h.begin() + static_cast<std::ptrdiff_t>(from), h.end()};
 }
 

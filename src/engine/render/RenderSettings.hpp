@@ -26,7 +26,9 @@ struct RenderSettings {
     // Position of the layer in the list; unknown names sort as "Default".
     int SortingLayerIndex(std::string_view name) const;
 
-    static RenderSettings FromJson(const Json& doc);
+    // A setting of the wrong type keeps its default, logged with `where` (the file).
+    static RenderSettings FromJson(const Json& doc,
+                                   const std::string& where = "settings/render.json");
     // The defaults when the file does not exist; the environment override applies either way.
     static RenderSettings LoadIfPresent(const std::filesystem::path& file);
 };

@@ -283,8 +283,21 @@ bool Renderer::SaveScreenshot(const std::filesystem::path& file, std::string& er
     if (!shot) {
         return false;
     }
-    if (IMG_SavePNG(shot.get(), file.string().c_str()) != 0) {
-        error = "cannot write " + file.string() + ": " + IMG_GetError();
+    SDL_RWops* out = SDL_RWFromFile(file.string().c_str(), "wb");
+    if (!out) {
+        error = "cannot write " + file.string() + ": " + SDL_GetError();
+        return false;
+    }
+    // The file is buffered: a full disk often shows only when it is closed, so the close is
+    // checked as well as the writing.
+    bool written = IMG_SavePNG_RW(shot.get(), out, 0) == 0;
+    std::string cause = written ? std::string() : IMG_GetError();
+    if (SDL_RWclose(out) != 0 && written) {
+        written = false;
+        cause = SDL_GetError();
+    }
+    if (!written) {
+        error = "cannot write " + file.string() + ": " + cause;
         return false;
     }
     return true;
