@@ -105,6 +105,7 @@ int RunGame(const AppOptions& options) {
     eo.assetsDir = options.assetsDir;
     eo.dataDir = options.dataDir;
     eo.logDir = options.logDir;
+    eo.logStartLine = std::string("==== blockfield ") + AppVersion() + " starts ====";
     eo.headless = options.headless;
     eo.seed = options.seed;
     eo.fixedFrameTime = options.fixedDt.value_or(options.headless ? 1.0 / 60.0 : 0.0);
@@ -113,8 +114,6 @@ int RunGame(const AppOptions& options) {
     JavaRuntime::Install(std::make_unique<DesktopJavaRuntime>(options.ads));
 
     engine::Engine engine(eo);
-    // Marks where this run begins in a log that keeps earlier runs.
-    engine::Log::Info(std::string("==== blockfield ") + AppVersion() + " starts ====");
     if (lock.result() == DataDirLock::Result::Unlockable) {
         engine::Log::Error("数据目录无法加锁: " + lock.cause());
     }

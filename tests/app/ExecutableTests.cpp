@@ -196,6 +196,7 @@ TEST_F(ExecutableTest, WithoutADataDirTheLogGoesToTheStateFolderAndMarksEachStar
     std::string marker = "[info] ==== blockfield " BLOCKFIELD_VERSION " starts ====";
     size_t first = log.find(marker);
     ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_TRUE(log.substr(0, log.find('\n')).ends_with(marker)) << "the run's first line\n" << log;
     EXPECT_NE(log.find(marker, first + 1), std::string::npos) << "one marker a start\n" << log;
     EXPECT_TRUE(std::filesystem::exists(dir / "share" / "blockfield" / "prefs.sqlite3"));
     EXPECT_FALSE(std::filesystem::exists(dir / "share" / "blockfield" / "blockfield.log"));
