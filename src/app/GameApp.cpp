@@ -108,6 +108,8 @@ int RunGame(const AppOptions& options) {
     eo.logStartLine = std::string("==== blockfield ") + AppVersion() + " starts ====";
     eo.headless = options.headless;
     eo.seed = options.seed;
+    eo.screenWidth = options.width;
+    eo.screenHeight = options.height;
     eo.fixedFrameTime = options.fixedDt.value_or(options.headless ? 1.0 / 60.0 : 0.0);
 
     RegisterAllComponents();

@@ -211,7 +211,6 @@ void Player::OnUpdate() {
     if (desiredClimb) {
         desiredVelocity.y = maxRunSpeed * inputDirction.y;
     }
-    desiredJump = desiredJump || engine::Input::GetKeyDown(engine::KeyCode::Space);
 
     Vector2 tapped;
     if (TapWorldPoint(tapped)) {

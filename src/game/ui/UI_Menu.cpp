@@ -53,10 +53,6 @@ void UI_Menu::OnOpen() {
     UIBase::OnOpen();
     if (engine::Button* load = loadSandBoxButton.Get()) {
         load->interactable = mapService && mapService->HasMapData();
-        // Buttons draw no state of their own: the layout's "Dim" cover shows it cannot be used.
-        if (engine::GameObject* dim = load->gameObject()->Find("Dim")) {
-            dim->SetActive(!load->interactable);
-        }
     }
     ShowGold(comp.get(), userDataService, goldText);
 }
