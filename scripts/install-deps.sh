@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
     build-essential cmake pkg-config
-    libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
+    libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
     libbox2d-dev nlohmann-json3-dev libtweeny-dev libsqlite3-dev libssl-dev libstb-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libcli11-dev fonts-wqy-microhei

@@ -51,6 +51,9 @@ class Renderer final : public EngineModule {
 
     // Null for an offscreen target.
     SDL_Window* window() const { return window_; }
+    // Fills the screen with the window; an offscreen target has no window and ignores it.
+    void SetFullscreen(bool on);
+    bool fullscreen() const;
     const SpriteAtlas& atlas() const { return *atlas_; }
     const RenderSettings& settings() const { return settings_; }
     TextCache& text() { return *text_; }
