@@ -67,7 +67,7 @@ void WorldEffects::BlockPieces(const std::string& sprite, engine::Vector3 at) {
         return;
     }
     static constexpr BurstLook kPieces{8,     0.55f, 2.0f,  4.5f,    200.0f,
-                                       18.0f, 0.3f,  0.12f, kOpaque, {0.8f, 0.8f, 0.8f, 0.0f}};
+                                       18.0f, 0.4f,  0.15f, kOpaque, {0.8f, 0.8f, 0.8f, 0.0f}};
     Burst("Pieces_" + sprite, sprite, kPieces, at);
 }
 
