@@ -11,6 +11,7 @@
 #include "app/QuitOnSignal.hpp"
 #include "app/ScreenshotAtFrame.hpp"
 #include "engine/Engine.hpp"
+#include "engine/audio/AudioModule.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/input/InputSourceChain.hpp"
 #include "engine/input/SdlInputSource.hpp"
@@ -152,6 +153,8 @@ int RunGame(const AppOptions& options) {
         return 2;
     }
     engine.AddModule(std::move(renderer));
+    // Headless runs read every sound and record what the game asks for, but play nothing.
+    engine.AddModule(engine::AudioModule::Create(engine, !options.headless));
 
     engine::Json storage;
     const engine::Json* doc = LoadSceneDocument(options, engine, storage);
