@@ -11,6 +11,7 @@
 #include "app/QuitOnSignal.hpp"
 #include "app/ScreenshotAtFrame.hpp"
 #include "engine/Engine.hpp"
+#include "engine/audio/AudioModule.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/input/InputSourceChain.hpp"
 #include "engine/input/SdlInputSource.hpp"
@@ -105,16 +106,17 @@ int RunGame(const AppOptions& options) {
     eo.assetsDir = options.assetsDir;
     eo.dataDir = options.dataDir;
     eo.logDir = options.logDir;
+    eo.logStartLine = std::string("==== blockfield ") + AppVersion() + " starts ====";
     eo.headless = options.headless;
     eo.seed = options.seed;
+    eo.screenWidth = options.width;
+    eo.screenHeight = options.height;
     eo.fixedFrameTime = options.fixedDt.value_or(options.headless ? 1.0 / 60.0 : 0.0);
 
     RegisterAllComponents();
     JavaRuntime::Install(std::make_unique<DesktopJavaRuntime>(options.ads));
 
     engine::Engine engine(eo);
-    // Marks where this run begins in a log that keeps earlier runs.
-    engine::Log::Info(std::string("==== blockfield ") + AppVersion() + " starts ====");
     if (lock.result() == DataDirLock::Result::Unlockable) {
         engine::Log::Error("数据目录无法加锁: " + lock.cause());
     }
@@ -151,6 +153,8 @@ int RunGame(const AppOptions& options) {
         return 2;
     }
     engine.AddModule(std::move(renderer));
+    // Headless runs read every sound and record what the game asks for, but play nothing.
+    engine.AddModule(engine::AudioModule::Create(engine, !options.headless));
 
     engine::Json storage;
     const engine::Json* doc = LoadSceneDocument(options, engine, storage);
