@@ -11,6 +11,7 @@
 #include "app/QuitOnSignal.hpp"
 #include "app/ScreenshotAtFrame.hpp"
 #include "engine/Engine.hpp"
+#include "engine/audio/AudioModule.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/input/InputSourceChain.hpp"
 #include "engine/input/SdlInputSource.hpp"
@@ -108,6 +109,8 @@ int RunGame(const AppOptions& options) {
     eo.logStartLine = std::string("==== blockfield ") + AppVersion() + " starts ====";
     eo.headless = options.headless;
     eo.seed = options.seed;
+    eo.screenWidth = options.width;
+    eo.screenHeight = options.height;
     eo.fixedFrameTime = options.fixedDt.value_or(options.headless ? 1.0 / 60.0 : 0.0);
 
     RegisterAllComponents();
@@ -150,6 +153,8 @@ int RunGame(const AppOptions& options) {
         return 2;
     }
     engine.AddModule(std::move(renderer));
+    // Headless runs read every sound and record what the game asks for, but play nothing.
+    engine.AddModule(engine::AudioModule::Create(engine, !options.headless));
 
     engine::Json storage;
     const engine::Json* doc = LoadSceneDocument(options, engine, storage);

@@ -8,6 +8,7 @@
 #include "engine/core/Random.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 #include "engine/ui/EventSystem.hpp"
+#include "engine/ui/UINavigation.hpp"
 
 namespace engine {
 namespace {
@@ -39,6 +40,8 @@ Engine::Engine(EngineOptions options)
         PhysicsSettings::LoadIfPresent(options_.assetsDir / "settings" / "physics.json")));
     // Made before anything else can subscribe, so UI events lead each frame's update.
     AddModule(std::make_unique<EventSystem>(*this));
+    // Keys and pads go to the window in front once the pointers have had their say.
+    AddModule(std::make_unique<UINavigation>(*this));
     AddModule(std::make_unique<CameraModule>());
     gCurrent = this;
 }

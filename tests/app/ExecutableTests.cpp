@@ -96,6 +96,9 @@ TEST_F(ExecutableTest, BadCommandLinesAndUnreadableFilesGiveAMessageAndStatus2) 
         {"--no-such-option", "--no-such-option"},
         {"--frames -3", "--frames"},
         {"--ads sometimes", "--ads"},
+        {"--size 800", "--size 800 is not WIDTHxHEIGHT"},
+        {"--size 0x600", "--size 0x600"},
+        {"--size 800x600x2", "--size 800x600x2"},
         {"--frame 3", "--screenshot"},
         {"--screenshot a.png --frame 10 --frames 5", "--frame 10 is after the last frame"},
         {"--script missing.txt", "cannot read the script missing.txt"},
@@ -150,13 +153,14 @@ TEST_F(ExecutableTest, HelpDocumentsEveryOptionAndScriptCommand) {
         ReadAll(std::filesystem::path(BLOCKFIELD_SOURCE_ASSETS) / ".." / "docs" / "scripting.md");
     for (const char* word :
          {"--version", "--headless", "--frames", "--seed", "--fixed-dt", "--data-dir", "--assets",
-          "--scene", "--ads", "--script", "--screenshot", "--frame"}) {
+          "--scene", "--ads", "--script", "--screenshot", "--frame", "--size"}) {
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
     }
     for (const char* command :
          {"wait FRAMES", "wait-seconds S", "touch down|move|up ID X Y", "mouse down|up|move X Y",
-          "key down|up NAME", "tap NAME", "tap-world X Y", "sdk MESSAGE", "screenshot FILE",
-          "dump FILE", "expect-log TEXT", "quit", "status 2", "status 3"}) {
+          "key down|up NAME", "pad down|up|press BUTTON", "pad stick X Y", "tap NAME",
+          "tap-world X Y", "sdk MESSAGE", "screenshot FILE", "dump FILE", "expect-log TEXT", "quit",
+          "status 2", "status 3"}) {
         EXPECT_NE(help.out.find(command), std::string::npos) << command;
         EXPECT_NE(docs.find(command), std::string::npos) << command << " in docs/scripting.md";
     }
@@ -248,6 +252,15 @@ TEST_F(ExecutableTest, HeadlessScreenshotsShowTheSceneThroughItsCamera) {
     EXPECT_EQ(pixel(5, 5), sky);
     EXPECT_NE(pixel(640, 504), sky);
     SDL_FreeSurface(shot);
+
+    // --size sets the headless screen, and so the picture.
+    RunResult phone = Run("--size 1170x540 --screenshot phone.png --frame 2");
+    ASSERT_EQ(phone.status, 0) << phone.err;
+    SDL_Surface* tall = IMG_Load((dir / "phone.png").c_str());
+    ASSERT_NE(tall, nullptr) << IMG_GetError();
+    EXPECT_EQ(tall->w, 1170);
+    EXPECT_EQ(tall->h, 540);
+    SDL_FreeSurface(tall);
 
     RunResult scripted = RunScript("wait 2\ntap-world 1 1\nscreenshot scripted.png\n",
                                    "--scene scenes/RenderDemo.json");

@@ -124,6 +124,7 @@ class GameFixture : public ::testing::Test {
         options.assetsDir = assetsDir;
         options.dataDir = dataDir;
         options.seed = 7;
+        options.fixedFrameTime = frameSeconds;
         eng = std::make_unique<engine::Engine>(options);
         keys = new ScriptedKeys();
         eng->SetInputSource(std::unique_ptr<engine::InputSource>(keys));
@@ -177,6 +178,9 @@ class GameFixture : public ::testing::Test {
         ground->SetPosition({0.0f, -0.5f, 0.0f});
         ground->AddComponent<engine::BoxCollider2D>();
     }
+
+    // The fixed frame time of the next CreateEngine; long runs of game time take larger frames.
+    double frameSeconds = 1.0 / 60.0;
 
     engine::Scene& scene() { return eng->scene(); }
     GameLanuncher& launcher() { return *GameLanuncher::Ins(); }

@@ -165,9 +165,18 @@ void Renderer::LateUpdate() {
     }
 }
 
+bool Renderer::fullscreen() const {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+void Renderer::SetFullscreen(bool on) {
+    if (window_ && on != fullscreen()) {
+        SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    }
+}
+
 void Renderer::ToggleFullscreen() {
-    bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SetFullscreen(!fullscreen());
 }
 
 void Renderer::Render() {
@@ -249,7 +258,7 @@ void Renderer::DrawFrame() {
                            ChannelByte(background.b), 255);
     SDL_RenderClear(renderer_);
     if (camera) {
-        painter_.BeginWorld(camera->gameObject()->position().xy(), camera->pixelsPerUnit());
+        painter_.BeginWorld(camera->viewCentre(), camera->pixelsPerUnit());
         for (const WorldItem& item : world_) {
             item.drawable->Draw(painter_);
         }
