@@ -152,8 +152,8 @@ TEST_F(ExecutableTest, HelpDocumentsEveryOptionAndScriptCommand) {
     std::string docs =
         ReadAll(std::filesystem::path(BLOCKFIELD_SOURCE_ASSETS) / ".." / "docs" / "scripting.md");
     for (const char* word :
-         {"--headless", "--frames", "--seed", "--fixed-dt", "--data-dir", "--assets", "--scene",
-          "--ads", "--script", "--screenshot", "--frame", "--size"}) {
+         {"--version", "--headless", "--frames", "--seed", "--fixed-dt", "--data-dir", "--assets",
+          "--scene", "--ads", "--script", "--screenshot", "--frame", "--size"}) {
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
     }
     for (const char* command :
