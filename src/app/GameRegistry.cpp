@@ -37,6 +37,7 @@
 #include "game/ui/UI_Settings.hpp"
 #include "game/ui/UI_SkinItem.hpp"
 #include "game/ui/UI_SkinMenu.hpp"
+#include "game/ui/UI_StoreNotice.hpp"
 #include "game/ui/UI_Turntable.hpp"
 #include "game/ui/UI_TurntableItem.hpp"
 #include "game/ui/UI_TurntableReward.hpp"
@@ -100,5 +101,6 @@ void RegisterAllComponents() {
     r.Register<UI_CompositeViewItem>("UI_CompositeViewItem");
     r.Register<UI_CompositeItem>("UI_CompositeItem");
     r.Register<UI_GiftMenu>("UI_GiftMenu");
+    r.Register<UI_StoreNotice>("UI_StoreNotice");
     r.Register<VelmorGesture>("VelmorGesture");
 }

@@ -21,7 +21,10 @@ Engine::Engine(EngineOptions options)
     std::error_code ec;
     std::filesystem::create_directories(options_.dataDir, ec);
     if (options_.logToFile) {
-        Log::SetFile(options_.dataDir / "blockfield.log");
+        const std::filesystem::path& logDir =
+            options_.logDir.empty() ? options_.dataDir : options_.logDir;
+        std::filesystem::create_directories(logDir, ec);
+        Log::SetFile(logDir / "blockfield.log");
     }
     Random::InitState(options_.seed);
     templates_ = std::make_unique<TemplateLibrary>(options_.assetsDir);

@@ -26,6 +26,8 @@ namespace engine {
 struct EngineOptions {
     std::filesystem::path assetsDir;
     std::filesystem::path dataDir;
+    // Folder of blockfield.log; empty keeps the log in dataDir.
+    std::filesystem::path logDir;
     bool headless = true;
     // Seconds per frame; 0 measures real time (windowed play).
     double fixedFrameTime = 1.0 / 60.0;

@@ -129,7 +129,8 @@ TEST_F(ItemServiceTest, DuplicateIdsKeepTheFirstRowAndMalformedDropRowsEndTheTab
     EXPECT_EQ(log.Count("物品配置表中含有相同ID: 4 请检查Json ItemConfigs"), 2u);
     EXPECT_EQ(items->GetItemConfig(4)->Stacked, 1);
     // A member of the wrong type keeps its zero value and the rest of the row is read.
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "字段类型错误: ItemConfig.CanPlace"));
+    EXPECT_TRUE(
+        log.Contains(LogLevel::Error, "字段类型错误: tables/ItemConfigs.json configs[2].CanPlace"));
     EXPECT_EQ(items->GetItemConfig(6)->CanPlace, 0);
     EXPECT_EQ(items->GetItemConfig(6)->BlockSpriteIndex, 6);
 

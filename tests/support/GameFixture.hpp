@@ -20,6 +20,7 @@
 #include "engine/physics/BoxCollider2D.hpp"
 #include "engine/scene/Layers.hpp"
 #include "engine/storage/PreferenceStore.hpp"
+#include "engine/storage/StoreBackups.hpp"
 #include "game/core/GameLanuncher.hpp"
 #include "game/platform/DesktopJavaRuntime.hpp"
 #include "support/EngineFixture.hpp"
@@ -93,6 +94,17 @@ class GameFixture : public ::testing::Test {
             return eng->prefs().GetString(key);
         }
         return engine::PreferenceStore(dataDir / "prefs.sqlite3").GetString(key);
+    }
+    // The backups the game kept of a record it could not use, oldest first, and the newest's text.
+    std::vector<std::string> Backups(const std::string& key) {
+        if (eng) {
+            return engine::StoreBackups::Of(eng->prefs(), key);
+        }
+        return engine::StoreBackups::Of(engine::PreferenceStore(dataDir / "prefs.sqlite3"), key);
+    }
+    std::string NewestBackup(const std::string& key) {
+        std::vector<std::string> names = Backups(key);
+        return names.empty() ? "" : StoredText(names.back());
     }
     bool HasStored(const std::string& key) {
         if (eng) {

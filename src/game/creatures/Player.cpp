@@ -31,7 +31,11 @@ namespace {
 constexpr int kWeaponType = 1;
 constexpr int kFoodType = 2;
 constexpr int kKeyBlockType = 3;
-// The guide: breaking the key block is step 2, picking up a weapon steps 3 and 4.
+// The guide: breaking the key block is step 2, picking up a weapon steps 3 and 4. Step 1
+// waits for a grab of the on-screen joystick, which a player walking with the keys never makes;
+// breaking the key block at step 1 moves the guide on all the same, or such a player could
+// never finish it.
+constexpr int kGuideFirstStep = 1;
 constexpr int kGuideBreakStep = 2;
 constexpr int kGuidePickStep = 3;
 constexpr int kGuideLastPickStep = 4;
@@ -328,7 +332,8 @@ void Player::BreakBlock(BaseBlock& block) {
     } else if (userDataService) {
         SendGAEvent("level_click_" + SDKManager::GetGAIntString(userDataService->GetLevel()));
     }
-    if (itemType == kKeyBlockType && userData && userData->guideStep == kGuideBreakStep) {
+    if (itemType == kKeyBlockType && userData && userData->guideStep >= kGuideFirstStep &&
+        userData->guideStep <= kGuideBreakStep) {
         userDataService->SetGuideStep(kGuidePickStep);
         Bus().ExecutionEvent(eGlobalEvent::UI_GameProcessing_UpdateGuideFinger);
     }
