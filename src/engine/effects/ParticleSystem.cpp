@@ -14,6 +14,7 @@ ParticleSystem::ParticleSystem() {
 }
 
 void ParticleSystem::Awake() {
+    WorldDrawable::Awake();
     if (playOnAwake) {
         Play();
     }
