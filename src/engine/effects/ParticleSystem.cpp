@@ -18,6 +18,7 @@ float ParticleSystem::Pick(float low, float high) {
 }
 
 void ParticleSystem::Awake() {
+    WorldDrawable::Awake();
     if (playOnAwake) {
         Play();
     }

@@ -54,6 +54,7 @@ class ParticleSystem : public WorldDrawable {
     const std::vector<Particle>& particles() const { return particles_; }
 
     void Awake() override;
+    bool StaysNearItsObject() const override { return false; }
     void Update() override;
     void Draw(WorldPainter& painter) override;
     void Fields(FieldVisitor& v) override;

@@ -131,6 +131,7 @@ RectTransform* Canvas::rectTransform() const {
 }
 
 void Canvas::Awake() {
+    ScreenDrawable::Awake();
     WantUpdate();
     if (!rectTransform()) {
         gameObject()->AddComponent<RectTransform>();
