@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "engine/core/Json.hpp"
+#include "engine/storage/PreferenceStore.hpp"
 #include "support/EngineFixture.hpp"
 
 namespace {
@@ -74,6 +75,40 @@ TEST_F(ExecutableTest, ExpectLogPassesWith0AndFailsWith3NamingTheLine) {
     EXPECT_NE(bad.err.find("play.txt:3: expect-log"), std::string::npos) << bad.err;
 }
 
+TEST_F(ExecutableTest, AScriptSavedWithAByteOrderMarkRuns) {
+    RunResult r = RunScript("\xEF\xBB\xBFwait 5\r\nexpect-log 所有服务异步加载完成\r\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
+TEST_F(ExecutableTest, ADamagedSavedWorldIsMendedKeptAsideAndPlayedFromTheMenu) {
+    // A floor, a coordinate no float holds and a pile of blocks in one cell.
+    std::string blocks;
+    std::string ids;
+    for (int x = -8; x <= 8; ++x) {
+        blocks += R"({"x": )" + std::to_string(x) + R"(, "y": -1, "z": 0},)";
+        ids += "1,";
+    }
+    for (int i = 0; i < 2000; ++i) {
+        blocks += R"({"x": 2, "y": 0, "z": 0},)";
+        ids += "4,";
+    }
+    const std::string stored = R"({"sandBoxTime": 300.0, "sandBoxDay": 1,
+        "playerPosition": {"x": 0, "y": 1, "z": 0}, "playerRebirthPoint": {"x": 0, "y": 1, "z": 0},
+        "monsterPositions": [{"x": 1e39, "y": 0, "z": 0}], "monsterTypes": ["Enemey_0"],
+        "monsterHP": [5], "blockPositions": [)" +
+                               blocks + R"({"x": 1e39, "y": -1, "z": 0}], "blockIDs": [)" + ids +
+                               "1]}";
+    std::filesystem::create_directories(dir / "data");
+    engine::PreferenceStore(dir / "data" / "prefs.sqlite3").SetString("MapData", stored);
+    RunResult r = RunScript(
+        "wait 30\ntap LoadSandBoxButton\nwait 120\nscreenshot world.png\n"
+        "expect-log 沙盒存档修复: 舍弃 block[2017]\nexpect-log 同一格中多余的方块 1999 个已舍弃\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(dir / "world.png"));
+    EXPECT_EQ(engine::PreferenceStore(dir / "data" / "prefs.sqlite3").GetString("MapData.corrupt"),
+              stored);
+}
+
 TEST_F(ExecutableTest, ScriptErrorsExitWith2NamingEachLine) {
     RunResult parse = RunScript("wait 1\nwiat 2\nkey down hyper\n");
     EXPECT_EQ(parse.status, 2);
@@ -102,6 +137,11 @@ TEST_F(ExecutableTest, BadCommandLinesAndUnreadableFilesGiveAMessageAndStatus2) 
         {"--frame 3", "--screenshot"},
         {"--screenshot a.png --frame 10 --frames 5", "--frame 10 is after the last frame"},
         {"--script missing.txt", "cannot read the script missing.txt"},
+        {"--script .", "cannot read the script .: it is a folder"},
+        {"--script /dev/zero", "cannot read the script /dev/zero: it is larger than"},
+        {"--fixed-dt nan", "not a finite number: nan"},
+        {"--fixed-dt inf", "not a finite number: inf"},
+        {"--screenshot /dev/full", "cannot write /dev/full"},
         {"--scene missing.json", "cannot read the scene document missing.json"},
         {"--scene /nowhere/missing.json", "cannot read the scene document /nowhere/missing.json"},
         {"--scene broken.json", "broken.json is not a JSON object"},
