@@ -14,6 +14,7 @@
 #include "engine/render/Renderer.hpp"
 #include "engine/script/Script.hpp"
 #include "engine/script/ScriptInputSource.hpp"
+#include "game/ui/LanguageService.hpp"
 
 namespace {
 
@@ -96,6 +97,15 @@ int RunGame(const AppOptions& options) {
     JavaRuntime::Install(std::make_unique<DesktopJavaRuntime>(options.ads));
 
     engine::Engine engine(eo);
+    if (!options.language.empty()) {
+        if (!std::filesystem::exists(options.assetsDir / "languages" /
+                                     (options.language + ".json"))) {
+            Complain("--lang " + options.language + ": no such language in " +
+                     (options.assetsDir / "languages").string());
+            return 2;
+        }
+        engine.prefs().SetString(LanguageService::kPreferenceKey, options.language);
+    }
     AppScriptHost host;
     // The input source exists before the scene, so expect-log sees the start-up lines.
     auto inputs = std::make_unique<engine::InputSourceChain>();
