@@ -114,6 +114,11 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out) {
     app.add_option("--size", size,
                    "Size of the window, or of the headless screen, in pixels (default 1280x720)")
         ->type_name("WxH");
+    app.add_option("--lang", out.language,
+                   "Language of the interface, kept for later runs: zh (Chinese) or en "
+                   "(English); without it the saved choice, or on the first start the system's "
+                   "locale")
+        ->type_name("CODE");
     app.add_option("--seed", out.seed, "Seed of the random generator (default 1)")->type_name("N");
     app.add_option("--fixed-dt", out.fixedDt, "Fixed frame time in seconds")
         ->type_name("S")

@@ -19,6 +19,7 @@
 #include "engine/script/Script.hpp"
 #include "engine/script/ScriptFile.hpp"
 #include "engine/script/ScriptInputSource.hpp"
+#include "game/ui/LanguageService.hpp"
 
 namespace {
 
@@ -121,6 +122,15 @@ int RunGame(const AppOptions& options) {
         engine::Log::Error("数据目录无法加锁: " + lock.cause());
     }
     engine.AddModule(std::make_unique<QuitOnSignal>(engine));
+    if (!options.language.empty()) {
+        if (!std::filesystem::exists(options.assetsDir / "languages" /
+                                     (options.language + ".json"))) {
+            Complain("--lang " + options.language + ": no such language in " +
+                     (options.assetsDir / "languages").string());
+            return 2;
+        }
+        engine.prefs().SetString(LanguageService::kPreferenceKey, options.language);
+    }
     AppScriptHost host;
     // The input source exists before the scene, so expect-log sees the start-up lines.
     auto inputs = std::make_unique<engine::InputSourceChain>();

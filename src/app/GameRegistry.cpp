@@ -15,7 +15,9 @@
 #include "game/platform/SimulatedAd.hpp"
 #include "game/platform/UnionSdkCallback.hpp"
 #include "game/platform/VelmorGesture.hpp"
+#include "game/ui/AutoLanguageText.hpp"
 #include "game/ui/HudFeedback.hpp"
+#include "game/ui/LanguageService.hpp"
 #include "game/ui/UIManager.hpp"
 #include "game/ui/UIPointerHandler.hpp"
 #include "game/ui/UI_CompositeItem.hpp"
@@ -78,6 +80,8 @@ void RegisterAllComponents() {
     r.Register<PlayerManager>("PlayerManager");
     r.Register<UIManager>("UIManager");
     r.Register<UIPointerHandler>("UIPointerHandler");
+    r.Register<LanguageService>("LanguageService");
+    r.Register<AutoLanguageText>("AutoLanguageText");
     r.Register<UI_HelpMenu>("UI_HelpMenu");
     r.Register<UI_ItemListItem>("UI_ItemListItem");
     r.Register<UI_GameProcessing>("UI_GameProcessing");

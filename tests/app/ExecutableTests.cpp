@@ -132,6 +132,7 @@ TEST_F(ExecutableTest, BadCommandLinesAndUnreadableFilesGiveAMessageAndStatus2) 
         {"--frames -3", "--frames"},
         {"--ads sometimes", "--ads"},
         {"--size 800", "--size 800 is not WIDTHxHEIGHT"},
+        {"--lang xx", "--lang xx: no such language"},
         {"--size 0x600", "--size 0x600"},
         {"--size 800x600x2", "--size 800x600x2"},
         {"--frame 3", "--screenshot"},
@@ -193,7 +194,7 @@ TEST_F(ExecutableTest, HelpDocumentsEveryOptionAndScriptCommand) {
         ReadAll(std::filesystem::path(BLOCKFIELD_SOURCE_ASSETS) / ".." / "docs" / "scripting.md");
     for (const char* word :
          {"--version", "--headless", "--frames", "--seed", "--fixed-dt", "--data-dir", "--assets",
-          "--scene", "--ads", "--script", "--screenshot", "--frame", "--size"}) {
+          "--scene", "--ads", "--script", "--screenshot", "--frame", "--size", "--lang"}) {
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
     }
     for (const char* command :
@@ -381,4 +382,17 @@ TEST_F(ExecutableTest, AScriptTapClicksTheButtonUnderTheObjectsCentre) {
     ASSERT_EQ(panel["name"], "UI_TestPanel");
     EXPECT_EQ(panel["components"][0]["type"], "RectTransform");
     EXPECT_EQ(panel["components"][0]["sizeDelta"], engine::Json::parse("[800.0, 600.0]"));
+}
+
+TEST_F(ExecutableTest, LangChoosesTheLanguageAndKeepsTheChoice) {
+    RunResult english = RunScript("wait 3\ndump menu.json\n", "--lang en");
+    ASSERT_EQ(english.status, 0) << english.err;
+    EXPECT_NE(ReadAll(dir / "menu.json").find("\"Play level\""), std::string::npos);
+    // The next start, without the option, speaks English still.
+    RunResult again = RunScript("wait 3\ndump again.json\n");
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(ReadAll(dir / "again.json").find("\"Play level\""), std::string::npos);
+    RunResult chinese = RunScript("wait 3\ndump zh.json\n", "--lang zh");
+    ASSERT_EQ(chinese.status, 0) << chinese.err;
+    EXPECT_NE(ReadAll(dir / "zh.json").find("\"开始关卡\""), std::string::npos);
 }

@@ -7,6 +7,7 @@
 #include "engine/ui/InputScope.hpp"
 #include "engine/ui/UINavigation.hpp"
 #include "game/core/GameLanuncher.hpp"
+#include "game/ui/LanguageService.hpp"
 
 void UIBase::Fields(engine::FieldVisitor& v) {
     v.Field("isOpening", isOpening);
@@ -26,6 +27,15 @@ void UIBase::Init() {
         screenWidth = canvas->size().x;
     }
     disablePosition = engine::Vector2{1.5f * screenWidth, 0.0f};
+    languageFollow_.Dispose();
+    if (LanguageService* language = LanguageService::Ins()) {
+        engine::Ref<UIBase> self = this;
+        languageFollow_ = language->OnLanguageChange().Subscribe([self](const std::string&) {
+            if (UIBase* window = self.Get(); window && window->isOpening) {
+                window->OnLanguageChanged();
+            }
+        });
+    }
     PlacePanel(isOpening ? enablePosition : disablePosition);
 }
 
@@ -56,6 +66,7 @@ bool UIBase::IsInFront() const {
 }
 
 void UIBase::OnDestroy() {
+    languageFollow_.Dispose();
     if (comp) {
         comp->Dispose();
     }

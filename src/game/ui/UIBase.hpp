@@ -27,6 +27,9 @@ class UIBase : public engine::Component {
     virtual void Init();
     virtual void OnOpen();
     virtual void OnClose();
+    // The player switched languages while the window is open: texts the window builds in code
+    // are built again (those of the layout follow by themselves).
+    virtual void OnLanguageChanged() {}
 
     // Forward to the window manager, for windows that open or close themselves and others.
     template <class T>
@@ -46,6 +49,8 @@ class UIBase : public engine::Component {
 
   private:
     void PlacePanel(engine::Vector2 position);
+
+    engine::Disposable languageFollow_;
 };
 
 // The manager's header completes the forwarding templates above.

@@ -15,6 +15,7 @@
 #include "game/data/ItemService.hpp"
 #include "game/data/UserDataService.hpp"
 #include "game/platform/SDKManager.hpp"
+#include "game/ui/LanguageService.hpp"
 #include "game/ui/UI_GamePause.hpp"
 #include "game/ui/UI_Packer.hpp"
 #include "game/ui/WindowHooks.hpp"
@@ -539,9 +540,9 @@ void UI_GameProcessing::UpdateLevelInfo() {
     }
     if (IsSandBox()) {
         int day = backGroupManager ? backGroupManager->GetTotalDay() : 0;
-        text->SetText("第" + std::to_string(day) + "天");
+        text->SetText(TrFormat("第{0}天", std::to_string(day)));
     } else {
-        text->SetText("关卡 " + std::to_string(userData ? userData->level : 0));
+        text->SetText(TrFormat("关卡 {0}", std::to_string(userData ? userData->level : 0)));
     }
 }
 
@@ -623,7 +624,7 @@ void UI_GameProcessing::TrackGuideBlock() {
 
 void UI_GameProcessing::OnSleepClick() {
     if (backGroupManager && backGroupManager->isDay()) {
-        ShowTips("你只能在晚上睡觉");
+        ShowTips(Tr("你只能在晚上睡觉"));
         return;
     }
     Raise(eGlobalEvent::PlayerSleep);

@@ -288,7 +288,8 @@ TEST_F(BackpackTest, ALockedRecipeIsNeverCraftedEvenIfItsButtonWasLeftOn) {
     OpenBackpack(true);
     Give(0, 308, 6);  // crystals; recipe 18 costs 250 gold
     UI_CompositeItem* row = RowOf(18);
-    row->clickButton->interactable = true;  // as left by the open recipe it showed before
+    EXPECT_FALSE(row->clickButton->interactable) << "locked, it looks unusable though stocked";
+    row->clickButton->interactable = true;  // as if something had left it on
     row->OnClickComposite();
     EXPECT_EQ(Slots()[0], (ItemData{308, 6}));
     EXPECT_TRUE(std::none_of(Slots().begin(), Slots().end(),

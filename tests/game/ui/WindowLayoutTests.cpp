@@ -1,7 +1,8 @@
 // Every window of the real game laid out on the phone and tablet shapes players have: nothing
 // of the window in front lies (even partly) off the screen, and no two of its buttons overlap.
-// With BLOCKFIELD_SCREENS_DIR set, the run also photographs each window at 16:9 and 20:9 into
-// that folder (scripts/screens.sh does this for docs/screens/).
+// Every language is tried. With BLOCKFIELD_SCREENS_DIR set, the run also photographs each
+// window at 16:9 and 20:9 in each language into that folder (scripts/screens.sh does this for
+// docs/screens/).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -19,7 +20,9 @@
 #include "engine/ui/UINavigation.hpp"
 #include "game/core/GameService.hpp"
 #include "game/core/GlobalEvent.hpp"
+#include "game/creatures/Player.hpp"
 #include "game/creatures/PlayerManager.hpp"
+#include "game/ui/LanguageService.hpp"
 #include "game/ui/UIManager.hpp"
 #include "game/ui/UI_Confirm.hpp"
 #include "game/ui/UI_Finished.hpp"
@@ -246,26 +249,32 @@ class WindowLayoutTest : public GameFixture {
 };
 
 TEST_F(WindowLayoutTest, EveryWindowFitsEveryScreenShapeWithoutOverlappingButtons) {
-    for (const Shape& shape : kShapes) {
-        SCOPED_TRACE(shape.name);
-        eng->SetScreenSize(shape.width, shape.height);
-        for (const Scene& scene : Scenes()) {
-            SCOPED_TRACE(scene.name);
-            scene.open();
-            Frames(3);
-            for (const std::string& fault : LayoutFaults()) {
-                ADD_FAILURE() << fault;
-            }
-            Photograph(shape, scene.name);
-            // Back to the menu for the next one: every window closed again.
-            ui->CloseHelpMenu();
-            for (auto& [name, window] : ui->allUIBase) {
-                if (window && window->isOpening && name != "UI_Menu") {
-                    window->OnClose();
+    // Each language in turn: a longer text must not push anything off the screen either.
+    for (const LanguageService::Language& spoken : LanguageService::Ins()->Languages()) {
+        SCOPED_TRACE(spoken.code);
+        LanguageService::Ins()->SetLanguage(spoken.code);
+        language = spoken.code;
+        for (const Shape& shape : kShapes) {
+            SCOPED_TRACE(shape.name);
+            eng->SetScreenSize(shape.width, shape.height);
+            for (const Scene& scene : Scenes()) {
+                SCOPED_TRACE(scene.name);
+                scene.open();
+                Frames(3);
+                for (const std::string& fault : LayoutFaults()) {
+                    ADD_FAILURE() << fault;
                 }
+                Photograph(shape, scene.name);
+                // Back to the menu for the next one: every window closed again.
+                ui->CloseHelpMenu();
+                for (auto& [name, window] : ui->allUIBase) {
+                    if (window && window->isOpening && name != "UI_Menu") {
+                        window->OnClose();
+                    }
+                }
+                game->GameNotStarted();
+                Frames(2);
             }
-            game->GameNotStarted();
-            Frames(2);
         }
     }
 }
@@ -302,5 +311,27 @@ TEST_F(WindowLayoutTest, TheMenuKeepsItsTitleClearAndHidesTheWaitingPlayer) {
                 camera->WorldToScreenPoint(player->position().xy() + engine::Vector2{0.0f, up});
             EXPECT_TRUE(board.Contains(at)) << "the player shows at " << up << " units up";
         }
+    }
+}
+
+TEST_F(WindowLayoutTest, TheJoystickAreaStaysClearOfThePlayersTapReach) {
+    game->GameProcessing(false);
+    ui->CloseWindows<UI_Menu>();
+    Player* player = Manager<PlayerManager>()->GetPlayer();
+    engine::RectTransform* area = ui->GetWindows<UI_GameProcessing>()->myJoystickRoot.Get();
+    for (const Shape& shape : kShapes) {
+        SCOPED_TRACE(shape.name);
+        eng->SetScreenSize(shape.width, shape.height);
+        Frames(60);
+        // Taps count within clickRaduis of the chest, a unit above the feet.
+        engine::Camera* camera = engine::Camera::main();
+        engine::Vector2 chest = player->gameObject()->position().xy() + engine::Vector2{0, 1};
+        float reach = player->clickRaduis;
+        engine::Vector2 low = camera->WorldToScreenPoint(chest - engine::Vector2{reach, reach});
+        engine::Vector2 high = camera->WorldToScreenPoint(chest + engine::Vector2{reach, reach});
+        engine::Rect stick = area->screenRect();
+        EXPECT_TRUE(stick.x + stick.width < low.x || stick.y + stick.height < low.y)
+            << "the joystick area reaches " << Describe(stick) << ", the taps start at " << low.x
+            << ", " << low.y << " (up to " << high.x << ", " << high.y << ")";
     }
 }
