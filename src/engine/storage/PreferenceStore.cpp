@@ -4,8 +4,20 @@
 
 #include "engine/core/Log.hpp"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace engine {
 namespace {
+
+// In the browser the data folder lives in memory, mirrored to IndexedDB by the page; each
+// committed write is mirrored at once, so what a desktop run would have on disk survives a reload.
+void PersistDataFolder() {
+#ifdef __EMSCRIPTEN__
+    EM_ASM({ blockfieldPersistDataFolder(); });
+#endif
+}
 
 // A prepared statement that finalises itself.
 class Statement {
@@ -43,12 +55,20 @@ PreferenceStore::PreferenceStore(const std::filesystem::path& file) {
         return;
     }
     sqlite3_busy_timeout(db_, 2000);
+#ifdef __EMSCRIPTEN__
+    // A write-ahead log needs memory shared through its -shm file, which the browser's
+    // in-memory folder only imitates: a reload could read a stale index and miss the last
+    // saves. The rollback journal keeps each write whole without it.
+    const char* setup =
+        "PRAGMA journal_mode=DELETE;"
+        "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY, value TEXT NOT NULL);";
+#else
+    const char* setup =
+        "PRAGMA journal_mode=WAL;"
+        "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY, value TEXT NOT NULL);";
+#endif
     char* err = nullptr;
-    if (sqlite3_exec(
-            db_,
-            "PRAGMA journal_mode=WAL;"
-            "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY, value TEXT NOT NULL);",
-            nullptr, nullptr, &err) != SQLITE_OK) {
+    if (sqlite3_exec(db_, setup, nullptr, nullptr, &err) != SQLITE_OK) {
         Log::Error(std::string("偏好存储初始化失败: ") + (err ? err : ""));
         sqlite3_free(err);
         sqlite3_close(db_);
@@ -103,6 +123,7 @@ bool PreferenceStore::SetString(const std::string& key, const std::string& value
         Log::Error(std::string("偏好存储写入失败: ") + sqlite3_errmsg(db_));
         return false;
     }
+    PersistDataFolder();
     return true;
 }
 
@@ -115,7 +136,11 @@ bool PreferenceStore::DeleteKey(const std::string& key) {
         return false;
     }
     st.Bind(1, key);
-    return sqlite3_step(st.get()) == SQLITE_DONE;
+    if (sqlite3_step(st.get()) != SQLITE_DONE) {
+        return false;
+    }
+    PersistDataFolder();
+    return true;
 }
 
 }  // namespace engine
