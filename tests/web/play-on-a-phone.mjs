@@ -1,8 +1,9 @@
 // Plays the built page as a phone would: a landscape touch screen, fingers only. It starts a
-// level with taps, walks right with the joystick while a second finger jumps, breaks the
-// treasure block, kills the shambler, then reloads the page and checks that the won level was
-// kept. Any console error, page error or failed request fails the run. Screenshots of each step
-// land in the screenshot folder; the start time is measured once more on a throttled network.
+// level with taps, beats the shambler, walks right with the joystick while a second finger
+// jumps, breaks the treasure block and picks up its gold; then the page is hidden (the phone's
+// owner switching apps, when the game saves), reloaded, and the gold must still be there.
+// Last, held upright, the page must ask to be turned. Any console error, page error or failed
+// request fails the run. Screenshots of each step land in the screenshot folder.
 //
 //   node play-on-a-phone.mjs GAME_FOLDER SCREENSHOT_FOLDER
 import { mkdir, rm, writeFile } from "node:fs/promises";
@@ -146,20 +147,29 @@ try {
   await screenshot("menu");
   const goldBefore = await menuGold();
   await playLevelOne();
-  // The phone's owner switches to another tab: the game goes to the background and saves,
-  // as it does when a phone's app is left. Once the browser holds the save, the page reloads.
-  const otherTab = await page.context().newPage();
-  await otherTab.bringToFront();
-  await sleep(500);
+  // The phone's owner switches to another app: the page is hidden, and the game saves as a
+  // phone's app does when it goes to the background. Headless Chromium never hides a tab, so
+  // the test announces it the way the browser would. Once the browser holds the save, the page
+  // reloads.
+  await page.evaluate(() => {
+    Object.defineProperty(document, "hidden", { configurable: true, get: () => true });
+    Object.defineProperty(document, "visibilityState", { configurable: true, get: () => "hidden" });
+    document.dispatchEvent(new Event("visibilitychange"));
+  });
+  await sleep(300);
   await page.waitForFunction(() => !Module.dataFolderBusy(), null, { timeout: 10000 });
-  await otherTab.close();
-  await page.bringToFront();
   await loadPage();
   await screenshot("menu-after-reload");
   check(!goldBefore.equals(await menuGold()), "the gold picked up is gone after a reload");
   await fingers.tap(...spots.startLevel);
   await sleep(2500);
   await screenshot("level-again");
+  // Held upright, the phone is asked to turn.
+  await page.setViewportSize({ width: phoneScreen.height, height: phoneScreen.width });
+  await sleep(500);
+  await screenshot("held-upright");
+  const hint = await page.evaluate(() => getComputedStyle(document.getElementById("turn")).display);
+  check(hint !== "none", "no turn-your-phone hint in portrait");
   check(problems.length === 0, problems.join("\n"));
   console.log("played level 1 on a phone's touch screen and found its gold after a reload");
 } catch (error) {
