@@ -21,6 +21,20 @@
 #include "engine/script/ScriptInputSource.hpp"
 #include "game/ui/LanguageService.hpp"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include "game/core/GameLanuncher.hpp"
+
+// The page calls this when it is hidden or shown again: to a phone's browser that is the app
+// going to the background and coming back.
+extern "C" EMSCRIPTEN_KEEPALIVE void blockfield_page_hidden(int hidden) {
+    if (engine::Engine::HasCurrent()) {
+        engine::Engine::Current().ApplicationPause(hidden != 0);
+    }
+}
+#endif
+
 namespace {
 
 void Complain(const std::string& message) {
@@ -117,6 +131,12 @@ int RunGame(const AppOptions& options) {
     RegisterAllComponents();
     JavaRuntime::Install(std::make_unique<DesktopJavaRuntime>(options.ads));
 
+#ifdef __EMSCRIPTEN__
+    // The browser calls every frame after this function's stack is gone, so what the frames use
+    // lives on the heap, for as long as the page does.
+    engine::Engine& engine = *new engine::Engine(eo);
+    AppScriptHost& host = *new AppScriptHost;
+#else
     engine::Engine engine(eo);
     if (lock.result() == DataDirLock::Result::Unlockable) {
         engine::Log::Error("数据目录无法加锁: " + lock.cause());
@@ -132,6 +152,7 @@ int RunGame(const AppOptions& options) {
         engine.prefs().SetString(LanguageService::kPreferenceKey, options.language);
     }
     AppScriptHost host;
+#endif
     // The input source exists before the scene, so expect-log sees the start-up lines.
     auto inputs = std::make_unique<engine::InputSourceChain>();
     engine::ScriptInputSource* scriptSource = nullptr;
@@ -186,6 +207,17 @@ int RunGame(const AppOptions& options) {
         }
     }
 
+#ifdef __EMSCRIPTEN__
+    // The page's loading bar follows the launcher's asynchronous loads to the end.
+    engine::Disposable loadProgress = engine::EveryUpdate([finished = false]() mutable {
+        const GameLanuncher* launcher = GameLanuncher::Ins();
+        if (finished || !launcher) {
+            return;
+        }
+        finished = launcher->allProgramLoadDone;
+        EM_ASM({ blockfieldLoadProgress($0, $1); }, launcher->GetAsyncLoadProgress(), finished);
+    });
+#endif
     int status = engine.Run(frames);
     if (scriptSource && scriptSource->failure()) {
         const auto& f = *scriptSource->failure();

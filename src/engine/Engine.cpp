@@ -3,6 +3,10 @@
 #include <chrono>
 #include <thread>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "engine/camera/CameraModule.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Random.hpp"
@@ -133,6 +137,37 @@ void Engine::RunFrames(int count) {
     }
 }
 
+#ifdef __EMSCRIPTEN__
+// The browser owns the frame loop: one frame per animation frame. Run never returns to its
+// caller, whose stack is left as it is, so what the caller made stays alive while the page runs.
+int Engine::Run(long maxFrames) {
+    struct Loop {
+        Engine* engine;
+        long framesLeft;
+        double lastMilliseconds;
+    };
+    static Loop loop;
+    loop = {this, maxFrames, emscripten_get_now()};
+    emscripten_set_main_loop_arg(
+        [](void* arg) {
+            auto& l = *static_cast<Loop*>(arg);
+            Engine& e = *l.engine;
+            double now = emscripten_get_now();
+            double realDelta = (now - l.lastMilliseconds) / 1000.0;
+            l.lastMilliseconds = now;
+            e.RunFrame(e.options_.fixedFrameTime > 0.0 ? e.options_.fixedFrameTime : realDelta);
+            if (l.framesLeft > 0) {
+                --l.framesLeft;
+            }
+            if (e.quitRequested_ || l.framesLeft == 0) {
+                e.ApplicationQuit();
+                emscripten_cancel_main_loop();
+            }
+        },
+        &loop, 0, true);
+    return exitCode_;
+}
+#else
 int Engine::Run(long maxFrames) {
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
@@ -153,6 +188,7 @@ int Engine::Run(long maxFrames) {
     ApplicationQuit();
     return exitCode_;
 }
+#endif
 
 void Engine::Quit(int exitCode) {
     if (!quitRequested_) {

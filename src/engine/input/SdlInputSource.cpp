@@ -128,8 +128,20 @@ Vector2 SdlInputSource::FingerToPixels(float x, float y) const {
             (1.0f - y) * static_cast<float>(engine_.screenHeight())};
 }
 
-Vector2 SdlInputSource::MouseToPixels(int x, int y) const {
-    return {static_cast<float>(x), static_cast<float>(engine_.screenHeight() - y)};
+Vector2 SdlInputSource::MouseToPixels(Uint32 windowId, int x, int y) const {
+    float scaleX = 1.0f;
+    float scaleY = 1.0f;
+    int windowWidth = 0;
+    int windowHeight = 0;
+    if (SDL_Window* window = SDL_GetWindowFromID(windowId)) {
+        SDL_GetWindowSize(window, &windowWidth, &windowHeight);
+    }
+    if (windowWidth > 0 && windowHeight > 0) {
+        scaleX = static_cast<float>(engine_.screenWidth()) / static_cast<float>(windowWidth);
+        scaleY = static_cast<float>(engine_.screenHeight()) / static_cast<float>(windowHeight);
+    }
+    return {static_cast<float>(x) * scaleX,
+            static_cast<float>(engine_.screenHeight()) - static_cast<float>(y) * scaleY};
 }
 
 void SdlInputSource::Poll(InputState& state) {
@@ -199,7 +211,7 @@ bool SdlInputSource::Apply(const SDL_Event& e, InputState& state) {
         }
         case SDL_MOUSEMOTION:
             if (!FromTouch(e.motion.which)) {
-                state.mousePosition = MouseToPixels(e.motion.x, e.motion.y);
+                state.mousePosition = MouseToPixels(e.motion.windowID, e.motion.x, e.motion.y);
             }
             return true;
         case SDL_MOUSEBUTTONDOWN:
@@ -211,7 +223,7 @@ bool SdlInputSource::Apply(const SDL_Event& e, InputState& state) {
             if (e.type == SDL_MOUSEBUTTONUP && state.mouseDown[button]) {
                 return false;
             }
-            state.mousePosition = MouseToPixels(e.button.x, e.button.y);
+            state.mousePosition = MouseToPixels(e.button.windowID, e.button.x, e.button.y);
             if (e.type == SDL_MOUSEBUTTONDOWN) {
                 state.PressMouse(button);
             } else {

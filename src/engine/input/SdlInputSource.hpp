@@ -45,7 +45,9 @@ class SdlInputSource final : public InputSource {
     // False when the event must wait for the next frame.
     bool Apply(const SDL_Event& event, InputState& state);
     Vector2 FingerToPixels(float x, float y) const;
-    Vector2 MouseToPixels(int x, int y) const;
+    // Window coordinates are in points; the screen counts drawable pixels, more of them on a
+    // high-density display (a phone's browser).
+    Vector2 MouseToPixels(Uint32 windowId, int x, int y) const;
 
     Engine& engine_;
     std::map<SDL_FingerID, int> fingers_;

@@ -88,9 +88,16 @@ std::unique_ptr<Renderer> Renderer::OpenWindow(Engine& engine, std::string& erro
         error = std::string("cannot open a window: ") + SDL_GetError();
         return nullptr;
     }
+#ifdef __EMSCRIPTEN__
+    // The page sizes the canvas; it is drawn at the device's pixel ratio, so 16-pixel art stays
+    // sharp on a phone.
+    const Uint32 windowFlags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+#else
+    const Uint32 windowFlags = SDL_WINDOW_RESIZABLE;
+#endif
     renderer->window_ =
         SDL_CreateWindow("Blockfield", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         engine.screenWidth(), engine.screenHeight(), SDL_WINDOW_RESIZABLE);
+                         engine.screenWidth(), engine.screenHeight(), windowFlags);
     if (!renderer->window_) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);

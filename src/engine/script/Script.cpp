@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/core/FloatText.hpp"
+
 namespace engine {
 namespace {
 
@@ -40,8 +42,7 @@ bool ToInt(std::string_view w, int& out) {
 }
 
 bool ToFloat(std::string_view w, float& out) {
-    auto res = std::from_chars(w.data(), w.data() + w.size(), out);
-    return res.ec == std::errc() && res.ptr == w.data() + w.size() && std::isfinite(out);
+    return ParseFloat(w, out) && std::isfinite(out);
 }
 
 struct LineParser {
