@@ -112,6 +112,16 @@ class ScriptedRun {
     std::filesystem::path dir_;
 };
 
+TEST(LevelScripts, EveryShippedMapHasItsPlayScript) {
+    int maps = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(
+             std::filesystem::path(BLOCKFIELD_SOURCE_ASSETS) / "levels")) {
+        maps += entry.path().extension() == ".json" ? 1 : 0;
+    }
+    EXPECT_GT(maps, 0);
+    EXPECT_EQ(static_cast<int>(ScriptedLevels().size()), maps);
+}
+
 class LevelPlay : public ::testing::TestWithParam<int> {};
 
 TEST_P(LevelPlay, ItsScriptWinsItFromTheMainMenu) {
