@@ -212,7 +212,7 @@ TEST_F(StoreTroubleTest, AFullDiskKeepsThePreviousSaveWholeAndSaysSo) {
         << "wait 10\ntap LoadSandBoxButton\nwait 60\ntap-world 0 3\n"
            "wait 5\nkey down p\nwait 1\nkey up p\nwait 5\n"
         << "expect-log 存档提示: " << UI_StoreNotice::Message(StoreTroubleKind::WriteFailed)
-        << "\nscreenshot full.png\nquit\n";
+        << "\nquit\n";
     // No file may grow past 48 KiB (96 blocks of 512 bytes for the shell that runs the game):
     // room for the store's lock files and the log, too little for most saves of the world.
     Result r =
