@@ -1,20 +1,47 @@
-// The cost of building a world in the running game: a new sandbox world (noise terrain of about
-// 4500 pooled blocks, trees and creatures) and removing it again, and one physics step over it.
+// The cost of a world in the running game: making a new sandbox world (noise terrain of about
+// 4100 pooled blocks, trees and creatures), loading the saved one, removing it again, and a
+// frame of play in it, on the default width and on wider ones. Each figure is printed beside
+// its budget; the ratios come from worlds built and played in the same run.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include "BenchEngine.hpp"
 
+#include <chrono>
+#include <fstream>
+
 #include "engine/Engine.hpp"
+#include "engine/render/Renderer.hpp"
 #include "game/core/GameLanuncher.hpp"
 #include "game/core/GameService.hpp"
 #include "game/platform/DesktopJavaRuntime.hpp"
 #include "game/world/MapManager.hpp"
+#include "game/world/MapService.hpp"
 
 namespace {
+
+// Half widths: a world spans 2 * width + 20 columns.
+constexpr int kDefaultWidth = 40;  // 100 columns, -50 to 49
+constexpr int kWideWidth = 490;    // 1000 columns
+constexpr int kHugeWidth = 4990;   // 10,000 columns
+constexpr double kMs = 1e3;
+
+using Clock = std::chrono::steady_clock;
+double Since(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double ResidentMegabytes() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1e6;
+}
 
 struct Game {
     std::unique_ptr<engine::Engine> eng;
     MapManager* map = nullptr;
+    GameService* service = nullptr;
 
     Game() {
         engine::EngineOptions o = BenchEngineOptions();
@@ -26,30 +53,134 @@ struct Game {
             eng->RunFrame();
         }
         map = GameLanuncher::Ins()->GetManager<MapManager>();
+        service = GameLanuncher::Ins()->GetService<GameService>();
+    }
+    // A new world of the given half width, ready to play.
+    double NewWorld(int width) {
+        map->horizonWidth = width;
+        auto start = Clock::now();
+        map->LoadSandBoxMap(false);
+        double seconds = Since(start);
+        service->GameProcessing(true);
+        return seconds;
+    }
+    // Back to the menu: the world is removed and freed at the end of the frame.
+    double Leave() {
+        auto start = Clock::now();
+        service->GameNotStarted();
+        eng->RunFrame();
+        return Since(start);
+    }
+    double Frames(int n) {
+        auto start = Clock::now();
+        eng->RunFrames(n);
+        return Since(start) / n;
     }
 };
 
 void BM_NewSandboxWorld(benchmark::State& state) {
     Game game;
-    GameService* service = GameLanuncher::Ins()->GetService<GameService>();
+    double made = 0, left = 0;
     for (auto _ : state) {
-        game.map->LoadSandBoxMap(false);
-        state.PauseTiming();
-        service->GameNotStarted();
-        game.eng->RunFrame();
-        state.ResumeTiming();
+        made += game.NewWorld(kDefaultWidth);
+        left += game.Leave();
     }
+    double n = static_cast<double>(state.iterations());
+    state.counters["new_world_ms"] = made / n * kMs;
+    state.counters["budget_new_world_ms"] = 10;
+    state.counters["remove_world_ms"] = left / n * kMs;
 }
-BENCHMARK(BM_NewSandboxWorld)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NewSandboxWorld)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-void BM_FrameInASandboxWorld(benchmark::State& state) {
+void BM_LoadSandboxWorld(benchmark::State& state) {
     Game game;
-    GameLanuncher::Ins()->GetService<GameService>()->GameProcessing(true);
-    game.map->LoadSandBoxMap(false);
+    game.NewWorld(kDefaultWidth);
+    game.map->SaveCurrentMap();
+    game.Leave();
+    double loaded = 0;
     for (auto _ : state) {
-        game.eng->RunFrame();
+        auto start = Clock::now();
+        game.map->LoadSandBoxMap(true);
+        loaded += Since(start);
+        game.Leave();
     }
+    state.counters["load_world_ms"] = loaded / static_cast<double>(state.iterations()) * kMs;
+    state.counters["budget_load_world_ms"] = 10;
 }
-BENCHMARK(BM_FrameInASandboxWorld)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadSandboxWorld)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Generation should grow with the width and no faster: the time per column of a ten times
+// wider world against the default one.
+void BM_GenerationIsLinearInWidth(benchmark::State& state) {
+    Game game;
+    double narrow = 0, wide = 0;
+    for (auto _ : state) {
+        narrow += game.NewWorld(kDefaultWidth);
+        game.Leave();
+        wide += game.NewWorld(kWideWidth);
+        game.Leave();
+    }
+    state.counters["wide_over_ten_narrow"] = wide / (10.0 * narrow);
+    state.counters["budget_wide_over_ten_narrow"] = 1.2;
+}
+BENCHMARK(BM_GenerationIsLinearInWidth)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A frame of play on the default world, on a ten times wider one (1000 columns) and on a
+// hundred times wider one (10,000 columns), played alternately in one run.
+void BM_FrameAgainstWorldWidth(benchmark::State& state) {
+    Game game;
+    constexpr int kFrames = 120;
+    double normal = 0, wide = 0;
+    for (auto _ : state) {
+        game.NewWorld(kDefaultWidth);
+        game.eng->RunFrames(30);
+        normal += game.Frames(kFrames);
+        game.Leave();
+        game.NewWorld(kWideWidth);
+        game.eng->RunFrames(30);
+        wide += game.Frames(kFrames);
+        game.Leave();
+    }
+    game.NewWorld(kHugeWidth);
+    game.eng->RunFrames(30);
+    double huge = game.Frames(kFrames);
+    double megabytes = ResidentMegabytes();
+    double n = static_cast<double>(state.iterations());
+    state.counters["frame_default_ms"] = normal / n * kMs;
+    state.counters["frame_10x_ms"] = wide / n * kMs;
+    state.counters["frame_10x_over_default"] = wide / normal;
+    state.counters["budget_frame_10x_over_default"] = 1.2;
+    state.counters["frame_100x_ms"] = huge * kMs;
+    state.counters["budget_frame_100x_ms"] = 2;
+    state.counters["resident_100x_mb"] = megabytes;
+    state.counters["budget_resident_100x_mb"] = 200;
+}
+BENCHMARK(BM_FrameAgainstWorldWidth)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Drawing a frame of the default sandbox world with its HUD into the software renderer at the
+// engine's 1280x720 screen size.
+void BM_DrawSandboxFrame(benchmark::State& state) {
+    Game game;
+    std::string error;
+    auto renderer = engine::Renderer::CreateOffscreen(*game.eng, error);
+    if (!renderer) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    engine::Renderer* draw = game.eng->AddModule(std::move(renderer));
+    game.NewWorld(kDefaultWidth);
+    game.eng->RunFrames(30);
+    double drawn = 0;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        draw->DrawFrame();
+        drawn += Since(start);
+    }
+    state.counters["draw_frame_ms"] = drawn / static_cast<double>(state.iterations()) * kMs;
+    state.counters["budget_draw_frame_ms"] = 4;
+    state.counters["sprites_drawn"] = draw->stats().spritesDrawn;
+    state.counters["sprites_culled"] = draw->stats().spritesCulled;
+}
+BENCHMARK(BM_DrawSandboxFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace

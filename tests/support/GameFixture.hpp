@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -49,6 +50,10 @@ class GameFixture : public ::testing::Test {
   protected:
     void SetUp() override {
         engine::Log::SetEchoToStderr(false);
+        // A fresh store takes its language from the system's locale; the games under test speak
+        // the default one, whatever the machine running them is set to.
+        setenv("LANG", "zh_CN.UTF-8", 1);
+        setenv("LANGUAGE", "zh_CN", 1);
         dataDir = MakeTempDir("game");
         assetsDir = BLOCKFIELD_SOURCE_ASSETS;
     }

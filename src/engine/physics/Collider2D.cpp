@@ -85,18 +85,6 @@ void WakeBodiesAround(b2Body* body) {
     }
 }
 
-void WakeBodiesAround(const std::vector<b2Fixture*>& fixtures) {
-    if (fixtures.empty()) {
-        return;
-    }
-    // Touching contacts of a removed fixture wake their bodies as Box2D destroys them, so only
-    // the bodies the new shapes overlap are left to wake.
-    WakeQuery query(fixtures.front()->GetBody());
-    for (b2Fixture* f : fixtures) {
-        WakeOverlapping(query, f);
-    }
-}
-
 Collider2D::Collider2D() : id_(gNextColliderId++) {}
 
 Collider2D::~Collider2D() {
@@ -245,7 +233,7 @@ void Collider2D::ShapeChanged() {
 
 void Collider2D::WakeBodiesNearby() {
     if (chunkBody_) {
-        WakeBodiesAround(fixtures_);
+        world_->WakeSleepersOverlapping(fixtures_);
     } else {
         WakeBodiesAround(body_);
     }

@@ -115,6 +115,33 @@ void PhysicsWorld::DrainPendingProxies() {
     pendingProxies_ = 0;
 }
 
+void PhysicsWorld::WakeSleepersOverlapping(const std::vector<b2Fixture*>& fixtures) {
+    auto overlaps = [&fixtures](b2Fixture* other) {
+        for (int i = 0; i < other->GetShape()->GetChildCount(); ++i) {
+            for (b2Fixture* f : fixtures) {
+                for (int j = 0; j < f->GetShape()->GetChildCount(); ++j) {
+                    if (b2TestOverlap(other->GetAABB(i), f->GetAABB(j))) {
+                        return true;
+                    }
+                }
+            }
+        }
+        return false;
+    };
+    for (Rigidbody2D* rb : rigidbodies_) {
+        b2Body* body = rb->body_;
+        if (!body || body->IsAwake() || body->GetType() != b2_dynamicBody) {
+            continue;
+        }
+        for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
+            if (overlaps(f)) {
+                body->SetAwake(true);
+                break;
+            }
+        }
+    }
+}
+
 void PhysicsWorld::AddRigidbody(Rigidbody2D* body) {
     body->worldIndex_ = rigidbodies_.size();
     rigidbodies_.push_back(body);

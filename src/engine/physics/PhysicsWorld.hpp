@@ -90,6 +90,10 @@ class PhysicsWorld : public EngineModule {
     // first (it finds the same new contacts the next step would).
     void NoteProxyChanges(size_t count) { pendingProxies_ += count; }
     void DrainPendingProxies();
+    // Wakes sleeping dynamic bodies that overlap the fixtures (Box2D does not when a fixture is
+    // added under them). It walks the rigid bodies rather than the broad phase, so a crowd of
+    // static fixtures nearby, such as idle pooled blocks, costs nothing.
+    void WakeSleepersOverlapping(const std::vector<b2Fixture*>& fixtures);
     void AddRigidbody(Rigidbody2D* body);
     void RemoveRigidbody(Rigidbody2D* body);
 

@@ -1,9 +1,12 @@
 // What the renderer draws. World drawables (sprites, particles) are sorted by sorting layer,
 // then order, and painted through the camera; screen drawables (UI canvases) are painted on
 // top of the world in screen pixels, in their `screenOrder`. Only drawables that are enabled
-// on an active object are drawn.
+// on an active object are drawn. Each files itself with the renderer's index while it lives
+// (DrawableIndex), so a frame finds it without walking the scene.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -12,6 +15,8 @@
 #include "engine/scene/Fields.hpp"
 
 namespace engine {
+
+class DrawableIndex;
 
 class WorldDrawable : public Component {
   public:
@@ -25,11 +30,27 @@ class WorldDrawable : public Component {
     int sortingOrder = 0;
 
     virtual void Draw(WorldPainter& painter) = 0;
+    // Whether all it draws lies within a chunk of its object (a sprite); false for what spreads
+    // (a particle effect), which is then looked at every frame.
+    virtual bool StaysNearItsObject() const { return true; }
+    // Breaks ties among drawables of one sorting layer and order: earlier entries first.
+    uint64_t drawSequence() const { return sequence_; }
+
+    void Awake() override;
+    void OnDestroy() override;
+    void OnTransformChanged() override;
 
     void Fields(FieldVisitor& v) override {
         v.Field("sortingLayerName", sortingLayerName);
         v.Field("sortingOrder", sortingOrder);
     }
+
+  private:
+    friend class DrawableIndex;
+    bool indexed_ = false;
+    uint64_t indexKey_ = 0;
+    size_t indexSlot_ = 0;
+    uint64_t sequence_ = 0;
 };
 
 class ScreenDrawable : public Component {
@@ -37,6 +58,9 @@ class ScreenDrawable : public Component {
     int screenOrder = 0;
 
     virtual void DrawScreen(UiPainter& painter) = 0;
+
+    void Awake() override;
+    void OnDestroy() override;
 
     void Fields(FieldVisitor& v) override { v.Field("screenOrder", screenOrder); }
 };

@@ -20,6 +20,27 @@ Renderer::Renderer(Engine& engine, RenderSettings settings, std::unique_ptr<Spri
       painter_(*atlas_, text_.get()) {
     world_.reserve(1024);
     screen_.reserve(64);
+    IndexScene(engine_.scene().root());
+}
+
+Renderer* Renderer::Current() {
+    return Engine::HasCurrent() ? Engine::Current().GetModule<Renderer>() : nullptr;
+}
+
+void Renderer::IndexScene(GameObject* object) {
+    for (const auto& component : object->components()) {
+        if (!component->IsAlive()) {
+            continue;
+        }
+        if (auto* w = dynamic_cast<WorldDrawable*>(component.get())) {
+            drawables_.Add(w);
+        } else if (auto* s = dynamic_cast<ScreenDrawable*>(component.get())) {
+            drawables_.Add(s);
+        }
+    }
+    for (size_t i = 0; i < object->childCount(); ++i) {
+        IndexScene(object->GetChild(i));
+    }
 }
 
 std::unique_ptr<Renderer> Renderer::Prepare(Engine& engine, int iconSize, std::string& error) {
@@ -67,9 +88,16 @@ std::unique_ptr<Renderer> Renderer::OpenWindow(Engine& engine, std::string& erro
         error = std::string("cannot open a window: ") + SDL_GetError();
         return nullptr;
     }
+#ifdef __EMSCRIPTEN__
+    // The page sizes the canvas; it is drawn at the device's pixel ratio, so 16-pixel art stays
+    // sharp on a phone.
+    const Uint32 windowFlags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+#else
+    const Uint32 windowFlags = SDL_WINDOW_RESIZABLE;
+#endif
     renderer->window_ =
         SDL_CreateWindow("Blockfield", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         engine.screenWidth(), engine.screenHeight(), SDL_WINDOW_RESIZABLE);
+                         engine.screenWidth(), engine.screenHeight(), windowFlags);
     if (!renderer->window_) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -85,7 +113,11 @@ std::unique_ptr<Renderer> Renderer::OpenWindow(Engine& engine, std::string& erro
             SDL_SetWindowIcon(renderer->window_, surface.get());
         }
     }
-    SDL_Renderer* sdl = SDL_CreateRenderer(renderer->window_, -1, 0);
+    // The GPU when there is one; the software renderer otherwise.
+    SDL_Renderer* sdl = SDL_CreateRenderer(renderer->window_, -1, SDL_RENDERER_ACCELERATED);
+    if (!sdl) {
+        sdl = SDL_CreateRenderer(renderer->window_, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (!sdl) {
         error = std::string("cannot draw into the window: ") + SDL_GetError();
         return nullptr;
@@ -165,9 +197,18 @@ void Renderer::LateUpdate() {
     }
 }
 
+bool Renderer::fullscreen() const {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+void Renderer::SetFullscreen(bool on) {
+    if (window_ && on != fullscreen()) {
+        SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    }
+}
+
 void Renderer::ToggleFullscreen() {
-    bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SetFullscreen(!fullscreen());
 }
 
 void Renderer::Render() {
@@ -178,27 +219,48 @@ void Renderer::Render() {
     SDL_RenderPresent(renderer_);
 }
 
-void Renderer::Collect(GameObject* object) {
-    if (!object->activeSelf()) {
-        return;
-    }
-    for (const auto& component : object->components()) {
-        if (!component->IsAlive() || !component->enabled()) {
+void Renderer::CollectWorld() {
+    world_.clear();
+    visible_.clear();
+    drawables_.Visit(painter_.view(), visible_);
+    painter_.CountCulled(static_cast<int>(drawables_.worldCount() - visible_.size()));
+    for (WorldDrawable* w : visible_) {
+        if (!w->enabled() || w->sortingLayerName == WorldDrawable::kInterfaceLayer ||
+            !w->gameObject()->activeInHierarchy()) {
             continue;
         }
-        if (auto* w = dynamic_cast<WorldDrawable*>(component.get())) {
-            if (w->sortingLayerName == WorldDrawable::kInterfaceLayer) {
-                continue;
-            }
-            world_.push_back({settings_.SortingLayerIndex(w->sortingLayerName), w->sortingOrder,
-                              sceneIndex_++, w});
-        } else if (auto* s = dynamic_cast<ScreenDrawable*>(component.get())) {
-            screen_.push_back({s->screenOrder, sceneIndex_++, s});
+        world_.push_back({settings_.SortingLayerIndex(w->sortingLayerName), w->sortingOrder,
+                          w->drawSequence(), w});
+    }
+    std::sort(world_.begin(), world_.end(), [](const WorldItem& a, const WorldItem& b) {
+        if (a.layer != b.layer) {
+            return a.layer < b.layer;
         }
+        if (a.order != b.order) {
+            return a.order < b.order;
+        }
+        return a.sequence < b.sequence;
+    });
+}
+
+void Renderer::CollectScreen() {
+    // Few canvases: their exact scene order is cheap to find.
+    screen_.clear();
+    for (ScreenDrawable* s : drawables_.screens()) {
+        GameObject* go = s->gameObject();
+        if (!s->IsAlive() || !s->enabled() || !go->activeInHierarchy()) {
+            continue;
+        }
+        ScreenItem item{s->screenOrder, {}, s};
+        for (GameObject* o = go; o; o = o->parent()) {
+            item.scenePath.push_back(o->GetSiblingIndex());
+        }
+        std::reverse(item.scenePath.begin(), item.scenePath.end());
+        screen_.push_back(std::move(item));
     }
-    for (size_t i = 0; i < object->childCount(); ++i) {
-        Collect(object->GetChild(i));
-    }
+    std::stable_sort(screen_.begin(), screen_.end(), [](const ScreenItem& a, const ScreenItem& b) {
+        return a.order != b.order ? a.order < b.order : a.scenePath < b.scenePath;
+    });
 }
 
 void Renderer::DrawFrame() {
@@ -221,26 +283,6 @@ void Renderer::DrawFrame() {
         }
     }
 
-    world_.clear();
-    screen_.clear();
-    sceneIndex_ = 0;
-    GameObject* root = engine_.scene().root();
-    for (size_t i = 0; i < root->childCount(); ++i) {
-        Collect(root->GetChild(i));
-    }
-    std::sort(world_.begin(), world_.end(), [](const WorldItem& a, const WorldItem& b) {
-        if (a.layer != b.layer) {
-            return a.layer < b.layer;
-        }
-        if (a.order != b.order) {
-            return a.order < b.order;
-        }
-        return a.sceneIndex < b.sceneIndex;
-    });
-    std::sort(screen_.begin(), screen_.end(), [](const ScreenItem& a, const ScreenItem& b) {
-        return a.order != b.order ? a.order < b.order : a.sceneIndex < b.sceneIndex;
-    });
-
     painter_.ResetStats();
     SDL_RenderSetClipRect(renderer_, nullptr);
     Camera* camera = Camera::main();
@@ -249,12 +291,14 @@ void Renderer::DrawFrame() {
                            ChannelByte(background.b), 255);
     SDL_RenderClear(renderer_);
     if (camera) {
-        painter_.BeginWorld(camera->gameObject()->position().xy(), camera->pixelsPerUnit());
+        painter_.BeginWorld(camera->viewCentre(), camera->pixelsPerUnit());
+        CollectWorld();
         for (const WorldItem& item : world_) {
             item.drawable->Draw(painter_);
         }
     }
     painter_.BeginScreen();
+    CollectScreen();
     for (const ScreenItem& item : screen_) {
         painter_.CountScreenDrawable();
         item.drawable->DrawScreen(painter_);

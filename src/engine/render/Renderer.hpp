@@ -1,7 +1,8 @@
 // The render module: draws the scene at the end of each frame. First the world: the main
-// camera's background, then every enabled world drawable of an active object, sorted by
-// sorting layer, then sortingOrder, then scene order (depth first), through the camera. Then
-// the screen drawables on top, by screenOrder (scene order among equals). A window renders and
+// camera's background, then every enabled world drawable of an active object near the view
+// (found through the drawable index, not by walking the scene), sorted by sorting layer, then
+// sortingOrder, then the order they entered the scene, through the camera. Then the screen
+// drawables on top, by screenOrder (scene order among equals). A window renders and
 // presents every frame; an offscreen target (headless runs) renders only when a picture is
 // asked for, into a software surface that gives the same pixels on every machine.
 #pragma once
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "engine/Engine.hpp"
+#include "engine/render/DrawableIndex.hpp"
 #include "engine/render/RenderSettings.hpp"
 #include "engine/render/SdlPainter.hpp"
 #include "engine/render/SpriteAtlas.hpp"
@@ -38,6 +40,8 @@ class Renderer final : public EngineModule {
     static std::unique_ptr<Renderer> OpenWindow(Engine& engine, std::string& error);
     ~Renderer() override;
     Renderer(const Renderer&) = delete;
+    // The running engine's renderer; null without one.
+    static Renderer* Current();
     Renderer& operator=(const Renderer&) = delete;
 
     void LateUpdate() override;
@@ -55,9 +59,13 @@ class Renderer final : public EngineModule {
     SDL_Window* window() const { return window_; }
     // The icon a window shows; empty offscreen and when render.json lays out none.
     const SpriteImage& windowIcon() const { return windowIcon_; }
+    // Fills the screen with the window; an offscreen target has no window and ignores it.
+    void SetFullscreen(bool on);
+    bool fullscreen() const;
     const SpriteAtlas& atlas() const { return *atlas_; }
     const RenderSettings& settings() const { return settings_; }
     TextCache& text() { return *text_; }
+    DrawableIndex& drawables() { return drawables_; }
     // What the last drawn frame did.
     const RenderStats& stats() const { return painter_.stats(); }
 
@@ -65,12 +73,12 @@ class Renderer final : public EngineModule {
     struct WorldItem {
         int layer;
         int order;
-        int sceneIndex;
+        uint64_t sequence;
         WorldDrawable* drawable;
     };
     struct ScreenItem {
         int order;
-        int sceneIndex;
+        std::vector<int> scenePath;  // sibling indices from the top down
         ScreenDrawable* drawable;
     };
 
@@ -81,7 +89,10 @@ class Renderer final : public EngineModule {
     bool AttachRenderer(SDL_Renderer* renderer, std::string& error);
     // Offscreen targets follow the engine's screen size.
     bool EnsureOffscreenSize(std::string& error);
-    void Collect(GameObject* object);
+    // Files the drawables that already live in the scene when the renderer arrives.
+    void IndexScene(GameObject* object);
+    void CollectWorld();
+    void CollectScreen();
     void ToggleFullscreen();
 
     Engine& engine_;
@@ -96,9 +107,10 @@ class Renderer final : public EngineModule {
     SDL_Texture* atlasTexture_ = nullptr;
     int width_ = 0;
     int height_ = 0;
+    DrawableIndex drawables_;
+    std::vector<WorldDrawable*> visible_;
     std::vector<WorldItem> world_;
     std::vector<ScreenItem> screen_;
-    int sceneIndex_ = 0;
 };
 
 }  // namespace engine

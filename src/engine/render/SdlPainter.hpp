@@ -37,6 +37,8 @@ class SdlPainter final : public WorldPainter, public UiPainter {
     const RenderStats& stats() const { return stats_; }
     void ResetStats() { stats_ = {}; }
     void CountScreenDrawable() { ++stats_.screenDrawables; }
+    // Drawables the renderer left out for lying in chunks away from the view.
+    void CountCulled(int count) { stats_.spritesCulled += count; }
 
     // WorldPainter
     void DrawSprite(std::string_view sprite, const Affine2& transform, Color color) override;

@@ -102,9 +102,11 @@ GameObject* PoolManager::Get(ePoolType type, GameObject* parent) {
 }
 
 GameObject* PoolManager::Get(ePoolType type, GameObject* parent, engine::Vector3 wolrdPosition) {
-    GameObject* entity = Get(type, parent);
+    GameObject* entity = Take(type);
     if (entity) {
+        // Placed first and then re-parented where it stands, so its collider moves once.
         entity->SetPosition(wolrdPosition);
+        entity->SetParent(parent, true);
     }
     return entity;
 }

@@ -204,13 +204,22 @@ ePoolType ItemService::BlockPoolType(int itemID) {
 }
 
 engine::GameObject* ItemService::GetBlock(int itemID) {
+    return TakeBlock(itemID, nullptr);
+}
+
+engine::GameObject* ItemService::GetBlock(int itemID, engine::Vector3 at) {
+    return TakeBlock(itemID, &at);
+}
+
+engine::GameObject* ItemService::TakeBlock(int itemID, const engine::Vector3* at) {
     PoolManager* pools = poolManager.Get();
     engine::GameObject* root = mapRoot.Get();
     if (!pools || !root) {
         engine::Log::Error("没有地图根节点 无法生成方块: " + std::to_string(itemID));
         return nullptr;
     }
-    return pools->Get(BlockPoolType(itemID), root);
+    return at ? pools->Get(BlockPoolType(itemID), root, *at)
+              : pools->Get(BlockPoolType(itemID), root);
 }
 
 std::string ItemService::FixBlockObjectName(const std::string& name) {

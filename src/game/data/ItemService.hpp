@@ -51,6 +51,8 @@ class ItemService : public ServiceBase {
     // A block of the pooled kind that shows `itemID`, under the map root; the caller places
     // and initialises it.
     engine::GameObject* GetBlock(int itemID);
+    // The same, already standing at `at`: a world's build places each block once.
+    engine::GameObject* GetBlock(int itemID, engine::Vector3 at);
     static ePoolType BlockPoolType(int itemID);
     // The pooled kind's name for a block object of a level map, by what its name contains.
     static std::string FixBlockObjectName(const std::string& name);
@@ -62,6 +64,7 @@ class ItemService : public ServiceBase {
     void SpawnDropItem(const ItemConfig& config, engine::Vector3 position);
 
   private:
+    engine::GameObject* TakeBlock(int itemID, const engine::Vector3* at);
     void LoadBlockAssetConfigs();
     void LoadItemConfigs();
     void LoadItemCompositeConfigs();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/Engine.hpp"
 #include "engine/core/Log.hpp"
@@ -19,6 +20,7 @@
 #include "game/data/UserDataService.hpp"
 #include "game/world/BaseBlock.hpp"
 #include "game/world/BlockObject.hpp"
+#include "game/world/MapData.hpp"
 #include "game/world/MapService.hpp"
 #include "game/world/WorldChildren.hpp"
 
@@ -122,6 +124,7 @@ void MapManager::LoadSandBoxMap(bool isLoadMap) {
     sandBoxComp = std::make_unique<engine::CompositeDisposable>();
     SetMapRoot(engine::CreateGameObject("SandBoxMap", gameObject()));
     EnsureRoots();
+    ApplyWorldWidth(isLoadMap);
     if (isLoadMap) {
         LoadSaveMap();
     } else {
@@ -139,6 +142,54 @@ void MapManager::LoadSandBoxMap(bool isLoadMap) {
     updateNeutralTime = organismConfigs.neutralOrganismCycle;
     updateMonsterTime = organismConfigs.monsterCycle;
     sandBoxComp->Add(engine::Interval(1.0f, [this] { SpawnCycle(); }));
+}
+
+void MapManager::ChooseNewWorldColumns(int columns) {
+    const int usual = usualHorizonWidth_.value_or(horizonWidth);
+    const int width = columns / 2 - kTerrainMargin;
+    chosenHorizonWidth_.reset();
+    if (width > usual) {
+        chosenHorizonWidth_ = width;
+    }
+}
+
+std::optional<int> MapManager::SavedHorizonWidth() const {
+    const MapData* saved =
+        mapService && mapService->HasMapData() ? &mapService->GetMapData() : nullptr;
+    if (!saved || saved->blockPositions.empty()) {
+        return std::nullopt;
+    }
+    // Terrain runs from -width - margin to width + margin - 1, and every column reaches the
+    // bottom row of rock, which cannot be broken (trees may hang over the ends; rock does not):
+    // the ends of that row tell the width.
+    float bottom = saved->blockPositions.front().y;
+    for (const engine::Vector3& at : saved->blockPositions) {
+        bottom = std::min(bottom, at.y);
+    }
+    float lo = std::numeric_limits<float>::max();
+    float hi = std::numeric_limits<float>::lowest();
+    for (const engine::Vector3& at : saved->blockPositions) {
+        if (at.y < bottom + 0.5f) {
+            lo = std::min(lo, at.x);
+            hi = std::max(hi, at.x);
+        }
+    }
+    return std::max(static_cast<int>(std::lround(hi)) - kTerrainMargin + 1,
+                    -static_cast<int>(std::lround(lo)) - kTerrainMargin);
+}
+
+void MapManager::ApplyWorldWidth(bool isLoadMap) {
+    const int usual = usualHorizonWidth_.value_or(horizonWidth);
+    std::optional<int> width = isLoadMap ? SavedHorizonWidth() : chosenHorizonWidth_;
+    chosenHorizonWidth_.reset();
+    // A world is never narrower than usual: a small saved world keeps the usual walls.
+    if (width && *width > usual) {
+        usualHorizonWidth_ = usual;
+        horizonWidth = *width;
+    } else if (usualHorizonWidth_) {
+        horizonWidth = *usualHorizonWidth_;
+        usualHorizonWidth_.reset();
+    }
 }
 
 void MapManager::LoadSaveMap() {
@@ -162,13 +213,10 @@ void MapManager::PlaceTerrainBlock(int itemID, engine::Vector3 at) {
     const ItemConfig* config = itemService ? itemService->GetItemConfig(itemID) : nullptr;
     // Terrain comes from the plain block pool whatever the item; the row gives look and solidity.
     engine::GameObject* go = config ? itemService->GetBlock(kSurfaceItem) : nullptr;
-    BaseBlock* block = go ? go->GetComponent<BaseBlock>() : nullptr;
-    if (!block) {
-        return;
+    if (BaseBlock* block = go ? go->GetComponent<BaseBlock>() : nullptr) {
+        go->SetPosition(at);
+        block->Init(*config);
     }
-    go->SetParent(mapRoot.Get());
-    go->SetPosition(at);
-    block->Init(*config);
 }
 
 void MapManager::CreateNewMap() {
@@ -186,7 +234,7 @@ void MapManager::CreateNewMap() {
     const float cx = PlayerCentreX();
     float spawnSurface = 0.0f;
 
-    for (int x = -horizonWidth - 10; x <= horizonWidth + 9; ++x) {
+    for (int x = -horizonWidth - kTerrainMargin; x < horizonWidth + kTerrainMargin; ++x) {
         const float fx = static_cast<float>(x);
         float n = engine::PerlinNoise(sandBoxOffset + sandBoxScale * fx * 0.01f, sandBoxSeed);
         int h = static_cast<int>(std::floor((n - 0.5f) * static_cast<float>(horizonHeight) * 2.0f));

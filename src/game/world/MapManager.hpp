@@ -10,6 +10,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/core/Math.hpp"
@@ -72,10 +73,16 @@ class MapManager : public ManagerBase {
     virtual void CheckGameFinished();
     engine::Vector2 GetCurrentMapRandomBlockPosition();
     void ClearTempCurrentMapRandomBlock() { curMapRandomBlock = nullptr; }
+    // The width picked in the new-world confirmation, in columns of terrain: the next new world
+    // is that wide (never narrower than usual); the one after it is the usual width again. A
+    // saved world keeps its width, read back from where its blocks lie.
+    void ChooseNewWorldColumns(int columns);
 
     void Fields(engine::FieldVisitor& v) override;
     void OnDestroy() override;
 
+    // Columns of terrain beyond each wall.
+    static constexpr int kTerrainMargin = 10;
     // Item ids of the generated terrain: surface, the soil below it, stone, bottom rock.
     static constexpr int kSurfaceItem = 0;
     static constexpr int kSoilItem = 1;
@@ -100,7 +107,13 @@ class MapManager : public ManagerBase {
     float PlayerCentreX() const;
     void PlacePlayerAtSavePoint();
     bool HasKeyBlock(const engine::GameObject* root) const;
+    // The width of the world about to be built: a saved one's, or the one chosen for it.
+    void ApplyWorldWidth(bool isLoadMap);
+    std::optional<int> SavedHorizonWidth() const;
 
     engine::Disposable gameStateSubscription_;
     float levelDeadZoneY_ = -15.0f;
+    std::optional<int> chosenHorizonWidth_;
+    // The scene's width, kept while a world of another width is in play.
+    std::optional<int> usualHorizonWidth_;
 };

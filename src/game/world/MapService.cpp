@@ -284,14 +284,17 @@ void MapService::RestoreBlocks(engine::GameObject* mapRoot) {
     }
     for (size_t i = 0; i < mapData.BlockCount(); ++i) {
         const ItemConfig* config = itemService->GetItemConfig(mapData.blockIDs[i]);
-        engine::GameObject* go = config ? itemService->GetBlock(mapData.blockIDs[i]) : nullptr;
+        engine::GameObject* go =
+            config ? itemService->GetBlock(mapData.blockIDs[i], mapData.blockPositions[i])
+                   : nullptr;
         BaseBlock* block = go ? go->GetComponent<BaseBlock>() : nullptr;
         if (!block) {
             engine::Log::Error("沙盒存档中的方块无法生成: " + std::to_string(mapData.blockIDs[i]));
             continue;
         }
-        go->SetParent(mapRoot, false);
-        go->SetPosition(mapData.blockPositions[i]);
+        if (go->parent() != mapRoot) {
+            go->SetParent(mapRoot, true);
+        }
         block->Init(*config);
     }
 }

@@ -243,3 +243,41 @@ TEST_F(RenderFixture, DrawablesLearnSpriteSizesAndTheViewFromThePainter) {
     EXPECT_EQ(asking->view, camera->view());
     EXPECT_EQ(asking->view, (engine::Rect{-7.0f, -4.0f, 20.0f, 10.0f}));
 }
+
+TEST_F(RenderFixture, OnlyChunksNearTheViewAreVisitedAndMovedSpritesAreFoundWhereTheyGo) {
+    // A sprite made before the renderer exists is drawn as well.
+    eng = std::make_unique<engine::Engine>(SmallScreenOptions());
+    auto* early = engine::CreateGameObject("Early");
+    early->AddComponent<engine::SpriteRenderer>()->SetSprite("Red");
+    early->SetLocalScale({4, 4, 1});
+    std::string error;
+    renderer = eng->AddModule(engine::Renderer::CreateOffscreen(*eng, error));
+    ASSERT_NE(renderer, nullptr) << error;
+    auto* cameraObject = engine::CreateGameObject("Main Camera");
+    cameraObject->SetLocalPosition({0.0f, 0.0f, -10.0f});
+    camera = cameraObject->AddComponent<engine::Camera>();
+    camera->orthographicSize = 5.0f;
+    for (int i = 0; i < 400; ++i) {
+        Sprite("Far", {100.0f + static_cast<float>(i), 0.0f}, "Blue");
+    }
+    auto shot = Shot();
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(PixelAt(shot.get(), 160, 80), kRed);
+    EXPECT_EQ(renderer->stats().spritesDrawn, 1);
+    EXPECT_EQ(renderer->stats().spritesCulled, 400);
+    EXPECT_EQ(renderer->drawables().worldCount(), 401u);
+
+    // Moved from far away into the view, a sprite is drawn there; the camera moving far away
+    // finds the crowd.
+    auto* mover = Sprite("Mover", {300.0f, 0.0f}, "Blue", {2, 2});
+    mover->sortingOrder = 1;
+    mover->gameObject()->SetLocalPosition({0.0f, 0.0f, 0.0f});
+    shot = Shot();
+    EXPECT_EQ(PixelAt(shot.get(), 160, 80), kBlue);
+    cameraObject->SetLocalPosition({250.0f, 0.0f, -10.0f});
+    Shot();
+    EXPECT_EQ(renderer->stats().spritesDrawn, 21);
+    engine::Destroy(mover->gameObject());
+    eng->scene().FlushDestroyed();
+    EXPECT_EQ(renderer->drawables().worldCount(), 401u);
+}

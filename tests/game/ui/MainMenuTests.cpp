@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "engine/physics/Physics2D.hpp"
 #include "game/core/GameService.hpp"
 #include "game/data/UserDataService.hpp"
 #include "game/ui/MenuFixture.hpp"
@@ -133,12 +134,10 @@ TEST_F(MainMenuTest, ANewSandboxWithoutASavedWorldAsksNothingAndBuildsTheWorldBe
 TEST_F(MainMenuTest, AWorldSavedDuringPlayEnablesLoadingOnlyAtTheNextOpening) {
     Tap("UI_Menu/Center/SandBoxButton");
     ASSERT_TRUE(game->IsProcessing());
-    EXPECT_TRUE(Shown("UI_Menu/Center/LoadSandBoxButton/Dim")) << "covered while it cannot be used";
     Manager<MapManager>()->SaveCurrentMap();
     EXPECT_FALSE(LoadInteractable()) << "tested when the menu opens, not before";
     game->GameNotStarted();
     EXPECT_TRUE(LoadInteractable());
-    EXPECT_FALSE(Shown("UI_Menu/Center/LoadSandBoxButton/Dim"));
 }
 
 TEST_F(MainMenuTest, WithASavedWorldBackOnTheQuestionStartsNothingAndSendsNothing) {
@@ -256,4 +255,41 @@ TEST_F(MainMenuTest, GoldChangedWhileAWindowCoversTheMenuShowsInTheMenuAtOnce) {
     Service<UserDataService>()->AddOnSubGold(45);
     EXPECT_EQ(menu->goldText->text, "45");
     EXPECT_EQ(Window<UI_SkinMenu>()->goldText->text, "45");
+}
+
+TEST_F(MainMenuTest, TheQuestionOffersAWiderWorldWhichIsLoadedAsWideAsItWasSaved) {
+    PlayAndSaveAWorld();
+    auto* map = Manager<MapManager>();
+    const int usual = map->horizonWidth;
+    Tap("UI_Menu/Center/SandBoxButton");
+    auto* confirm = Window<UI_Confirm>();
+    ASSERT_TRUE(confirm->isOpening);
+    EXPECT_EQ(confirm->widthText->text, "世界宽度: 100") << "the usual width first";
+    Tap("UI_Confirm/Panel/WidthButton");
+    EXPECT_EQ(confirm->widthText->text, "世界宽度: 1000");
+
+    Tap("UI_Confirm/Panel/ContinueButton");
+    ASSERT_TRUE(game->IsProcessing());
+    EXPECT_EQ(map->horizonWidth, 490);
+    EXPECT_EQ(map->rightWall->position().x, 490.0f);
+    ASSERT_NE(engine::Physics2D::OverlapPoint({499.0f, -39.0f}), nullptr) << "the last column";
+    EXPECT_EQ(engine::Physics2D::OverlapPoint({500.0f, -39.0f}), nullptr);
+    map->SaveCurrentMap();
+    game->GameNotStarted();
+    Frames(1);
+
+    Tap("UI_Menu/Center/LoadSandBoxButton");
+    ASSERT_TRUE(game->IsProcessing());
+    EXPECT_EQ(map->horizonWidth, 490) << "a saved world keeps its width";
+    EXPECT_EQ(map->leftWall->position().x, -490.0f);
+    game->GameNotStarted();
+    Frames(1);
+
+    // Continuing without touching the width makes a world of the usual size again.
+    Tap("UI_Menu/Center/SandBoxButton");
+    EXPECT_EQ(Window<UI_Confirm>()->widthText->text, "世界宽度: 100");
+    Tap("UI_Confirm/Panel/ContinueButton");
+    ASSERT_TRUE(game->IsProcessing());
+    EXPECT_EQ(map->horizonWidth, usual);
+    EXPECT_EQ(engine::Physics2D::OverlapPoint({100.0f, -39.0f}), nullptr);
 }

@@ -1,0 +1,79 @@
+"""The performance goals table from a benchmark run's JSON (see scripts/bench.sh).
+
+Each goal is a counter that a benchmark prints beside a counter named budget_<counter>; the
+table gives the budget, today's figure and whether it is met. With a second argument, the
+table replaces the part of that Markdown file between the two marker lines.
+"""
+import json
+import sys
+from datetime import date
+
+GOALS = [
+    ("engine_over_body_per_block", "Physics step, default world, against a body per block", "x", "<="),
+    ("frame_10x_over_default", "Frame of a 10x wider world against the default one", "x", "<="),
+    ("frame_100x_ms", "Frame of a 100x wider world (10,000 columns)", "ms", "<="),
+    ("resident_100x_mb", "Memory with a 100x wider world in play", "MB", "<="),
+    ("new_world_ms", "New sandbox world, default size", "ms", "<="),
+    ("load_world_ms", "Saved sandbox world loaded, default size", "ms", "<="),
+    ("wide_over_ten_narrow", "Generation time per column, 10x wider world against default", "x", "<="),
+    ("draw_frame_ms", "Software-rendered sandbox frame at 1280x720", "ms", "<="),
+]
+FIGURES = [
+    ("engine_over_raw", "Physics step against raw Box2D on the same chunk bodies", "x"),
+    ("engine_us", "Physics step, default world (250 x 20 blocks, 50 creatures)", "us"),
+    ("raw_body_per_block_us", "Raw Box2D step, a body per block", "us"),
+    ("remove_world_ms", "Removing the default world", "ms"),
+    ("frame_default_ms", "Frame of the default world", "ms"),
+    ("frame_10x_ms", "Frame of a 10x wider world", "ms"),
+]
+BEGIN = "<!-- goals:begin -->"
+END = "<!-- goals:end -->"
+
+
+def counters(run):
+    found = {}
+    for bench in run["benchmarks"]:
+        for key, value in bench.items():
+            if isinstance(value, (int, float)) and not isinstance(value, bool):
+                found.setdefault(key, value)
+    return found
+
+
+def figure(value, unit):
+    return f"{value:.2f} {unit}" if unit != "x" else f"{value:.2f}x"
+
+
+def table(found):
+    lines = ["| goal | budget | today | met |", "|---|---|---|---|"]
+    for key, text, unit, _ in GOALS:
+        budget = found.get("budget_" + key)
+        value = found.get(key)
+        if budget is None or value is None:
+            lines.append(f"| {text} | | not measured | |")
+            continue
+        met = "yes" if value <= budget else "**no**"
+        lines.append(f"| {text} | {figure(budget, unit)} | {figure(value, unit)} | {met} |")
+    lines += ["", "| other figure | today |", "|---|---|"]
+    for key, text, unit in FIGURES:
+        if key in found:
+            lines.append(f"| {text} | {figure(found[key], unit)} |")
+    return "\n".join(lines)
+
+
+def main():
+    with open(sys.argv[1], encoding="utf-8") as f:
+        run = json.load(f)
+    text = table(counters(run))
+    print(text)
+    if len(sys.argv) > 2:
+        with open(sys.argv[2], encoding="utf-8") as f:
+            doc = f.read()
+        head, rest = doc.split(BEGIN, 1)
+        _, tail = rest.split(END, 1)
+        stamp = f"Measured {date.today().isoformat()} on {run['context'].get('host_name', 'this machine')}."
+        with open(sys.argv[2], "w", encoding="utf-8") as f:
+            f.write(f"{head}{BEGIN}\n{stamp}\n\n{text}\n{END}{tail}")
+
+
+if __name__ == "__main__":
+    main()
