@@ -72,6 +72,9 @@ check() {
     wait "$pid" 2>/dev/null || true
     [ -f "$db" ] || { echo "ok before-store at ${ms}ms"; rm -rf "$data"; return; }
     [ "$(sqlite3 "$db" 'PRAGMA integrity_check;')" = ok ] || { echo "FAIL $i integrity"; return 1; }
+    # Killed between making the file and making its table: an empty store, as on a first start.
+    [ "$(sqlite3 "$db" "SELECT count(*) FROM sqlite_schema WHERE name = 'prefs';")" = 1 ] ||
+        { echo "ok before-store at ${ms}ms"; rm -rf "$data"; return; }
     local user world
     user=$(sqlite3 "$db" "SELECT value FROM prefs WHERE key = 'UserDatas';")
     world=$(sqlite3 "$db" "SELECT value FROM prefs WHERE key = 'MapData';")
@@ -118,7 +121,7 @@ results=$(cat "$work"/result.*)
 [ -z "${CRASH_TEST_VERBOSE:-}" ] || echo "$results"
 fails=$(grep -c '^FAIL' <<<"$results" || true)
 echo "kills: $runs, failures: $fails"
-echo "  killed before the store existed: $(grep -c '^ok before-store' <<<"$results" || true)"
+echo "  killed before the store held a table: $(grep -c '^ok before-store' <<<"$results" || true)"
 echo "  killed before the first world save: $(grep -c '^ok before-world' <<<"$results" || true)"
 echo "  stored = the last save logged: $(grep -c '^ok logged' <<<"$results" || true)"
 echo "  stored = a save committed but not yet logged: $(grep -c '^ok unlogged' <<<"$results" || true)"
