@@ -80,7 +80,7 @@ TEST_F(UserDataTest, FirstStartWritesANewRecord) {
         }
     }
     EXPECT_NE(text.find(R"("levelHP":20.0,)"), std::string::npos) << text;
-    EXPECT_FALSE(HasStored("UserDatas.corrupt"));
+    EXPECT_TRUE(Backups("UserDatas").empty());
 }
 
 TEST_F(UserDataTest, StoredMembersReplaceDefaultsAndMissingOnesKeepThem) {
@@ -99,7 +99,7 @@ TEST_F(UserDataTest, StoredMembersReplaceDefaultsAndMissingOnesKeepThem) {
     EXPECT_EQ(r.sandBoxItemDatas[0], (ItemData{4, 9}));
     EXPECT_TRUE(log.Contains(LogLevel::Error, "存档修复: sandBoxItemDatas 长度 1 -> 21"));
     // A mended record is kept aside as it was stored.
-    EXPECT_TRUE(HasStored("UserDatas.corrupt"));
+    EXPECT_FALSE(Backups("UserDatas").empty());
 }
 
 TEST_F(UserDataTest, APlayerBeyondTheFirstLevelNeverSeesTheTutorialAgain) {
@@ -120,7 +120,7 @@ TEST_F(UserDataTest, AnUnreadableRecordIsKeptAsideAndANewOneBegins) {
     LogCapture log;
     UserDataService* user = Start();
     EXPECT_TRUE(log.Contains(LogLevel::Error, "用户数据无法读取"));
-    EXPECT_EQ(StoredText("UserDatas.corrupt"), broken);
+    EXPECT_EQ(NewestBackup("UserDatas"), broken);
     EXPECT_EQ(user->userData.level, 1);
     Json fresh = Stored();
     EXPECT_EQ(fresh["isNewUserOnAddItem"], false);
@@ -145,7 +145,7 @@ TEST_F(UserDataTest, MembersOfTheWrongTypeKeepTheirDefaultsAndTheTextIsKept) {
     EXPECT_EQ(r.itemDatas[0], (ItemData{4, 2}));
     EXPECT_FALSE(r.itemDatas[1].HasData());
     EXPECT_EQ(r.giftStates, (std::vector<bool>{true, true}));
-    EXPECT_EQ(StoredText("UserDatas.corrupt"), text);
+    EXPECT_EQ(NewestBackup("UserDatas"), text);
 }
 
 TEST_F(UserDataTest, ListsOfTheWrongLengthAreMendedToWhatTheGameIndexes) {

@@ -1,7 +1,10 @@
 #include "engine/core/Log.hpp"
 
+#include <spdlog/logger.h>
+#include <spdlog/sinks/rotating_file_sink.h>
+
 #include <cstdio>
-#include <fstream>
+#include <memory>
 
 namespace engine {
 namespace {
@@ -9,7 +12,8 @@ namespace {
 struct LogState {
     std::deque<LogEntry> history;
     size_t written = 0;
-    std::ofstream file;
+    // Not registered with spdlog: each engine opens and closes its own file.
+    std::unique_ptr<spdlog::logger> file;
     bool echo = true;
 };
 
@@ -33,9 +37,9 @@ void Log::Write(LogLevel level, std::string_view text) {
     if (s.echo) {
         std::fprintf(stderr, "%s%.*s\n", tag, static_cast<int>(text.size()), text.data());
     }
-    if (s.file.is_open()) {
-        s.file << tag << text << '\n';
-        s.file.flush();
+    if (s.file) {
+        s.file->log(level == LogLevel::Error ? spdlog::level::err : spdlog::level::info,
+                    spdlog::string_view_t(text.data(), text.size()));
     }
     s.history.push_back({level, std::string(text)});
     ++s.written;
@@ -46,12 +50,23 @@ void Log::Write(LogLevel level, std::string_view text) {
 
 void Log::SetFile(const std::filesystem::path& path) {
     LogState& s = State();
-    if (s.file.is_open()) {
-        s.file.close();
+    s.file.reset();
+    if (path.empty()) {
+        return;
     }
-    if (!path.empty()) {
-        s.file.open(path, std::ios::app);
+    try {
+        auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(
+            path.string(), kMaxFileBytes, kRotatedFiles);
+        s.file = std::make_unique<spdlog::logger>("blockfield", std::move(sink));
+    } catch (const spdlog::spdlog_ex& e) {
+        Error("cannot write the log file " + path.string() + ": " + e.what());
+        return;
     }
+    // Same tags as the standard error lines, after the time.
+    s.file->set_pattern("%Y-%m-%d %H:%M:%S.%e [%l] %v");
+    s.file->set_level(spdlog::level::info);
+    // Every line reaches the disk at once: a crash keeps what led to it.
+    s.file->flush_on(spdlog::level::info);
 }
 
 void Log::SetEchoToStderr(bool echo) {

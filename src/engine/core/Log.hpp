@@ -1,6 +1,8 @@
-// The engine log: two levels, written to standard error, to the data directory's log file and
-// to an in-memory history that scripted runs and tests read back. The history keeps the latest
-// kHistoryLimit entries, so a long session cannot fill the memory with its log.
+// The engine log: two levels, written to standard error, to a log file and to an in-memory
+// history that scripted runs and tests read back. The history keeps the latest kHistoryLimit
+// entries, so a long session cannot fill the memory with its log. Each file line carries the
+// local time; the file is rotated at kMaxFileBytes, keeping kRotatedFiles older ones
+// (blockfield.1.log ...), so a game left running for months still holds a bounded log.
 #pragma once
 
 #include <cstddef>
@@ -27,7 +29,11 @@ class Log {
     static void Error(std::string_view text);
     static void Write(LogLevel level, std::string_view text);
 
-    // Opens (appending) the log file; pass an empty path to stop writing to a file.
+    static constexpr size_t kMaxFileBytes = 1024 * 1024;
+    static constexpr size_t kRotatedFiles = 3;
+
+    // Opens (appending) the log file; pass an empty path to stop writing to a file. A file that
+    // cannot be written is reported as an error and the log goes on without it.
     static void SetFile(const std::filesystem::path& path);
     static void SetEchoToStderr(bool echo);
 

@@ -46,6 +46,12 @@ RenderSettings RenderSettings::FromJson(const Json& doc, const std::string& wher
     r.Read("font", font);
     s.font = font;
     r.ReadInRange("textCacheSize", s.textCacheSize, 1, 1 << 16);
+    if (auto it = doc.find("icon"); it != doc.end()) {
+        std::string error;
+        if (!IconLayout::FromJson(*it, s.icon, error)) {
+            Log::Error("render.json: " + error);
+        }
+    }
     return s;
 }
 

@@ -6,6 +6,7 @@
 
 #include "engine/Engine.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/storage/StoreBackups.hpp"
 #include "game/core/GameLanuncher.hpp"
 #include "game/core/GameService.hpp"
 #include "game/core/JsonFieldReader.hpp"
@@ -13,6 +14,7 @@
 #include "game/data/LevelRewardConfig.hpp"
 #include "game/data/SkinServices.hpp"
 #include "game/platform/SDKManager.hpp"
+#include "game/world/MapService.hpp"
 
 namespace {
 
@@ -52,8 +54,8 @@ void UserDataService::ReadUserData() {
     std::string text = prefs.GetString(kUserDataKey);
     engine::Json stored = UserData::ParseText(text);
     if (!stored.is_object()) {
-        engine::Log::Error("用户数据无法读取 原文已另存为 UserDatas.corrupt 使用新存档");
-        prefs.SetString(kCorruptUserDataKey, text);
+        std::string backup = engine::StoreBackups::Keep(prefs, kUserDataKey, text);
+        engine::Log::Error("用户数据无法读取 原文已另存为 " + backup + " 使用新存档");
         userData = UserData();
         return;
     }
@@ -63,8 +65,8 @@ void UserDataService::ReadUserData() {
     if (typeErrors > 0) {
         // The members that could not be read keep their defaults; the original text is kept
         // so that nothing of the player's progress is lost for good.
-        engine::Log::Error("用户数据部分字段无法读取 原文已另存为 UserDatas.corrupt");
-        prefs.SetString(kCorruptUserDataKey, text);
+        std::string backup = engine::StoreBackups::Keep(prefs, kUserDataKey, text);
+        engine::Log::Error("用户数据部分字段无法读取 原文已另存为 " + backup);
     }
 }
 
@@ -91,8 +93,9 @@ void UserDataService::RepairUnknownIds() {
     }
     engine::PreferenceStore& prefs = engine::Engine::Current().prefs();
     if (userData.RepairIds(isItem, isSkin, isRecipe) > 0 && prefs.HasKey(kUserDataKey)) {
-        engine::Log::Error("用户数据中有未知的物品或皮肤 原文已另存为 UserDatas.corrupt");
-        prefs.SetString(kCorruptUserDataKey, prefs.GetString(kUserDataKey));
+        std::string backup =
+            engine::StoreBackups::Keep(prefs, kUserDataKey, prefs.GetString(kUserDataKey));
+        engine::Log::Error("用户数据中有未知的物品或皮肤 原文已另存为 " + backup);
     }
 }
 
@@ -118,6 +121,7 @@ void UserDataService::OnStart() {
     GameLanuncher* launcher = GameLanuncher::Ins();
     gameService = launcher->GetService<GameService>();
     itemService = launcher->GetService<ItemService>();
+    mapService = launcher->GetService<MapService>();
     RepairUnknownIds();
     if (userData.isNewUserOnAddItem) {
         userData.isNewUserOnAddItem = false;
@@ -149,6 +153,10 @@ std::string UserDataService::SerializeUserData(const UserData& data) {
 }
 
 void UserDataService::SaveUserData() {
+    // During a sandbox game the world is written with the record, so the two always agree.
+    if (mapService && mapService->SaveSandBoxGame()) {
+        return;
+    }
     if (!engine::Engine::Current().prefs().SetString(kUserDataKey, SerializeUserData(userData))) {
         engine::Log::Error("保存用户数据失败");
     }

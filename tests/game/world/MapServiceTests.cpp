@@ -174,7 +174,7 @@ TEST_F(MapServiceTest, BadStoredWorldsAreKeptAsideAndNeverReadOutsideTheirLists)
         StoreText("MapData", c.stored);
         StartWorld();
         EXPECT_EQ(maps()->HasMapData(), c.stillSaved) << c.stored;
-        EXPECT_EQ(StoredText("MapData.corrupt"), c.stored);
+        EXPECT_EQ(NewestBackup("MapData"), c.stored);
         EXPECT_EQ(maps()->GetMapData().CreatureCount(), c.creatures) << c.stored;
         EXPECT_EQ(maps()->GetMapData().BlockCount(), c.blocks) << c.stored;
         // Unknown kinds and ids are skipped, never made up.
