@@ -11,8 +11,9 @@ seconds="${1:-60}"
 jobs="${FUZZ_JOBS:-2}"
 build=build/fuzz
 
-./scripts/install-deps.sh
+./scripts/install-deps.sh fuzz
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBLOCKFIELD_FUZZ=ON \
+    -DBLOCKFIELD_WERROR=ON \
     -DBLOCKFIELD_TESTS=OFF -DBLOCKFIELD_BENCH=OFF >/dev/null
 read -r -a targets <<<"${FUZZ_TARGETS:-save_record saved_world script document}"
 cmake --build "$build" -j 4 --target "${targets[@]/#/fuzz_}"

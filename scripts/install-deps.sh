@@ -3,6 +3,7 @@
 #   install-deps.sh play      build the game and play it (the default)
 #   install-deps.sh package   also build the Debian package (man page, library dependencies)
 #   install-deps.sh test      also build and run the tests and benchmarks
+#   install-deps.sh fuzz      build the game with clang and run its fuzz targets
 set -euo pipefail
 use=${1:-play}
 play=(
@@ -15,12 +16,15 @@ package=(help2man dpkg-dev)
 # The install check validates the desktop file and metainfo and reads the icons' sizes.
 # scripts/crash-test.sh checks the store with sqlite3 and jq.
 test=(libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils appstream file sqlite3 jq)
+# scripts/fuzz.sh builds with clang and links its libFuzzer.
+fuzz=(clang libclang-rt-14-dev)
 case $use in
     play) packages=("${play[@]}") ;;
+    fuzz) packages=("${play[@]}" "${fuzz[@]}") ;;
     package) packages=("${play[@]}" "${package[@]}") ;;
     test) packages=("${play[@]}" "${package[@]}" "${test[@]}") ;;
     *)
-        echo "usage: $0 [play|package|test]" >&2
+        echo "usage: $0 [play|package|test|fuzz]" >&2
         exit 2
         ;;
 esac

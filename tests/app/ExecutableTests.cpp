@@ -12,6 +12,7 @@
 
 #include "engine/core/Json.hpp"
 #include "engine/storage/PreferenceStore.hpp"
+#include "engine/storage/StoreBackups.hpp"
 #include "support/EngineFixture.hpp"
 
 namespace {
@@ -105,8 +106,10 @@ TEST_F(ExecutableTest, ADamagedSavedWorldIsMendedKeptAsideAndPlayedFromTheMenu) 
         "expect-log 沙盒存档修复: 舍弃 block[2017]\nexpect-log 同一格中多余的方块 1999 个已舍弃\n");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(std::filesystem::exists(dir / "world.png"));
-    EXPECT_EQ(engine::PreferenceStore(dir / "data" / "prefs.sqlite3").GetString("MapData.corrupt"),
-              stored);
+    engine::PreferenceStore prefs(dir / "data" / "prefs.sqlite3");
+    std::vector<std::string> backups = engine::StoreBackups::Of(prefs, "MapData");
+    ASSERT_EQ(backups.size(), 1u);
+    EXPECT_EQ(prefs.GetString(backups[0]), stored);
 }
 
 TEST_F(ExecutableTest, ScriptErrorsExitWith2NamingEachLine) {

@@ -165,7 +165,7 @@ TEST_F(BadDataTest, SavedWorldsTheGameCannotHoldAreMendedKeptAndPlayed) {
         EXPECT_EQ(read.CreatureCount(), c.creatures) << c.what;
         EXPECT_GE(read.sandBoxDay, 0) << c.what;
         EXPECT_TRUE(log.Contains(LogLevel::Error, c.logged)) << c.what;
-        EXPECT_EQ(StoredText("MapData.corrupt"), original) << c.what;
+        EXPECT_EQ(NewestBackup("MapData"), original) << c.what;
 
         // The player loads the world from the menu and plays it.
         ASSERT_EQ(PlayScript(*eng, host, "tap LoadSandBoxButton\nwait 60\n"), "") << c.what;
@@ -235,7 +235,7 @@ TEST_F(BadDataTest, SaveRecordsTheGameCannotHoldAreMendedKeptAndPlayed) {
         StartGame();
         EXPECT_TRUE(log.Contains(LogLevel::Error, c.logged)) << c.what;
         EXPECT_TRUE(c.mended(Service<UserDataService>()->userData)) << c.what;
-        EXPECT_EQ(StoredText("UserDatas.corrupt"), original) << c.what;
+        EXPECT_EQ(NewestBackup("UserDatas"), original) << c.what;
         PlayALevel();
     }
 
