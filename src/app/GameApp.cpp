@@ -5,14 +5,19 @@
 #include <optional>
 
 #include "app/AppScriptHost.hpp"
+#include "app/BackupCommands.hpp"
+#include "app/DataDirLock.hpp"
 #include "app/GameRegistry.hpp"
+#include "app/QuitOnSignal.hpp"
 #include "app/ScreenshotAtFrame.hpp"
 #include "engine/Engine.hpp"
+#include "engine/audio/AudioModule.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/input/InputSourceChain.hpp"
 #include "engine/input/SdlInputSource.hpp"
 #include "engine/render/Renderer.hpp"
 #include "engine/script/Script.hpp"
+#include "engine/script/ScriptFile.hpp"
 #include "engine/script/ScriptInputSource.hpp"
 #include "game/ui/LanguageService.hpp"
 
@@ -25,8 +30,9 @@ void Complain(const std::string& message) {
 // The script file, parsed; every bad line is reported.
 std::optional<engine::Script> LoadScript(const std::filesystem::path& file) {
     std::string text;
-    if (!engine::ReadTextFile(file, text)) {
-        Complain("cannot read the script " + file.string());
+    std::string error;
+    if (!engine::ReadScriptFile(file, text, error)) {
+        Complain(error);
         return std::nullopt;
     }
     engine::Script script;
@@ -73,6 +79,19 @@ const engine::Json* LoadSceneDocument(const AppOptions& options, engine::Engine&
 }  // namespace
 
 int RunGame(const AppOptions& options) {
+    // The store is written by one process at a time, for backups as for play.
+    DataDirLock lock(options.dataDir);
+    if (lock.result() == DataDirLock::Result::HeldElsewhere) {
+        Complain("another blockfield is using the data directory " + options.dataDir.string() +
+                 "; quit it first (" + lock.cause() + ")");
+        return 4;
+    }
+    if (options.listBackups) {
+        return ListBackups(options.dataDir);
+    }
+    if (!options.restoreBackup.empty()) {
+        return RestoreBackup(options.dataDir, options.restoreBackup);
+    }
     if (!std::filesystem::exists(options.assetsDir / "catalog.json")) {
         Complain("no game assets in " + options.assetsDir.string() + " (use --assets DIR)");
         return 2;
@@ -87,6 +106,8 @@ int RunGame(const AppOptions& options) {
     engine::EngineOptions eo;
     eo.assetsDir = options.assetsDir;
     eo.dataDir = options.dataDir;
+    eo.logDir = options.logDir;
+    eo.logStartLine = std::string("==== blockfield ") + AppVersion() + " starts ====";
     eo.headless = options.headless;
     eo.seed = options.seed;
     eo.screenWidth = options.width;
@@ -97,6 +118,10 @@ int RunGame(const AppOptions& options) {
     JavaRuntime::Install(std::make_unique<DesktopJavaRuntime>(options.ads));
 
     engine::Engine engine(eo);
+    if (lock.result() == DataDirLock::Result::Unlockable) {
+        engine::Log::Error("数据目录无法加锁: " + lock.cause());
+    }
+    engine.AddModule(std::make_unique<QuitOnSignal>(engine));
     if (!options.language.empty()) {
         if (!std::filesystem::exists(options.assetsDir / "languages" /
                                      (options.language + ".json"))) {
@@ -138,6 +163,8 @@ int RunGame(const AppOptions& options) {
         return 2;
     }
     engine.AddModule(std::move(renderer));
+    // Headless runs read every sound and record what the game asks for, but play nothing.
+    engine.AddModule(engine::AudioModule::Create(engine, !options.headless));
 
     engine::Json storage;
     const engine::Json* doc = LoadSceneDocument(options, engine, storage);

@@ -20,10 +20,16 @@ Engine::Engine(EngineOptions options)
       screenWidth_(options_.screenWidth),
       screenHeight_(options_.screenHeight) {
     std::error_code ec;
-    std::filesystem::create_directories(options_.dataDir, ec);
     if (options_.logToFile) {
-        Log::SetFile(options_.dataDir / "blockfield.log");
+        const std::filesystem::path& logDir =
+            options_.logDir.empty() ? options_.dataDir : options_.logDir;
+        std::filesystem::create_directories(logDir, ec);
+        Log::SetFile(logDir / "blockfield.log");
     }
+    if (!options_.logStartLine.empty()) {
+        Log::Info(options_.logStartLine);
+    }
+    std::filesystem::create_directories(options_.dataDir, ec);
     Random::InitState(options_.seed);
     templates_ = std::make_unique<TemplateLibrary>(options_.assetsDir);
     scene_ = std::make_unique<Scene>(templates_.get());

@@ -41,10 +41,12 @@ class ExecutableTest : public ::testing::Test {
         return dir / name;
     }
     // Runs from the temporary folder, with its own data directory and no terminal input.
-    RunResult Run(const std::string& args) {
-        std::string cmd = "cd '" + dir.string() +
-                          "' && CI=true '" BLOCKFIELD_EXECUTABLE "' --headless --data-dir data " +
-                          args + " </dev/null >out.txt 2>err.txt";
+    RunResult Run(const std::string& args) { return RunWith("", "--data-dir data " + args); }
+    // The same with `environment` (NAME=value ...) before the command and no --data-dir.
+    RunResult RunWith(const std::string& environment, const std::string& args) {
+        std::string cmd = "cd '" + dir.string() + "' && " + environment +
+                          " CI=true '" BLOCKFIELD_EXECUTABLE "' --headless " + args +
+                          " </dev/null >out.txt 2>err.txt";
         int raw = std::system(cmd.c_str());
         RunResult r;
         r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
@@ -181,6 +183,55 @@ TEST_F(ExecutableTest, AHeadlessRunStartsTheGameAndLogsToTheDataDirectory) {
     EXPECT_LT(last, manager);
     EXPECT_LT(manager, done);
     EXPECT_TRUE(std::filesystem::exists(dir / "data" / "prefs.sqlite3"));
+}
+
+TEST_F(ExecutableTest, VersionPrintsTheVersionOfTheBuild) {
+    RunResult r = Run("--version");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "blockfield " BLOCKFIELD_VERSION "\n");
+}
+
+TEST_F(ExecutableTest, WithoutADataDirTheLogGoesToTheStateFolderAndMarksEachStart) {
+    const std::string xdg = "XDG_DATA_HOME=share XDG_STATE_HOME=state";
+    for (int run = 0; run < 2; ++run) {
+        RunResult r = RunWith(xdg, "--frames 2");
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+    std::string log = ReadAll(dir / "state" / "blockfield" / "blockfield.log");
+    std::string marker = "[info] ==== blockfield " BLOCKFIELD_VERSION " starts ====";
+    size_t first = log.find(marker);
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_TRUE(log.substr(0, log.find('\n')).ends_with(marker)) << "the run's first line\n" << log;
+    EXPECT_NE(log.find(marker, first + 1), std::string::npos) << "one marker a start\n" << log;
+    EXPECT_TRUE(std::filesystem::exists(dir / "share" / "blockfield" / "prefs.sqlite3"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "share" / "blockfield" / "blockfield.log"));
+}
+
+TEST_F(ExecutableTest, ALogFolderThatCannotBeMadeIsReportedAndTheGameStillRuns) {
+    Write("state", "a file where the state folder should be");
+    RunResult r = RunWith("XDG_DATA_HOME=share XDG_STATE_HOME=state", "--frames 5");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("[error] cannot write the log file"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("所有服务异步加载完成"), std::string::npos) << "the game went on\n"
+                                                                     << r.err;
+}
+
+TEST_F(ExecutableTest, AMissingFontFileFallsBackToAnInstalledChineseFontElseSaysWhatToInstall) {
+    const std::string missing = "BLOCKFIELD_FONT=/nonexistent/font.ttc";
+    RunResult fallback = RunWith(missing, "--data-dir data --frames 2");
+    EXPECT_EQ(fallback.status, 0) << fallback.err;
+    EXPECT_NE(fallback.err.find("the font /nonexistent/font.ttc is missing; using /"),
+              std::string::npos)
+        << fallback.err;
+
+    // A fontconfig that knows no font at all.
+    std::filesystem::path noFonts = Write("no-fonts.conf", "<fontconfig></fontconfig>\n");
+    RunResult none =
+        RunWith(missing + " FONTCONFIG_FILE='" + noFonts.string() + "'", "--data-dir data");
+    EXPECT_EQ(none.status, 2);
+    EXPECT_NE(none.err.find("no installed font has Chinese glyphs: install fonts-wqy-microhei"),
+              std::string::npos)
+        << none.err;
 }
 
 TEST_F(ExecutableTest, HeadlessScreenshotsShowTheSceneThroughItsCamera) {

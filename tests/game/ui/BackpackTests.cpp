@@ -194,10 +194,10 @@ TEST_F(BackpackTest, TheRecipeListFollowsTheWorkbenchAndTheMode) {
         std::vector<int> shown;
     };
     const Case cases[] = {
-        {true, false, {1, 2, 3, 4, 5, 6, 19}},
-        {false, false, {1, 2, 3, 4, 5, 6}},
-        {true, true, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}},
-        {false, true, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 17, 18}},
+        {true, false, {1, 2, 3, 4, 5, 6, 19, 20}},
+        {false, false, {1, 2, 3, 4, 5, 6, 20}},
+        {true, true, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}},
+        {false, true, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 17, 18, 20}},
     };
     for (const Case& c : cases) {
         players->SetPlayerState(c.atWorkbench);
@@ -401,7 +401,7 @@ TEST_F(BackpackTest, TheRecipeListScrollsNoFurtherThanItsLastShownRow) {
         bool sandbox, atWorkbench;
         int rows;
     };
-    for (const Case& c : {Case{true, true, 19}, Case{false, true, 16}, Case{true, false, 7}}) {
+    for (const Case& c : {Case{true, true, 20}, Case{false, true, 17}, Case{true, false, 8}}) {
         players->SetPlayerState(c.atWorkbench);
         OpenBackpack(c.sandbox);
         scroll->ScrollBy({0.0f, 100000.0f});
