@@ -52,6 +52,8 @@ pairs() { grep -o "$saved: 方块 [0-9]* 生物 [0-9]* 物品 [0-9]*" "$1" | awk
 start=$EPOCHREALTIME
 "$exe" --headless --data-dir "$work/reference" --script "$work/play.txt" >/dev/null 2>&1
 length=$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.2f", b - a }')
+# Kills land anywhere from the start to the end of such a run (a loaded machine plays slower).
+length_ms=$(awk -v l="$length" 'BEGIN { printf "%d", l * 1000 }')
 pairs "$work/reference/blockfield.log" >"$work/reference.pairs"
 echo "reference run: $(wc -l <"$work/reference.pairs") combined saves in ${length}s; $runs kills follow"
 
@@ -64,10 +66,11 @@ check() {
     db="$data/prefs.sqlite3"
     "$exe" --headless --data-dir "$data" --script "$work/play.txt" >/dev/null 2>&1 &
     local pid=$!
-    sleep "$(awk -v s="$i$(date +%N)" -v l="$length" 'BEGIN { srand(s); printf "%.3f", rand() * l }')"
+    local ms=$((SRANDOM % length_ms))
+    sleep "$((ms / 1000)).$(printf %03d $((ms % 1000)))"
     kill -KILL "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
-    [ -f "$db" ] || { echo "ok before-store"; rm -rf "$data"; return; }
+    [ -f "$db" ] || { echo "ok before-store at ${ms}ms"; rm -rf "$data"; return; }
     [ "$(sqlite3 "$db" 'PRAGMA integrity_check;')" = ok ] || { echo "FAIL $i integrity"; return 1; }
     local user world
     user=$(sqlite3 "$db" "SELECT value FROM prefs WHERE key = 'UserDatas';")
@@ -76,7 +79,7 @@ check() {
         jq -e 'type == "object"' <<<"$user" >/dev/null || { echo "FAIL $i UserDatas"; return 1; }
     fi
     if [ -z "$world" ]; then
-        echo "ok before-world"; rm -rf "$data"; return
+        echo "ok before-world at ${ms}ms"; rm -rf "$data"; return
     fi
     jq -e 'type == "object"' <<<"$world" >/dev/null || { echo "FAIL $i MapData"; return 1; }
     [ -n "$user" ] || { echo "FAIL $i world without record"; return 1; }
@@ -100,7 +103,7 @@ check() {
     back=$(pairs "$data/restart.out" | head -1)
     [ "${back%% *} ${back##* }" = "${stored%% *} ${stored##* }" ] ||
         { echo "FAIL $i restart saved '$back' after loading '$stored'"; return 1; }
-    echo "ok $phase"
+    echo "ok $phase at ${ms}ms after save $logged"
     rm -rf "$data"
 }
 
@@ -112,10 +115,14 @@ done
 wait
 
 results=$(cat "$work"/result.*)
+[ -z "${CRASH_TEST_VERBOSE:-}" ] || echo "$results"
 fails=$(grep -c '^FAIL' <<<"$results" || true)
 echo "kills: $runs, failures: $fails"
-for phase in before-store before-world logged unlogged; do
-    echo "  $phase: $(grep -c "^ok $phase\$" <<<"$results" || true)"
-done
+echo "  killed before the store existed: $(grep -c '^ok before-store' <<<"$results" || true)"
+echo "  killed before the first world save: $(grep -c '^ok before-world' <<<"$results" || true)"
+echo "  stored = the last save logged: $(grep -c '^ok logged' <<<"$results" || true)"
+echo "  stored = a save committed but not yet logged: $(grep -c '^ok unlogged' <<<"$results" || true)"
+saves=$(grep -o 'after save [0-9]*' <<<"$results" | awk '{print $3}' | sort -n | uniq | wc -l || true)
+echo "  kills landed after $saves different saves of the $(wc -l <"$work/reference.pairs")"
 grep '^FAIL' <<<"$results" || true
 [ "$fails" -eq 0 ] || { echo "the data of failed runs is in $keep"; exit 1; }

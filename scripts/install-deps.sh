@@ -7,7 +7,7 @@ set -euo pipefail
 use=${1:-play}
 play=(
     build-essential cmake pkg-config
-    libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
+    libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
     libbox2d-dev nlohmann-json3-dev libtweeny-dev libsqlite3-dev libssl-dev libstb-dev
     libcli11-dev libspdlog-dev libfontconfig-dev fonts-wqy-microhei
 )

@@ -62,6 +62,23 @@ const CLI::Validator kFiniteNumber(
     },
     "FINITE");
 
+// "WxH" with both sides whole numbers from 1 to 16384.
+bool ParseSize(const std::string& text, int& width, int& height) {
+    unsigned w = 0;
+    unsigned h = 0;
+    char x = 0;
+    char rest = 0;
+    if (std::sscanf(text.c_str(), "%u%c%u%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X')) {
+        return false;
+    }
+    if (w < 1 || h < 1 || w > 16384 || h > 16384) {
+        return false;
+    }
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}
+
 bool RunningInCi() {
     const char* ci = std::getenv("CI");
     return ci && (std::string_view(ci) == "true" || std::string_view(ci) == "1");
@@ -89,10 +106,19 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out) {
     std::string assetsDir;
     std::string script;
     std::string screenshot;
+    std::string size;
     app.add_flag("--headless", out.headless, "Run without a display");
     app.add_option("--frames", out.frames, "Stop after N frames")
         ->type_name("N")
         ->check(CLI::NonNegativeNumber);
+    app.add_option("--size", size,
+                   "Size of the window, or of the headless screen, in pixels (default 1280x720)")
+        ->type_name("WxH");
+    app.add_option("--lang", out.language,
+                   "Language of the interface, kept for later runs: zh (Chinese) or en "
+                   "(English); without it the saved choice, or on the first start the system's "
+                   "locale")
+        ->type_name("CODE");
     app.add_option("--seed", out.seed, "Seed of the random generator (default 1)")->type_name("N");
     app.add_option("--fixed-dt", out.fixedDt, "Fixed frame time in seconds")
         ->type_name("S")
@@ -154,6 +180,11 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out) {
     if (!screenshot.empty() && out.frames >= 0 && out.screenshotFrame > out.frames) {
         std::fprintf(stderr, "blockfield: --frame %ld is after the last frame (--frames %ld)\n",
                      out.screenshotFrame, out.frames);
+        return 2;
+    }
+    if (!size.empty() && !ParseSize(size, out.width, out.height)) {
+        std::fprintf(stderr, "blockfield: --size %s is not WIDTHxHEIGHT (1 to 16384 each)\n",
+                     size.c_str());
         return 2;
     }
     out.headless = out.headless || RunningInCi();

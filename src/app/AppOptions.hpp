@@ -27,6 +27,11 @@ struct AppOptions {
     long screenshotFrame = 1;
     bool listBackups = false;
     std::string restoreBackup;
+    // The window's, or the headless screen's, size in pixels.
+    int width = 1280;
+    int height = 720;
+    // A language code chosen on the command line (kept, as a choice in the settings is).
+    std::string language;
 };
 
 // Parses argv. Returns an exit code to stop with (0 after --help, 2 for a bad command line)

@@ -11,6 +11,7 @@
 #include "app/QuitOnSignal.hpp"
 #include "app/ScreenshotAtFrame.hpp"
 #include "engine/Engine.hpp"
+#include "engine/audio/AudioModule.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/input/InputSourceChain.hpp"
 #include "engine/input/SdlInputSource.hpp"
@@ -18,6 +19,21 @@
 #include "engine/script/Script.hpp"
 #include "engine/script/ScriptFile.hpp"
 #include "engine/script/ScriptInputSource.hpp"
+#include "game/ui/LanguageService.hpp"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include "game/core/GameLanuncher.hpp"
+
+// The page calls this when it is hidden or shown again: to a phone's browser that is the app
+// going to the background and coming back.
+extern "C" EMSCRIPTEN_KEEPALIVE void blockfield_page_hidden(int hidden) {
+    if (engine::Engine::HasCurrent()) {
+        engine::Engine::Current().ApplicationPause(hidden != 0);
+    }
+}
+#endif
 
 namespace {
 
@@ -105,21 +121,38 @@ int RunGame(const AppOptions& options) {
     eo.assetsDir = options.assetsDir;
     eo.dataDir = options.dataDir;
     eo.logDir = options.logDir;
+    eo.logStartLine = std::string("==== blockfield ") + AppVersion() + " starts ====";
     eo.headless = options.headless;
     eo.seed = options.seed;
+    eo.screenWidth = options.width;
+    eo.screenHeight = options.height;
     eo.fixedFrameTime = options.fixedDt.value_or(options.headless ? 1.0 / 60.0 : 0.0);
 
     RegisterAllComponents();
     JavaRuntime::Install(std::make_unique<DesktopJavaRuntime>(options.ads));
 
+#ifdef __EMSCRIPTEN__
+    // The browser calls every frame after this function's stack is gone, so what the frames use
+    // lives on the heap, for as long as the page does.
+    engine::Engine& engine = *new engine::Engine(eo);
+    AppScriptHost& host = *new AppScriptHost;
+#else
     engine::Engine engine(eo);
-    // Marks where this run begins in a log that keeps earlier runs.
-    engine::Log::Info(std::string("==== blockfield ") + AppVersion() + " starts ====");
     if (lock.result() == DataDirLock::Result::Unlockable) {
         engine::Log::Error("数据目录无法加锁: " + lock.cause());
     }
     engine.AddModule(std::make_unique<QuitOnSignal>(engine));
+    if (!options.language.empty()) {
+        if (!std::filesystem::exists(options.assetsDir / "languages" /
+                                     (options.language + ".json"))) {
+            Complain("--lang " + options.language + ": no such language in " +
+                     (options.assetsDir / "languages").string());
+            return 2;
+        }
+        engine.prefs().SetString(LanguageService::kPreferenceKey, options.language);
+    }
     AppScriptHost host;
+#endif
     // The input source exists before the scene, so expect-log sees the start-up lines.
     auto inputs = std::make_unique<engine::InputSourceChain>();
     engine::ScriptInputSource* scriptSource = nullptr;
@@ -151,6 +184,8 @@ int RunGame(const AppOptions& options) {
         return 2;
     }
     engine.AddModule(std::move(renderer));
+    // Headless runs read every sound and record what the game asks for, but play nothing.
+    engine.AddModule(engine::AudioModule::Create(engine, !options.headless));
 
     engine::Json storage;
     const engine::Json* doc = LoadSceneDocument(options, engine, storage);
@@ -172,6 +207,17 @@ int RunGame(const AppOptions& options) {
         }
     }
 
+#ifdef __EMSCRIPTEN__
+    // The page's loading bar follows the launcher's asynchronous loads to the end.
+    engine::Disposable loadProgress = engine::EveryUpdate([finished = false]() mutable {
+        const GameLanuncher* launcher = GameLanuncher::Ins();
+        if (finished || !launcher) {
+            return;
+        }
+        finished = launcher->allProgramLoadDone;
+        EM_ASM({ blockfieldLoadProgress($0, $1); }, launcher->GetAsyncLoadProgress(), finished);
+    });
+#endif
     int status = engine.Run(frames);
     if (scriptSource && scriptSource->failure()) {
         const auto& f = *scriptSource->failure();

@@ -3,6 +3,7 @@
 #include "engine/EngineComponents.hpp"
 #include "engine/scene/ComponentRegistry.hpp"
 #include "game/core/GameLanuncher.hpp"
+#include "game/core/GameMusic.hpp"
 #include "game/core/PoolManager.hpp"
 #include "game/creatures/Enemy.hpp"
 #include "game/creatures/Enemy_Burst.hpp"
@@ -14,6 +15,9 @@
 #include "game/platform/SimulatedAd.hpp"
 #include "game/platform/UnionSdkCallback.hpp"
 #include "game/platform/VelmorGesture.hpp"
+#include "game/ui/AutoLanguageText.hpp"
+#include "game/ui/HudFeedback.hpp"
+#include "game/ui/LanguageService.hpp"
 #include "game/ui/UIManager.hpp"
 #include "game/ui/UIPointerHandler.hpp"
 #include "game/ui/UI_CompositeItem.hpp"
@@ -32,6 +36,7 @@
 #include "game/ui/UI_PackerItem.hpp"
 #include "game/ui/UI_Rebirth.hpp"
 #include "game/ui/UI_SandBoxLose.hpp"
+#include "game/ui/UI_Settings.hpp"
 #include "game/ui/UI_SkinItem.hpp"
 #include "game/ui/UI_SkinMenu.hpp"
 #include "game/ui/UI_StoreNotice.hpp"
@@ -45,12 +50,15 @@
 #include "game/world/Block_Harm.hpp"
 #include "game/world/Block_Random.hpp"
 #include "game/world/Block_TNT.hpp"
+#include "game/world/LightOverlay.hpp"
 #include "game/world/MapManager.hpp"
 
 void RegisterAllComponents() {
     engine::RegisterEngineComponents();
     auto& r = engine::ComponentRegistry::Instance();
     r.Register<GameLanuncher>("GameLanuncher");
+    r.Register<GameMusic>("GameMusic");
+    r.Register<LightOverlay>("LightOverlay");
     r.Register<SimulatedAd>("SimulatedAd");
     r.Register<SDKManager>("SDKManager");
     r.Register<UnionSdkCallback>("UnionSdkCallback");
@@ -72,6 +80,8 @@ void RegisterAllComponents() {
     r.Register<PlayerManager>("PlayerManager");
     r.Register<UIManager>("UIManager");
     r.Register<UIPointerHandler>("UIPointerHandler");
+    r.Register<LanguageService>("LanguageService");
+    r.Register<AutoLanguageText>("AutoLanguageText");
     r.Register<UI_HelpMenu>("UI_HelpMenu");
     r.Register<UI_ItemListItem>("UI_ItemListItem");
     r.Register<UI_GameProcessing>("UI_GameProcessing");
@@ -88,6 +98,8 @@ void RegisterAllComponents() {
     r.Register<UI_Rebirth>("UI_Rebirth");
     r.Register<UI_SandBoxLose>("UI_SandBoxLose");
     r.Register<UI_GamePause>("UI_GamePause");
+    r.Register<UI_Settings>("UI_Settings");
+    r.Register<HudFeedback>("HudFeedback");
     r.Register<UI_Packer>("UI_Packer");
     r.Register<UI_PackerItem>("UI_PackerItem");
     r.Register<UI_CompositeViewItem>("UI_CompositeViewItem");

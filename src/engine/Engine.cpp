@@ -3,11 +3,16 @@
 #include <chrono>
 #include <thread>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "engine/camera/CameraModule.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Random.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 #include "engine/ui/EventSystem.hpp"
+#include "engine/ui/UINavigation.hpp"
 
 namespace engine {
 namespace {
@@ -19,13 +24,16 @@ Engine::Engine(EngineOptions options)
       screenWidth_(options_.screenWidth),
       screenHeight_(options_.screenHeight) {
     std::error_code ec;
-    std::filesystem::create_directories(options_.dataDir, ec);
     if (options_.logToFile) {
         const std::filesystem::path& logDir =
             options_.logDir.empty() ? options_.dataDir : options_.logDir;
         std::filesystem::create_directories(logDir, ec);
         Log::SetFile(logDir / "blockfield.log");
     }
+    if (!options_.logStartLine.empty()) {
+        Log::Info(options_.logStartLine);
+    }
+    std::filesystem::create_directories(options_.dataDir, ec);
     Random::InitState(options_.seed);
     templates_ = std::make_unique<TemplateLibrary>(options_.assetsDir);
     scene_ = std::make_unique<Scene>(templates_.get());
@@ -36,6 +44,8 @@ Engine::Engine(EngineOptions options)
         PhysicsSettings::LoadIfPresent(options_.assetsDir / "settings" / "physics.json")));
     // Made before anything else can subscribe, so UI events lead each frame's update.
     AddModule(std::make_unique<EventSystem>(*this));
+    // Keys and pads go to the window in front once the pointers have had their say.
+    AddModule(std::make_unique<UINavigation>(*this));
     AddModule(std::make_unique<CameraModule>());
     gCurrent = this;
 }
@@ -127,6 +137,37 @@ void Engine::RunFrames(int count) {
     }
 }
 
+#ifdef __EMSCRIPTEN__
+// The browser owns the frame loop: one frame per animation frame. Run never returns to its
+// caller, whose stack is left as it is, so what the caller made stays alive while the page runs.
+int Engine::Run(long maxFrames) {
+    struct Loop {
+        Engine* engine;
+        long framesLeft;
+        double lastMilliseconds;
+    };
+    static Loop loop;
+    loop = {this, maxFrames, emscripten_get_now()};
+    emscripten_set_main_loop_arg(
+        [](void* arg) {
+            auto& l = *static_cast<Loop*>(arg);
+            Engine& e = *l.engine;
+            double now = emscripten_get_now();
+            double realDelta = (now - l.lastMilliseconds) / 1000.0;
+            l.lastMilliseconds = now;
+            e.RunFrame(e.options_.fixedFrameTime > 0.0 ? e.options_.fixedFrameTime : realDelta);
+            if (l.framesLeft > 0) {
+                --l.framesLeft;
+            }
+            if (e.quitRequested_ || l.framesLeft == 0) {
+                e.ApplicationQuit();
+                emscripten_cancel_main_loop();
+            }
+        },
+        &loop, 0, true);
+    return exitCode_;
+}
+#else
 int Engine::Run(long maxFrames) {
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
@@ -147,6 +188,7 @@ int Engine::Run(long maxFrames) {
     ApplicationQuit();
     return exitCode_;
 }
+#endif
 
 void Engine::Quit(int exitCode) {
     if (!quitRequested_) {

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "engine/core/Json.hpp"
+#include "engine/storage/PreferenceStore.hpp"
 #include "support/EngineFixture.hpp"
 
 namespace {
@@ -74,6 +75,40 @@ TEST_F(ExecutableTest, ExpectLogPassesWith0AndFailsWith3NamingTheLine) {
     EXPECT_NE(bad.err.find("play.txt:3: expect-log"), std::string::npos) << bad.err;
 }
 
+TEST_F(ExecutableTest, AScriptSavedWithAByteOrderMarkRuns) {
+    RunResult r = RunScript("\xEF\xBB\xBFwait 5\r\nexpect-log 所有服务异步加载完成\r\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
+TEST_F(ExecutableTest, ADamagedSavedWorldIsMendedKeptAsideAndPlayedFromTheMenu) {
+    // A floor, a coordinate no float holds and a pile of blocks in one cell.
+    std::string blocks;
+    std::string ids;
+    for (int x = -8; x <= 8; ++x) {
+        blocks += R"({"x": )" + std::to_string(x) + R"(, "y": -1, "z": 0},)";
+        ids += "1,";
+    }
+    for (int i = 0; i < 2000; ++i) {
+        blocks += R"({"x": 2, "y": 0, "z": 0},)";
+        ids += "4,";
+    }
+    const std::string stored = R"({"sandBoxTime": 300.0, "sandBoxDay": 1,
+        "playerPosition": {"x": 0, "y": 1, "z": 0}, "playerRebirthPoint": {"x": 0, "y": 1, "z": 0},
+        "monsterPositions": [{"x": 1e39, "y": 0, "z": 0}], "monsterTypes": ["Enemey_0"],
+        "monsterHP": [5], "blockPositions": [)" +
+                               blocks + R"({"x": 1e39, "y": -1, "z": 0}], "blockIDs": [)" + ids +
+                               "1]}";
+    std::filesystem::create_directories(dir / "data");
+    engine::PreferenceStore(dir / "data" / "prefs.sqlite3").SetString("MapData", stored);
+    RunResult r = RunScript(
+        "wait 30\ntap LoadSandBoxButton\nwait 120\nscreenshot world.png\n"
+        "expect-log 沙盒存档修复: 舍弃 block[2017]\nexpect-log 同一格中多余的方块 1999 个已舍弃\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(dir / "world.png"));
+    EXPECT_EQ(engine::PreferenceStore(dir / "data" / "prefs.sqlite3").GetString("MapData.corrupt"),
+              stored);
+}
+
 TEST_F(ExecutableTest, ScriptErrorsExitWith2NamingEachLine) {
     RunResult parse = RunScript("wait 1\nwiat 2\nkey down hyper\n");
     EXPECT_EQ(parse.status, 2);
@@ -96,9 +131,18 @@ TEST_F(ExecutableTest, BadCommandLinesAndUnreadableFilesGiveAMessageAndStatus2) 
         {"--no-such-option", "--no-such-option"},
         {"--frames -3", "--frames"},
         {"--ads sometimes", "--ads"},
+        {"--size 800", "--size 800 is not WIDTHxHEIGHT"},
+        {"--lang xx", "--lang xx: no such language"},
+        {"--size 0x600", "--size 0x600"},
+        {"--size 800x600x2", "--size 800x600x2"},
         {"--frame 3", "--screenshot"},
         {"--screenshot a.png --frame 10 --frames 5", "--frame 10 is after the last frame"},
         {"--script missing.txt", "cannot read the script missing.txt"},
+        {"--script .", "cannot read the script .: it is a folder"},
+        {"--script /dev/zero", "cannot read the script /dev/zero: it is larger than"},
+        {"--fixed-dt nan", "not a finite number: nan"},
+        {"--fixed-dt inf", "not a finite number: inf"},
+        {"--screenshot /dev/full", "cannot write /dev/full"},
         {"--scene missing.json", "cannot read the scene document missing.json"},
         {"--scene /nowhere/missing.json", "cannot read the scene document /nowhere/missing.json"},
         {"--scene broken.json", "broken.json is not a JSON object"},
@@ -149,14 +193,15 @@ TEST_F(ExecutableTest, HelpDocumentsEveryOptionAndScriptCommand) {
     std::string docs =
         ReadAll(std::filesystem::path(BLOCKFIELD_SOURCE_ASSETS) / ".." / "docs" / "scripting.md");
     for (const char* word :
-         {"--headless", "--frames", "--seed", "--fixed-dt", "--data-dir", "--assets", "--scene",
-          "--ads", "--script", "--screenshot", "--frame"}) {
+         {"--version", "--headless", "--frames", "--seed", "--fixed-dt", "--data-dir", "--assets",
+          "--scene", "--ads", "--script", "--screenshot", "--frame", "--size", "--lang"}) {
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
     }
     for (const char* command :
          {"wait FRAMES", "wait-seconds S", "touch down|move|up ID X Y", "mouse down|up|move X Y",
-          "key down|up NAME", "tap NAME", "tap-world X Y", "sdk MESSAGE", "screenshot FILE",
-          "dump FILE", "expect-log TEXT", "quit", "status 2", "status 3"}) {
+          "key down|up NAME", "pad down|up|press BUTTON", "pad stick X Y", "tap NAME",
+          "tap-world X Y", "sdk MESSAGE", "screenshot FILE", "dump FILE", "expect-log TEXT", "quit",
+          "status 2", "status 3"}) {
         EXPECT_NE(help.out.find(command), std::string::npos) << command;
         EXPECT_NE(docs.find(command), std::string::npos) << command << " in docs/scripting.md";
     }
@@ -196,6 +241,7 @@ TEST_F(ExecutableTest, WithoutADataDirTheLogGoesToTheStateFolderAndMarksEachStar
     std::string marker = "[info] ==== blockfield " BLOCKFIELD_VERSION " starts ====";
     size_t first = log.find(marker);
     ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_TRUE(log.substr(0, log.find('\n')).ends_with(marker)) << "the run's first line\n" << log;
     EXPECT_NE(log.find(marker, first + 1), std::string::npos) << "one marker a start\n" << log;
     EXPECT_TRUE(std::filesystem::exists(dir / "share" / "blockfield" / "prefs.sqlite3"));
     EXPECT_FALSE(std::filesystem::exists(dir / "share" / "blockfield" / "blockfield.log"));
@@ -247,6 +293,15 @@ TEST_F(ExecutableTest, HeadlessScreenshotsShowTheSceneThroughItsCamera) {
     EXPECT_EQ(pixel(5, 5), sky);
     EXPECT_NE(pixel(640, 504), sky);
     SDL_FreeSurface(shot);
+
+    // --size sets the headless screen, and so the picture.
+    RunResult phone = Run("--size 1170x540 --screenshot phone.png --frame 2");
+    ASSERT_EQ(phone.status, 0) << phone.err;
+    SDL_Surface* tall = IMG_Load((dir / "phone.png").c_str());
+    ASSERT_NE(tall, nullptr) << IMG_GetError();
+    EXPECT_EQ(tall->w, 1170);
+    EXPECT_EQ(tall->h, 540);
+    SDL_FreeSurface(tall);
 
     RunResult scripted = RunScript("wait 2\ntap-world 1 1\nscreenshot scripted.png\n",
                                    "--scene scenes/RenderDemo.json");
@@ -327,4 +382,17 @@ TEST_F(ExecutableTest, AScriptTapClicksTheButtonUnderTheObjectsCentre) {
     ASSERT_EQ(panel["name"], "UI_TestPanel");
     EXPECT_EQ(panel["components"][0]["type"], "RectTransform");
     EXPECT_EQ(panel["components"][0]["sizeDelta"], engine::Json::parse("[800.0, 600.0]"));
+}
+
+TEST_F(ExecutableTest, LangChoosesTheLanguageAndKeepsTheChoice) {
+    RunResult english = RunScript("wait 3\ndump menu.json\n", "--lang en");
+    ASSERT_EQ(english.status, 0) << english.err;
+    EXPECT_NE(ReadAll(dir / "menu.json").find("\"Play level\""), std::string::npos);
+    // The next start, without the option, speaks English still.
+    RunResult again = RunScript("wait 3\ndump again.json\n");
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(ReadAll(dir / "again.json").find("\"Play level\""), std::string::npos);
+    RunResult chinese = RunScript("wait 3\ndump zh.json\n", "--lang zh");
+    ASSERT_EQ(chinese.status, 0) << chinese.err;
+    EXPECT_NE(ReadAll(dir / "zh.json").find("\"开始关卡\""), std::string::npos);
 }

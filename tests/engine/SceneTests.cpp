@@ -17,12 +17,16 @@ namespace {
 class Holder : public Component {
   public:
     int number = 0;
+    float speed = 0.0f;
+    std::vector<float> weights;
     std::string label;
     Ref<GameObject> target;
     Ref<Holder> peer;
     int layers = 0;
     void Fields(FieldVisitor& v) override {
         v.Field("number", number);
+        v.Field("speed", speed);
+        v.Field("weights", weights);
         v.LayerMaskField("layers", layers);
         v.Field("label", label);
         v.Field("target", target);
@@ -203,4 +207,65 @@ TEST_F(SceneTest, LayerSetsReadAsNamesOrNumbersAndAreWrittenAsNames) {
     Json written = DocumentBuilder::SerializeFields(*go->GetComponent<Holder>(), go, nullptr);
     EXPECT_EQ(written["layers"], Json::parse(R"(["UI", 30])"));
     EXPECT_EQ(Instantiate(go)->GetComponent<Holder>()->layers, (1 << 5) | (1 << 30));
+}
+
+TEST_F(SceneTest, MembersThatDoNotFitKeepTheirDefaultsAndAreLoggedByDocumentAndField) {
+    struct Case {
+        const char* node;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {R"("components": [5])", "doc.json R.components[0]"},
+        {R"("components": [{"type": 7}])", "doc.json R.components[0]"},
+        {R"("position": [1e39, 0])", "doc.json R.position"},
+        {R"("position": [1, "up"])", "doc.json R.position"},
+        {R"("scale": -3e38)", "doc.json R.scale"},
+        {R"("rotation": "left")", "doc.json R.rotation"},
+        {R"("layer": 99)", "未知的层: 99"},
+        {R"("components": [{"type": "TestHolder", "number": 1e12}])",
+         "doc.json R/TestHolder.number"},
+        {R"("components": [{"type": "TestHolder", "number": "seven"}])",
+         "doc.json R/TestHolder.number"},
+        {R"("components": [{"type": "TestHolder", "speed": 1e39}])", "doc.json R/TestHolder.speed"},
+        {R"("components": [{"type": "TestHolder", "weights": [1, 1e39]}])",
+         "doc.json R/TestHolder.weights"},
+        {R"("components": [{"type": "TestHolder", "layers": {"a": 1}}])",
+         "doc.json R/TestHolder.layers"},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        Json doc = Json::parse(std::string(R"({"name": "R", )") + c.node + "}");
+        GameObject* root = DocumentBuilder::Build(scene(), doc, scene().root(), "doc.json");
+        ASSERT_NE(root, nullptr) << c.node;
+        EXPECT_TRUE(log.Contains(LogLevel::Error, c.logged)) << c.node;
+        EXPECT_EQ(root->localPosition().x, 0.0f) << c.node;
+        EXPECT_EQ(root->localScale().x, 1.0f) << c.node;
+        EXPECT_EQ(root->localRotation(), 0.0f) << c.node;
+        EXPECT_EQ(root->layer(), 0) << c.node;
+        if (Holder* holder = root->GetComponent<Holder>()) {
+            EXPECT_EQ(holder->number, 0) << c.node;
+            EXPECT_EQ(holder->speed, 0.0f) << c.node;
+            EXPECT_TRUE(holder->weights.empty()) << c.node;
+        }
+    }
+}
+
+TEST_F(SceneTest, ATreeDeeperThanAnyMadeIsCutWhereItGetsTooDeep) {
+    std::string doc;
+    for (int i = 0; i < 200; ++i) {
+        doc += R"({"name": "n", "children": [)";
+    }
+    doc += "{}";
+    for (int i = 0; i < 200; ++i) {
+        doc += "]}";
+    }
+    LogCapture log;
+    GameObject* root = scene().InstantiateDocument(Json::parse(doc));
+    ASSERT_NE(root, nullptr);
+    int depth = 0;
+    for (GameObject* go = root; go->childCount() > 0; go = go->GetChild(0)) {
+        ++depth;
+    }
+    EXPECT_LT(depth, 200);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "文档层级过深"));
 }

@@ -82,7 +82,7 @@ TEST_F(ItemServiceTest, LoadsTheFiveTables) {
     EXPECT_FLOAT_EQ(sword->EffectValue, 10.0f);
     EXPECT_EQ(items->GetItemConfig(ItemData{12, 3})->IsCollider, 0);
     EXPECT_EQ(items->GetItemConfig(7), nullptr);
-    ASSERT_EQ(items->itemCompositesConfigs.size(), 19u);
+    ASSERT_EQ(items->itemCompositesConfigs.size(), 20u);
     EXPECT_EQ(items->itemCompositesConfigs[14].ResultID, 25);
     EXPECT_EQ(items->ItemDropConfigsDIC.at(5).totalWeights, 100);
     EXPECT_EQ(items->OrganismDropConfigsDIC.size(), 4u);

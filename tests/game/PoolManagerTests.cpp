@@ -167,3 +167,20 @@ TEST_F(PoolManagerTest, TheTrimKeepsToTheLimitOfTheKindsFirstTemplate) {
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(fresh->name(), "Kept");
 }
+
+TEST_F(PoolManagerTest, AnObjectRecycledTwiceIsHandedOutOnce) {
+    PoolManager* pm = MakeManager({MakeTemplate("Block", ePoolType::BaseBlock, 0, 10)});
+    GameObject* block = pm->Get(ePoolType::BaseBlock, nullptr);
+    engine::LogCapture log;
+    pm->Recycle(block);
+    pm->Recycle(block);
+    EXPECT_EQ(pm->IdleCount(ePoolType::BaseBlock), 1u);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "忽略重复回收"));
+    GameObject* first = pm->Get(ePoolType::BaseBlock, nullptr);
+    GameObject* second = pm->Get(ePoolType::BaseBlock, nullptr);
+    EXPECT_EQ(first, block);
+    EXPECT_NE(second, first);
+    // Taken again, it may be recycled again.
+    pm->Recycle(first);
+    EXPECT_EQ(pm->IdleCount(ePoolType::BaseBlock), 1u);
+}

@@ -132,3 +132,14 @@ TEST(GAIntStringTest, WritesAtLeastThreeDigits) {
         EXPECT_EQ(SDKManager::GetGAIntString(c.value), c.text) << c.value;
     }
 }
+
+TEST(DesktopJavaRuntimeTest, TheCallRecordKeepsTheLatestCalls) {
+    DesktopJavaRuntime runtime(AdsPolicy::Manual);
+    std::unique_ptr<JavaObject> sdk = runtime.NewObject("com.velmor.common.CommonSdk");
+    for (size_t i = 0; i < DesktopJavaRuntime::kCallLimit + 5; ++i) {
+        sdk->CallStatic("setDebug", {std::to_string(i)});
+    }
+    ASSERT_EQ(runtime.calls().size(), DesktopJavaRuntime::kCallLimit);
+    EXPECT_EQ(runtime.calls().front().args[0], "5");
+    EXPECT_EQ(runtime.calls().back().args[0], std::to_string(DesktopJavaRuntime::kCallLimit + 4));
+}

@@ -25,7 +25,11 @@ build_install_and_package() {
     # Timestamps are kept, so a build tree left from the last run only rebuilds what changed.
     tar -C "$source_dir" --exclude='./build*' --exclude=./.git --exclude=./out -cf - . |
         tar -C "$copy" -xf -
-    cmake -S "$copy" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr
+    # As on a machine without the test libraries: a plain configure must not look for them.
+    cmake -S "$copy" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+        -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
+    ! grep -q -- -Werror "$build/CMakeFiles/blockfield_engine.dir/flags.make" ||
+        fail "a packager's build treats warnings as errors"
     cmake --build "$build" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-4}"
     cmake --install "$build" --prefix "$prefix"
     (cd "$build" && cpack -B "$work/package")

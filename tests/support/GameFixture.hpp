@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -49,6 +50,10 @@ class GameFixture : public ::testing::Test {
   protected:
     void SetUp() override {
         engine::Log::SetEchoToStderr(false);
+        // A fresh store takes its language from the system's locale; the games under test speak
+        // the default one, whatever the machine running them is set to.
+        setenv("LANG", "zh_CN.UTF-8", 1);
+        setenv("LANGUAGE", "zh_CN", 1);
         dataDir = MakeTempDir("game");
         assetsDir = BLOCKFIELD_SOURCE_ASSETS;
     }
@@ -124,6 +129,7 @@ class GameFixture : public ::testing::Test {
         options.assetsDir = assetsDir;
         options.dataDir = dataDir;
         options.seed = 7;
+        options.fixedFrameTime = frameSeconds;
         eng = std::make_unique<engine::Engine>(options);
         keys = new ScriptedKeys();
         eng->SetInputSource(std::unique_ptr<engine::InputSource>(keys));
@@ -177,6 +183,9 @@ class GameFixture : public ::testing::Test {
         ground->SetPosition({0.0f, -0.5f, 0.0f});
         ground->AddComponent<engine::BoxCollider2D>();
     }
+
+    // The fixed frame time of the next CreateEngine; long runs of game time take larger frames.
+    double frameSeconds = 1.0 / 60.0;
 
     engine::Scene& scene() { return eng->scene(); }
     GameLanuncher& launcher() { return *GameLanuncher::Ins(); }

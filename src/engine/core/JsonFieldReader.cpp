@@ -154,13 +154,48 @@ void JsonFieldReader::ReadInRange(const char* name, float& out, float low, float
     Clamp(name, out, low, high);
 }
 
+namespace {
+
+// Stored records are a few levels deep; anything deeper is not a record of the game's, and
+// copying it level by level must not run off the end of the stack.
+constexpr int kMaxRecordDepth = 32;
+
+Json KnownMembers(const nlohmann::json& j, const std::unordered_set<std::string_view>& known,
+                  int depth) {
+    if (depth > kMaxRecordDepth) {
+        return nullptr;
+    }
+    if (j.is_object()) {
+        Json out = Json::object();
+        for (const auto& [key, value] : j.items()) {
+            if (known.contains(key)) {
+                out[key] = KnownMembers(value, known, depth + 1);
+            }
+        }
+        return out;
+    }
+    if (j.is_array()) {
+        Json out = Json::array();
+        out.get_ref<Json::array_t&>().reserve(j.size());
+        for (const nlohmann::json& e : j) {
+            out.push_back(KnownMembers(e, known, depth + 1));
+        }
+        return out;
+    }
+    return Json(j);
+}
+
+}  // namespace
+
 Json ParseRecordText(std::string_view text, std::initializer_list<std::string_view> names) {
-    const std::unordered_set<std::string_view> known(names);
-    auto keepKnown = [&known](int, Json::parse_event_t event, Json& parsed) {
-        return event != Json::parse_event_t::key ||
-               known.contains(parsed.get_ref<const std::string&>());
-    };
-    return Json::parse(text.begin(), text.end(), keepKnown, false);
+    // Parsed first into the sorted JSON, whose objects take a member in logarithmic time, then
+    // copied with only the known members. (A parse callback would not do: it looks through a
+    // whole list after each element, which makes a long list quadratic.)
+    nlohmann::json parsed = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+    if (parsed.is_discarded()) {
+        return Json(Json::value_t::discarded);
+    }
+    return KnownMembers(parsed, std::unordered_set<std::string_view>(names), 0);
 }
 
 }  // namespace engine

@@ -95,10 +95,11 @@ class JsonFieldReader {
     int errors_ = 0;
 };
 
-// Parses a stored record, keeping only the members named in `names` (at any depth). The
-// engine's JSON keeps member order, which makes every new member cost a look through the ones
-// before it; leaving unknown members out keeps a record stuffed with them linear to read.
-// Discarded (is_discarded) when the text is not JSON.
+// Parses a stored record, keeping only the members named in `names` (at any depth; values
+// nested deeper than any record become null). The engine's JSON keeps member order, which
+// makes every new member cost a look through the ones before it; leaving unknown members out
+// keeps a record stuffed with them fast to read. Discarded (is_discarded) when the text is not
+// JSON.
 Json ParseRecordText(std::string_view text, std::initializer_list<std::string_view> names);
 
 }  // namespace engine

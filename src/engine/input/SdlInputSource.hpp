@@ -1,6 +1,8 @@
 // Fills the frame snapshot from SDL's event queue: fingers (SDL finger ids mapped to the
 // smallest free engine finger id), the mouse (touch-synthesised mouse events are dropped, so a
-// finger never counts twice), keys (repeats dropped), and the application events: quit,
+// finger never counts twice), keys (repeats dropped), game controllers through SDL's
+// game-controller API (opened as they are plugged in; buttons and the left stick), and the
+// application events: quit,
 // window resize and going to / coming back from the background. Positions are turned into
 // pixels with the origin at the lower-left corner. An event that would end a press begun in
 // the same frame (a finger or button down and up between two frames) waits for the next frame,
@@ -13,6 +15,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "engine/input/Input.hpp"
@@ -42,10 +45,14 @@ class SdlInputSource final : public InputSource {
     // False when the event must wait for the next frame.
     bool Apply(const SDL_Event& event, InputState& state);
     Vector2 FingerToPixels(float x, float y) const;
-    Vector2 MouseToPixels(int x, int y) const;
+    // Window coordinates are in points; the screen counts drawable pixels, more of them on a
+    // high-density display (a phone's browser).
+    Vector2 MouseToPixels(Uint32 windowId, int x, int y) const;
 
     Engine& engine_;
     std::map<SDL_FingerID, int> fingers_;
+    std::map<SDL_JoystickID, SDL_GameController*> pads_;
+    bool padsReady_ = false;
     std::deque<SDL_Event> deferred_;
     bool devicesIgnored_ = false;
 };

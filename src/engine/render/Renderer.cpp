@@ -88,9 +88,16 @@ std::unique_ptr<Renderer> Renderer::OpenWindow(Engine& engine, std::string& erro
         error = std::string("cannot open a window: ") + SDL_GetError();
         return nullptr;
     }
+#ifdef __EMSCRIPTEN__
+    // The page sizes the canvas; it is drawn at the device's pixel ratio, so 16-pixel art stays
+    // sharp on a phone.
+    const Uint32 windowFlags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+#else
+    const Uint32 windowFlags = SDL_WINDOW_RESIZABLE;
+#endif
     renderer->window_ =
         SDL_CreateWindow("Blockfield", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         engine.screenWidth(), engine.screenHeight(), SDL_WINDOW_RESIZABLE);
+                         engine.screenWidth(), engine.screenHeight(), windowFlags);
     if (!renderer->window_) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -190,9 +197,18 @@ void Renderer::LateUpdate() {
     }
 }
 
+bool Renderer::fullscreen() const {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+void Renderer::SetFullscreen(bool on) {
+    if (window_ && on != fullscreen()) {
+        SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    }
+}
+
 void Renderer::ToggleFullscreen() {
-    bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SetFullscreen(!fullscreen());
 }
 
 void Renderer::Render() {
@@ -275,7 +291,7 @@ void Renderer::DrawFrame() {
                            ChannelByte(background.b), 255);
     SDL_RenderClear(renderer_);
     if (camera) {
-        painter_.BeginWorld(camera->gameObject()->position().xy(), camera->pixelsPerUnit());
+        painter_.BeginWorld(camera->viewCentre(), camera->pixelsPerUnit());
         CollectWorld();
         for (const WorldItem& item : world_) {
             item.drawable->Draw(painter_);

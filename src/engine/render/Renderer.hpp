@@ -59,6 +59,9 @@ class Renderer final : public EngineModule {
     SDL_Window* window() const { return window_; }
     // The icon a window shows; empty offscreen and when render.json lays out none.
     const SpriteImage& windowIcon() const { return windowIcon_; }
+    // Fills the screen with the window; an offscreen target has no window and ignores it.
+    void SetFullscreen(bool on);
+    bool fullscreen() const;
     const SpriteAtlas& atlas() const { return *atlas_; }
     const RenderSettings& settings() const { return settings_; }
     TextCache& text() { return *text_; }

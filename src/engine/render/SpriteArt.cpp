@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "engine/assets/TemplateLibrary.hpp"
+#include "engine/core/FloatText.hpp"
 
 namespace engine {
 namespace {
@@ -63,8 +64,7 @@ std::optional<std::array<uint8_t, 4>> ParseHexColour(std::string_view hex) {
 
 std::optional<float> ParseNumber(std::string_view s) {
     float value = 0.0f;
-    auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-    if (ec != std::errc() || ptr != s.data() + s.size()) {
+    if (!ParseFloat(s, value)) {
         return std::nullopt;
     }
     return value;

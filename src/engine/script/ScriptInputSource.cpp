@@ -33,6 +33,10 @@ void ScriptInputSource::Poll(InputState& state) {
         state.EndTouch(release_->fingerId, release_->position);
         release_.reset();
     }
+    if (padRelease_ != GamepadButton::None) {
+        state.ReleasePad(padRelease_);
+        padRelease_ = GamepadButton::None;
+    }
     if (waitFrames_ > 0 && --waitFrames_ > 0) {
         return;
     }
@@ -128,6 +132,33 @@ bool ScriptInputSource::Run(const ScriptCommand& cmd, InputState& state) {
                 return Fail(cmd, "key " + std::string(KeyName(cmd.key)) + " is not down");
             }
             state.ReleaseKey(cmd.key);
+            return true;
+        case ScriptOp::PadDown:
+        case ScriptOp::PadPress:
+            if (state.padHeld.contains(cmd.padButton)) {
+                return Fail(cmd, "pad button " + std::string(GamepadButtonName(cmd.padButton)) +
+                                     " is already down");
+            }
+            state.PressPad(cmd.padButton);
+            if (cmd.op == ScriptOp::PadDown) {
+                return true;
+            }
+            // Held for this one frame, like a tap's finger.
+            padRelease_ = cmd.padButton;
+            return false;
+        case ScriptOp::PadUp:
+            if (!state.padHeld.contains(cmd.padButton)) {
+                return Fail(cmd, "pad button " + std::string(GamepadButtonName(cmd.padButton)) +
+                                     " is not down");
+            }
+            if (state.padDown.contains(cmd.padButton)) {
+                return Fail(cmd, "pad button " + std::string(GamepadButtonName(cmd.padButton)) +
+                                     " went down this frame; wait a frame first");
+            }
+            state.ReleasePad(cmd.padButton);
+            return true;
+        case ScriptOp::PadStick:
+            state.padStick = cmd.point;
             return true;
         case ScriptOp::Tap: {
             GameObject* target = engine_.scene().Find(cmd.text);

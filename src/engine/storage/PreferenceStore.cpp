@@ -14,10 +14,31 @@
 #include "engine/storage/StoreSalvage.hpp"
 #include "engine/storage/UtcStamp.hpp"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace engine {
 namespace {
 
 namespace fs = std::filesystem;
+
+// In the browser the data folder lives in memory, mirrored to IndexedDB by the page; each
+// committed write is mirrored at once, so what a desktop run would have on disk survives a reload.
+void PersistDataFolder() {
+#ifdef __EMSCRIPTEN__
+    EM_ASM({ blockfieldPersistDataFolder(); });
+#endif
+}
+
+#ifdef __EMSCRIPTEN__
+// A write-ahead log needs memory shared through its -shm file, which the browser's in-memory
+// folder only imitates: a reload could read a stale index and miss the last saves. The
+// rollback journal keeps each write whole without it.
+constexpr const char* kJournalMode = "PRAGMA journal_mode=DELETE;";
+#else
+constexpr const char* kJournalMode = "PRAGMA journal_mode=WAL;";
+#endif
 
 constexpr int kBusyTimeoutMs = 2000;
 constexpr const char* kUpsert =
@@ -259,8 +280,9 @@ bool PreferenceStore::OpenReadWrite() {
 bool PreferenceStore::Prepare() {
     std::string cause;
     if (!Exec(db_,
-              "PRAGMA journal_mode=WAL;"
-              "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY, value TEXT NOT NULL);",
+              (std::string(kJournalMode) +
+               "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY, value TEXT NOT NULL);")
+                  .c_str(),
               cause)) {
         if ((sqlite3_extended_errcode(db_) & 0xff) == SQLITE_BUSY) {
             StopWriting(StoreTroubleKind::Busy, cause);
@@ -441,8 +463,10 @@ bool PreferenceStore::Write(const std::vector<Change>& changes) {
         }
         Log::Error("偏好存储写入失败: " + keys + ": " + cause);
         ReportTrouble(StoreTroubleKind::WriteFailed, keys + ": " + cause);
+        return false;
     }
-    return ok;
+    PersistDataFolder();
+    return true;
 }
 
 }  // namespace engine

@@ -10,8 +10,10 @@
 #include "engine/scene/Fields.hpp"
 #include "game/core/GameLanuncher.hpp"
 #include "game/core/GameService.hpp"
+#include "game/core/GameSound.hpp"
 #include "game/core/PoolManager.hpp"
 #include "game/core/WeightedPick.hpp"
+#include "game/creatures/HitFlash.hpp"
 #include "game/data/ItemService.hpp"
 #include "game/data/UserDataService.hpp"
 #include "game/world/MapManager.hpp"
@@ -480,9 +482,12 @@ void OrganismBase::PlayAnimation(const std::string& state) {
 
 void OrganismBase::TakeDamage(float value, Vector3 worldPos, float repelPower) {
     OrganismBase::OnDamage(value, worldPos, repelPower);
+    HitFlash::On(gameObject());
     if (AddOnSubHP_OutIsDead(-value)) {
+        GameSound::PlayAt("death", gameObject()->position());
         Dead(kDeathRecycleDelay);
     } else {
+        GameSound::PlayAt("hit", gameObject()->position());
         PlayAnimation("hit");
     }
 }

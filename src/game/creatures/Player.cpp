@@ -10,7 +10,9 @@
 #include "engine/ui/EventSystem.hpp"
 #include "game/core/GameLanuncher.hpp"
 #include "game/core/GameService.hpp"
+#include "game/core/GameSound.hpp"
 #include "game/core/GlobalEvent.hpp"
+#include "game/creatures/HitFlash.hpp"
 #include "game/creatures/PlayerManager.hpp"
 #include "game/data/ItemService.hpp"
 #include "game/data/UserDataService.hpp"
@@ -19,6 +21,7 @@
 #include "game/world/BaseItem.hpp"
 #include "game/world/MapManager.hpp"
 #include "game/world/MapService.hpp"
+#include "game/world/WorldEffects.hpp"
 
 using engine::Vector2;
 using engine::Vector3;
@@ -211,7 +214,6 @@ void Player::OnUpdate() {
     if (desiredClimb) {
         desiredVelocity.y = maxRunSpeed * inputDirction.y;
     }
-    desiredJump = desiredJump || engine::Input::GetKeyDown(engine::KeyCode::Space);
 
     Vector2 tapped;
     if (TapWorldPoint(tapped)) {
@@ -227,9 +229,14 @@ void Player::OnUpdate() {
 }
 
 void Player::OnFixedUpdate() {
-    if (!isDead) {
-        RigidbodyMove(false);
+    if (isDead) {
+        return;
     }
+    bool grounded = onGround;
+    float riseBefore = body ? body->velocity().y : 0.0f;
+    RigidbodyMove(false);
+    motionSounds.Step(gameObject()->position(), velocity, grounded,
+                      !desiredClimb && velocity.y - riseBefore > MotionSounds::kJumpKick);
 }
 
 bool Player::TapWorldPoint(Vector2& world) const {
@@ -305,6 +312,7 @@ void Player::PlaceSelectedItem(Vector2 point) {
             if (BaseBlock* block = go->GetComponent<BaseBlock>()) {
                 block->Init(*config);
             }
+            GameSound::PlayAt("place", cell);
             userDataService->SubItem(selected, 1);
         }
     }
@@ -378,6 +386,10 @@ void Player::Attack(float) {
 
 void Player::OnDamage(float value, Vector3 worldPos, float repelPower) {
     OrganismBase::OnDamage(value, worldPos, repelPower);
+    if (!isDead && value > 0) {
+        GameSound::Play("hurt");
+        HitFlash::On(gameObject());
+    }
     if (AddOnSubHP_OutIsDead(-value)) {
         Dead(0);
     }
@@ -417,6 +429,7 @@ void Player::EdibleItem() {
         return;
     }
     if (config->ItemType == kFoodType) {
+        GameSound::Play("eat");
         AddOnSubHP_OutIsDead(config->EffectValue);
         RaiseHPShow();
     }
@@ -562,6 +575,8 @@ void Player::PickItem(engine::Collider2D* other) {
     }
     if (item->IsGold()) {
         userDataService->AddOnSubGold(1);
+        GameSound::Play("gold");
+        WorldEffects::PickUpPop(item->gameObject()->position(), true);
         item->ItemOnDestroy();
         return;
     }
@@ -569,6 +584,8 @@ void Player::PickItem(engine::Collider2D* other) {
     if (!userDataService->AddItem(id, 1)) {
         return;
     }
+    GameSound::Play("pickup");
+    WorldEffects::PickUpPop(item->gameObject()->position(), false);
     item->ItemOnDestroy();
     const ItemConfig* config = itemService ? itemService->GetItemConfig(id) : nullptr;
     if (!config || config->ItemType != kWeaponType) {

@@ -24,13 +24,14 @@ std::vector<std::uint8_t> ReadKeySetting() {
     engine::Json setting = engine::Json::parse(in, nullptr, false);
     const engine::Json* key =
         setting.is_object() && setting.contains("key") ? &setting["key"] : nullptr;
-    if (key == nullptr || !key->is_string() || key->get<std::string>().size() != kKeyDigits ||
-        !std::ranges::all_of(key->get<std::string>(),
-                             [](unsigned char c) { return std::isdigit(c) != 0; })) {
+    std::string digits = key && key->is_string() ? key->get<std::string>() : std::string();
+    // std::all_of, not the ranges form: the web toolchain's libc++ 14 lacks ranges algorithms.
+    if (digits.size() != kKeyDigits ||
+        !std::all_of(digits.begin(), digits.end(),
+                     [](unsigned char c) { return std::isdigit(c) != 0; })) {
         engine::Log::Error("所有权声明密钥设置无效: " + file.string());
         return {};
     }
-    std::string digits = key->get<std::string>();
     return {digits.begin(), digits.end()};
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/Engine.hpp"
 #include "engine/scene/Fields.hpp"
+#include "game/ui/LanguageService.hpp"
 
 namespace {
 constexpr const char* kCallbackObject = "unionSdkCallback";
@@ -26,7 +27,7 @@ void SimulatedAd::Show(SimulatedAdKind kind) {
     bool video = kind == SimulatedAdKind::RewardVideo;
     remaining_ = video ? rewardVideoSeconds : interstitialSeconds;
     if (titleText) {
-        titleText->SetText(video ? "模拟激励视频" : "模拟插屏广告");
+        titleText->SetText(Tr(video ? "模拟激励视频" : "模拟插屏广告"));
     }
     if (!video) {
         Send("onInterstitialShow");
@@ -69,8 +70,9 @@ void SimulatedAd::Finish(bool watchedToTheEnd) {
 void SimulatedAd::ShowRemaining() {
     if (countdownText) {
         int seconds = static_cast<int>(std::ceil(std::max(remaining_, 0.0f)));
-        const char* what = kind_ == SimulatedAdKind::RewardVideo ? "看完可得奖励" : "广告";
-        countdownText->SetText(std::string(what) + " · 剩余 " + std::to_string(seconds) + " 秒");
+        const char* format = kind_ == SimulatedAdKind::RewardVideo ? "看完可得奖励 · 剩余 {0} 秒"
+                                                                   : "广告 · 剩余 {0} 秒";
+        countdownText->SetText(TrFormat(format, std::to_string(seconds)));
     }
 }
 

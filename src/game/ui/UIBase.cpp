@@ -4,7 +4,10 @@
 #include "engine/scene/Fields.hpp"
 #include "engine/scene/GameObject.hpp"
 #include "engine/ui/Canvas.hpp"
+#include "engine/ui/InputScope.hpp"
+#include "engine/ui/UINavigation.hpp"
 #include "game/core/GameLanuncher.hpp"
+#include "game/ui/LanguageService.hpp"
 
 void UIBase::Fields(engine::FieldVisitor& v) {
     v.Field("isOpening", isOpening);
@@ -14,6 +17,9 @@ void UIBase::Init() {
     enablePosition = engine::Vector2{0.0f, 0.0f};
     uIManager = GameLanuncher::Ins() ? GameLanuncher::Ins()->GetManager<UIManager>() : nullptr;
     panelRect = gameObject()->GetComponent<engine::RectTransform>();
+    if (!gameObject()->GetComponent<engine::InputScope>()) {
+        gameObject()->AddComponent<engine::InputScope>();
+    }
     // The panel is placed in canvas units, so the screen's width is measured in them too: in
     // pixels, a window smaller than the canvas's reference would leave closed panels in sight.
     float screenWidth = static_cast<float>(engine::Screen::width());
@@ -21,6 +27,15 @@ void UIBase::Init() {
         screenWidth = canvas->size().x;
     }
     disablePosition = engine::Vector2{1.5f * screenWidth, 0.0f};
+    languageFollow_.Dispose();
+    if (LanguageService* language = LanguageService::Ins()) {
+        engine::Ref<UIBase> self = this;
+        languageFollow_ = language->OnLanguageChange().Subscribe([self](const std::string&) {
+            if (UIBase* window = self.Get(); window && window->isOpening) {
+                window->OnLanguageChanged();
+            }
+        });
+    }
     PlacePanel(isOpening ? enablePosition : disablePosition);
 }
 
@@ -45,7 +60,13 @@ void UIBase::OnClose() {
     }
 }
 
+bool UIBase::IsInFront() const {
+    engine::UINavigation* navigation = engine::UINavigation::current();
+    return !navigation || navigation->IsInFront(*this);
+}
+
 void UIBase::OnDestroy() {
+    languageFollow_.Dispose();
     if (comp) {
         comp->Dispose();
     }

@@ -3,7 +3,8 @@
 // siblings, and closed while the panel waits 1.5 screen widths to the right. `isOpening` is
 // the truth about which of the two it is; its value in the scene says how the window starts.
 // Subscriptions made while the window is open go into `comp`, which is made anew on every
-// opening and disposed on closing.
+// opening and disposed on closing. Every window is an input scope (its layout says which button
+// Escape presses); the one in front has the keys and the pad.
 #pragma once
 
 #include <memory>
@@ -26,6 +27,9 @@ class UIBase : public engine::Component {
     virtual void Init();
     virtual void OnOpen();
     virtual void OnClose();
+    // The player switched languages while the window is open: texts the window builds in code
+    // are built again (those of the layout follow by themselves).
+    virtual void OnLanguageChanged() {}
 
     // Forward to the window manager, for windows that open or close themselves and others.
     template <class T>
@@ -34,6 +38,8 @@ class UIBase : public engine::Component {
     T* CloseWindows();
 
     engine::RectTransform* PanelRect() const { return panelRect.Get(); }
+    // Whether this window is the one in front, the only one that reads keys and pads.
+    bool IsInFront() const;
 
     void OnDestroy() override;
     void Fields(engine::FieldVisitor& v) override;
@@ -43,6 +49,8 @@ class UIBase : public engine::Component {
 
   private:
     void PlacePanel(engine::Vector2 position);
+
+    engine::Disposable languageFollow_;
 };
 
 // The manager's header completes the forwarding templates above.

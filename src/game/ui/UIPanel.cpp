@@ -6,6 +6,7 @@
 #include "engine/scene/GameObject.hpp"
 #include "game/core/GameService.hpp"
 #include "game/platform/SDKManager.hpp"
+#include "game/ui/LanguageService.hpp"
 #include "game/ui/WindowHooks.hpp"
 
 void UIPanel::OnDestroy() {
@@ -35,7 +36,7 @@ void UIPanel::HookGameFinished(GameService* game, std::function<void()> onFinish
 
 void UIPanel::ShowFinishTime(const engine::Ref<engine::Text>& text, const GameService* game) {
     if (engine::Text* label = text.Get(); label && game) {
-        label->SetText("时间:" + game->GetGameFinishTime());
+        label->SetText(TrFormat("时间:{0}", game->GetGameFinishTime()));
     }
 }
 

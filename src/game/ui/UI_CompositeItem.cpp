@@ -81,10 +81,13 @@ void UI_CompositeItem::OnUpdate(const ItemCompositeConfig& config) {
         const ItemData* slot = FirstIngredientSlot();
         craftable = slot && config.NeedCount > 0 && slot->count >= config.NeedCount;
         times = craftable ? slot->count / config.NeedCount : 0;
-        if (engine::Button* button = clickButton.Get()) {
-            button->interactable = craftable;
-        }
-    } else if (config.GoldUnlockCost > 0) {
+    }
+    // A locked recipe's craft button looks as unusable as one without ingredients (its click
+    // refuses either way).
+    if (engine::Button* button = clickButton.Get()) {
+        button->interactable = craftable;
+    }
+    if (!IsOpen() && config.GoldUnlockCost > 0) {
         if (engine::Text* text = goldUnlockText.Get()) {
             text->SetText("x" + std::to_string(config.GoldUnlockCost));
         }

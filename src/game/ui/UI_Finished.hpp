@@ -24,6 +24,7 @@ class UI_Finished : public UIPanel {
 
     void Init() override;
     void OnOpen() override;
+    void OnLanguageChanged() override { ShowFinishTime(timeText, gameService); }
 
     void Fields(engine::FieldVisitor& v) override;
 

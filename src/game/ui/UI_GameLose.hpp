@@ -23,6 +23,7 @@ class UI_GameLose : public UIPanel {
 
     void Init() override;
     void OnOpen() override;
+    void OnLanguageChanged() override { ShowFinishTime(timeText, gameService); }
 
     void Fields(engine::FieldVisitor& v) override;
 

@@ -92,6 +92,7 @@ class UI_GameProcessing : public UIBase {
     void Init() override;
     void OnOpen() override;
     void OnClose() override;
+    void OnLanguageChanged() override { UpdateLevelInfo(); }
 
     void UpdateItems(int selectID);
     void UpdatePlayerHPShow(float fraction);
@@ -119,6 +120,7 @@ class UI_GameProcessing : public UIBase {
     void JoystickStep();
     void KeyboardStep();
     void ReleaseJoystick();
+    void ReleaseKeys();
     // A screen point in canvas units.
     engine::Vector2 ScreenToCanvas(engine::Vector2 screen) const;
     engine::Vector2 JoystickCentre() const;

@@ -11,6 +11,7 @@
 #include "game/data/ItemService.hpp"
 #include "game/data/UserDataService.hpp"
 #include "game/platform/SDKManager.hpp"
+#include "game/ui/LanguageService.hpp"
 #include "game/ui/WindowHooks.hpp"
 
 void UI_GiftMenu::Fields(engine::FieldVisitor& v) {
@@ -76,6 +77,12 @@ void UI_GiftMenu::PlayAnim(const char* state) {
     }
 }
 
+void UI_GiftMenu::ShowTitle() {
+    if (engine::Text* title = tilteText.Get()) {
+        title->SetText(Tr(giftType != 0 ? "Advanced" : "Primary"));
+    }
+}
+
 void UI_GiftMenu::UpdateInfo() {
     UpdateADSCount();
     CtrlTrail(true);
@@ -86,9 +93,7 @@ void UI_GiftMenu::UpdateInfo() {
         go->SetActive(giftType == 1);
     }
     PlayAnim("gift");
-    if (engine::Text* title = tilteText.Get()) {
-        title->SetText(giftType != 0 ? "Advanced" : "Primary");
-    }
+    ShowTitle();
     const std::array<int, 4>& content = GiftContent();
     const std::array<int, 4>& counts = GiftContentCount();
     for (size_t i = 0; i < content.size(); ++i) {

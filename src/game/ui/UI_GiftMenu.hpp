@@ -48,6 +48,7 @@ class UI_GiftMenu : public UIBase {
 
     void Init() override;
     void OnOpen() override;
+    void OnLanguageChanged() override { ShowTitle(); }
     void OnClose() override;
 
     void CloseSelf();
@@ -61,6 +62,7 @@ class UI_GiftMenu : public UIBase {
     void Fields(engine::FieldVisitor& v) override;
 
   private:
+    void ShowTitle();
     void GrantGift();
     void PlayAnim(const char* state);
 

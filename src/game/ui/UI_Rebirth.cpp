@@ -1,5 +1,7 @@
 #include "game/ui/UI_Rebirth.hpp"
 
+#include "game/ui/LanguageService.hpp"
+
 #include "engine/Engine.hpp"
 #include "engine/scene/Fields.hpp"
 #include "game/core/GameLanuncher.hpp"
@@ -87,7 +89,7 @@ void UI_Rebirth::StartCountdown() {
 
 void UI_Rebirth::ShowCountdown() {
     if (engine::Text* text = cancelText.Get()) {
-        text->SetText(FormatSeconds(cancelStringFormat, cancelCountdown));
+        text->SetText(FormatSeconds(Tr(cancelStringFormat), cancelCountdown));
     }
 }
 

@@ -29,6 +29,7 @@ class UI_Rebirth : public UIPanel {
 
     void Init() override;
     void OnOpen() override;
+    void OnLanguageChanged() override { ShowCountdown(); }
     void OnClose() override;
 
     void Fields(engine::FieldVisitor& v) override;

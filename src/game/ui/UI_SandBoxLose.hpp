@@ -21,6 +21,7 @@ class UI_SandBoxLose : public UIPanel {
 
     void Init() override;
     void OnOpen() override;
+    void OnLanguageChanged() override { ShowFinishTime(timeText, gameService); }
 
     void Fields(engine::FieldVisitor& v) override;
 

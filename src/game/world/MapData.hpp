@@ -18,9 +18,9 @@
 #include "engine/core/Math.hpp"
 
 struct MapData {
-    // Well above the spawn caps of a sandbox game (tens), well below what the broad phase can
-    // bear piled in one place.
-    static constexpr size_t kMaxCreatures = 256;
+    // Four times the spawn caps of a sandbox game (6 hostile and 10 neutral alive at once),
+    // well below what the broad phase can bear piled in one place.
+    static constexpr size_t kMaxCreatures = 64;
     // Ten generated worlds' worth of blocks.
     static constexpr size_t kMaxBlocks = 50'000;
 

@@ -1,0 +1,187 @@
+// Plays the built page as a phone would: a landscape touch screen, fingers only. It starts a
+// level with taps, beats the shambler, walks right with the joystick while a second finger
+// jumps, breaks the treasure block and picks up its gold; then the page is hidden (the phone's
+// owner switching apps, when the game saves), reloaded, and the gold must still be there.
+// Last, held upright, the page must ask to be turned. Any console error, page error or failed
+// request fails the run. Screenshots of each step land in the screenshot folder.
+//
+//   node play-on-a-phone.mjs GAME_FOLDER SCREENSHOT_FOLDER
+import { mkdir, rm, writeFile } from "node:fs/promises";
+import { join } from "node:path";
+import { Fingers, launchPhone, phoneScreen, serveFolder, sleep } from "./phone.mjs";
+
+const [gameFolder, shotFolder] = process.argv.slice(2);
+if (!gameFolder || !shotFolder) {
+  console.error("usage: node play-on-a-phone.mjs GAME_FOLDER SCREENSHOT_FOLDER");
+  process.exit(2);
+}
+await rm(shotFolder, { recursive: true, force: true });
+await mkdir(shotFolder, { recursive: true });
+
+const server = await serveFolder(gameFolder);
+const { browser, page, devtools } = await launchPhone();
+const problems = [];
+const gameLog = [];
+page.on("console", (message) => {
+  if (message.type() === "error") {
+    problems.push("console error: " + message.text());
+  }
+  gameLog.push(message.text());
+});
+page.on("pageerror", (error) => problems.push("page error: " + (error.stack || error.message)));
+page.on("requestfailed", (request) =>
+  problems.push("request failed: " + request.url() + " " + request.failure()?.errorText));
+
+// Screen spots as fractions of the phone's screen, from its top-left corner. The game's UI
+// scales with the screen, and the camera keeps the player in the middle.
+function at(fx, fy) {
+  return [Math.round(fx * phoneScreen.width), Math.round(fy * phoneScreen.height)];
+}
+
+let shotNumber = 0;
+async function screenshot(name) {
+  shotNumber += 1;
+  const file = join(shotFolder, String(shotNumber).padStart(2, "0") + "-" + name + ".png");
+  await page.screenshot({ path: file });
+  return file;
+}
+
+// The pixels of one part of the screen (a PNG of it), to tell whether that part changed.
+function region(fx, fy, fw, fh) {
+  const [x, y] = at(fx, fy);
+  const [width, height] = at(fw, fh);
+  return page.screenshot({ clip: { x, y, width, height } });
+}
+// The gold counter at the menu's top right.
+const menuGold = () => region(0.84, 0.04, 0.14, 0.09);
+
+function check(condition, what) {
+  if (!condition) {
+    throw new Error(what);
+  }
+}
+
+async function loadPage() {
+  const started = Date.now();
+  await page.goto(server.url);
+  await page.waitForFunction(() => window.blockfieldReady === true, null, { timeout: 120000 });
+  const readyMs = Date.now() - started;
+  // The menu opens in the frames after the last load; a finger arrives a moment later.
+  await sleep(1000);
+  return readyMs;
+}
+
+const spots = {
+  startLevel: at(0.5, 0.418),
+  helpBack: at(0.5, 0.796),
+  joystick: at(0.128, 0.724),
+  jump: at(0.807, 0.738),
+  sword: at(0.915, 0.814),
+  // The player stands in the middle of the screen; a cell is a thirtieth of its width.
+  cellsRightOfPlayer: (n) => at(0.495 + n * 0.0332, 0.49),
+};
+
+const fingers = new Fingers(devtools);
+
+// Holds the joystick pushed `dx` (a fraction of the screen's width) for `ms`, while `during`
+// runs with other fingers. A finger rests a moment before it drags, as a thumb does.
+async function holdJoystick(dx, ms, during = async () => {}) {
+  const [x, y] = spots.joystick;
+  const thumb = await fingers.press(x, y);
+  await sleep(250);
+  await fingers.move(thumb, x + Math.round((dx / 2) * phoneScreen.width), y);
+  await sleep(100);
+  await fingers.move(thumb, x + Math.round(dx * phoneScreen.width), y);
+  const started = Date.now();
+  await during();
+  await sleep(Math.max(0, ms - (Date.now() - started)));
+  await fingers.lift(thumb);
+  await sleep(200);
+}
+
+// Level 1: the treasure block ten cells right of the start, one shambler to the left.
+async function playLevelOne() {
+  await fingers.tap(...spots.startLevel);
+  await sleep(1200);
+  await screenshot("level-1-help");
+  await fingers.tap(...spots.helpBack);
+  await sleep(300);
+  // The guide's first step: touch the joystick.
+  await fingers.tap(...spots.joystick);
+  await sleep(200);
+  // The shambler comes from the left: face it and strike until it drops its meat.
+  await holdJoystick(-0.07, 400);
+  for (let i = 0; i < 30; i++) {
+    await fingers.tap(...spots.sword, 80);
+    await sleep(120);
+  }
+  await screenshot("shambler-beaten");
+  // Walk right while a second finger jumps; the guide stops the player a few cells short of
+  // the treasure block.
+  await holdJoystick(0.07, 4000, async () => {
+    await sleep(400);
+    await fingers.tap(...spots.jump, 150);
+    await sleep(200);
+    await screenshot("walking-and-jumping");
+  });
+  await screenshot("guide-stop");
+  // On until the treasure block stops the player, within reach of a tap.
+  await holdJoystick(0.07, 2500);
+  await screenshot("at-the-treasure");
+  // Tap the cells right of the player in turn: the air does nothing, the treasure breaks.
+  for (let n = 1; n <= 2; n++) {
+    await fingers.tap(...spots.cellsRightOfPlayer(n));
+    await sleep(300);
+  }
+  await screenshot("treasure-broken");
+  // Step onto the treasure's drop to pick it up; the level is won a second later.
+  await holdJoystick(0.07, 2000);
+  await sleep(3000);
+  await screenshot("treasure-picked-up");
+}
+
+let exitCode = 0;
+try {
+  const loadMs = await loadPage();
+  console.log(`page ready in ${loadMs} ms`);
+  await screenshot("menu");
+  const goldBefore = await menuGold();
+  await playLevelOne();
+  // The phone's owner switches to another app: the page is hidden, and the game saves as a
+  // phone's app does when it goes to the background. Headless Chromium never hides a tab, so
+  // the test announces it the way the browser would. Once the browser holds the save, the page
+  // reloads.
+  await page.evaluate(() => {
+    Object.defineProperty(document, "hidden", { configurable: true, get: () => true });
+    Object.defineProperty(document, "visibilityState", { configurable: true, get: () => "hidden" });
+    document.dispatchEvent(new Event("visibilitychange"));
+  });
+  await sleep(300);
+  await page.waitForFunction(() => !Module.dataFolderBusy(), null, { timeout: 10000 });
+  await loadPage();
+  await screenshot("menu-after-reload");
+  check(!goldBefore.equals(await menuGold()), "the gold picked up is gone after a reload");
+  await fingers.tap(...spots.startLevel);
+  await sleep(2500);
+  await screenshot("level-again");
+  // Held upright, the phone is asked to turn.
+  await page.setViewportSize({ width: phoneScreen.height, height: phoneScreen.width });
+  await sleep(500);
+  await screenshot("held-upright");
+  const hint = await page.evaluate(() => getComputedStyle(document.getElementById("turn")).display);
+  check(hint !== "none", "no turn-your-phone hint in portrait");
+  check(problems.length === 0, problems.join("\n"));
+  console.log("played level 1 on a phone's touch screen and found its gold after a reload");
+} catch (error) {
+  console.error("FAILED: " + error.message);
+  exitCode = 1;
+} finally {
+  await writeFile(join(shotFolder, "game.log"), gameLog.join("\n") + "\n");
+  await browser.close();
+  await server.close();
+}
+if (problems.length) {
+  console.error(problems.join("\n"));
+  exitCode = 1;
+}
+process.exit(exitCode);
