@@ -51,12 +51,14 @@ void LightOverlay::Fields(engine::FieldVisitor& v) {
 }
 
 void LightOverlay::Awake() {
+    engine::WorldDrawable::Awake();
     subscriptions_.Add(BaseBlock::Changes().Subscribe(
         [this](const BlockChange& change) { OnBlockChange(change); }));
 }
 
 void LightOverlay::OnDestroy() {
     subscriptions_.Dispose();
+    engine::WorldDrawable::OnDestroy();
 }
 
 bool LightOverlay::Ready() {

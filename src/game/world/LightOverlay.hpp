@@ -46,6 +46,8 @@ class LightOverlay : public engine::WorldDrawable {
     void Awake() override;
     void Update() override;
     void Draw(engine::WorldPainter& painter) override;
+    // It shades the whole view, wherever its object stands.
+    bool StaysNearItsObject() const override { return false; }
     void OnDestroy() override;
     void Fields(engine::FieldVisitor& v) override;
 
