@@ -1,53 +1,176 @@
 // The physics cost of a busy world: a terrain of static unit blocks with creatures walking on
 // it, stepped at the fixed 0.02 s, and the point and circle queries that block taps and
 // attacks run.
+//
+// The step is measured against raw Box2D on the same shapes in the same run, so the figures
+// are ratios that a busy machine does not blur: the engine with its blocks on chunk bodies,
+// raw Box2D with the same chunk bodies (what the engine adds), and raw Box2D with a body per
+// block (how the world was held before chunk bodies).
 #include <benchmark/benchmark.h>
+#include <box2d/box2d.h>
 
 #include "BenchEngine.hpp"
 
-#include <filesystem>
+#include <chrono>
 
 #include "engine/Engine.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/physics/BoxCollider2D.hpp"
 #include "engine/physics/CapsuleCollider2D.hpp"
 #include "engine/physics/Physics2D.hpp"
+#include "engine/physics/PhysicsWorld.hpp"
 #include "engine/physics/Rigidbody2D.hpp"
+#include "engine/physics/ShapeList.hpp"
 
 namespace {
 
 constexpr int kColumns = 250;
 constexpr int kRows = 20;  // 5000 blocks
+constexpr float kStep = engine::Engine::kFixedDeltaTime;
+constexpr engine::Vector2 kCreatureSize{0.8f, 1.8f};
+
+float CreatureX(int i) {
+    return 2.0f + static_cast<float>(i) * 4.5f;
+}
+float CreatureSpeed(int i) {
+    return i % 2 == 0 ? 3.0f : -3.0f;
+}
 
 struct World {
     std::unique_ptr<engine::Engine> eng;
+    std::vector<engine::Rigidbody2D*> creatures;
 
-    explicit World(int creatures) {
+    World(int columns, int creatureCount) {
         engine::EngineOptions o = BenchEngineOptions();
         o.fixedFrameTime = engine::Engine::kFixedDeltaTime;
         eng = std::make_unique<engine::Engine>(o);
         engine::GameObject* map = engine::CreateGameObject("map");
-        for (int x = 0; x < kColumns; ++x) {
+        for (int x = 0; x < columns; ++x) {
             for (int y = 0; y < kRows; ++y) {
                 engine::GameObject* block = engine::CreateGameObject("block", map);
                 block->SetLocalPosition({static_cast<float>(x), static_cast<float>(-y), 0});
-                block->AddComponent<engine::BoxCollider2D>();
+                block->AddComponent<engine::BoxCollider2D>()->SetSharesChunkBody(true);
             }
         }
-        for (int i = 0; i < creatures; ++i) {
+        for (int i = 0; i < creatureCount; ++i) {
             engine::GameObject* c = engine::CreateGameObject("creature");
-            c->SetLocalPosition({2.0f + static_cast<float>(i) * 4.5f, 1.5f, 0});
+            c->SetLocalPosition({CreatureX(i), 1.5f, 0});
             auto* body = c->AddComponent<engine::Rigidbody2D>();
             body->SetFreezeRotation(true);
-            c->AddComponent<engine::CapsuleCollider2D>()->SetSize({0.8f, 1.8f});
-            body->SetVelocity({i % 2 == 0 ? 3.0f : -3.0f, 0});
+            c->AddComponent<engine::CapsuleCollider2D>()->SetSize(kCreatureSize);
+            creatures.push_back(body);
         }
+        Drive();
         eng->RunFrames(50);  // let everything settle onto the ground
+    }
+    void Drive() {
+        for (size_t i = 0; i < creatures.size(); ++i) {
+            creatures[i]->SetVelocity(
+                {CreatureSpeed(static_cast<int>(i)), creatures[i]->velocity().y});
+        }
+    }
+    void Step() {
+        Drive();
+        engine::PhysicsWorld::Current()->FixedStep(kStep);
     }
 };
 
+// The same shapes straight in Box2D, without components, contact reports or layers.
+struct RawWorld {
+    b2World world{b2Vec2(0.0f, -9.81f)};
+    std::vector<b2Body*> creatures;
+
+    RawWorld(int columns, int creatureCount, bool bodyPerBlock) {
+        world.SetGravity(engine::ToB2(engine::PhysicsWorld::Current()->gravity()));
+        b2PolygonShape box;
+        std::map<std::pair<int, int>, b2Body*> chunks;
+        constexpr int kChunk = engine::PhysicsWorld::kChunkSize;
+        for (int x = 0; x < columns; ++x) {
+            for (int y = 0; y < kRows; ++y) {
+                b2Vec2 at(static_cast<float>(x), static_cast<float>(-y));
+                b2BodyDef def;
+                if (bodyPerBlock) {
+                    def.position = at;
+                    box.SetAsBox(0.5f, 0.5f);
+                    world.CreateBody(&def)->CreateFixture(&box, 1.0f);
+                    continue;
+                }
+                std::pair<int, int> key{static_cast<int>(std::floor(at.x / kChunk)),
+                                        static_cast<int>(std::floor(at.y / kChunk))};
+                b2Body*& chunk = chunks[key];
+                if (!chunk) {
+                    def.position = b2Vec2(static_cast<float>(key.first * kChunk),
+                                          static_cast<float>(key.second * kChunk));
+                    chunk = world.CreateBody(&def);
+                }
+                box.SetAsBox(0.5f, 0.5f, at - chunk->GetPosition(), 0.0f);
+                chunk->CreateFixture(&box, 1.0f);
+            }
+        }
+        engine::CapsuleCollider2D capsule;
+        capsule.SetSize(kCreatureSize);
+        engine::ShapeList shapes;
+        capsule.BuildShapes({}, shapes);
+        for (int i = 0; i < creatureCount; ++i) {
+            b2BodyDef def;
+            def.type = b2_dynamicBody;
+            def.fixedRotation = true;
+            def.position = b2Vec2(CreatureX(i), 1.5f);
+            b2Body* body = world.CreateBody(&def);
+            for (const auto& poly : shapes.polygons) {
+                body->CreateFixture(&poly, 1.0f);
+            }
+            for (const auto& circle : shapes.circles) {
+                body->CreateFixture(&circle, 1.0f);
+            }
+            creatures.push_back(body);
+        }
+        for (int i = 0; i < 50; ++i) {
+            Step();
+        }
+    }
+    void Step() {
+        for (size_t i = 0; i < creatures.size(); ++i) {
+            b2Vec2 v = creatures[i]->GetLinearVelocity();
+            creatures[i]->SetLinearVelocity(b2Vec2(CreatureSpeed(static_cast<int>(i)), v.y));
+        }
+        world.Step(kStep, 8, 3);
+    }
+};
+
+template <class Stepper>
+double Seconds(Stepper& stepper) {
+    auto start = std::chrono::steady_clock::now();
+    stepper.Step();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// One iteration steps all three worlds once; the counters are each one's mean step and the
+// ratios, beside their budgets.
+void BM_PhysicsStepAgainstRawBox2D(benchmark::State& state) {
+    const int columns = static_cast<int>(state.range(0));
+    const int creatures = 50;
+    World engineWorld(columns, creatures);
+    RawWorld chunked(columns, creatures, false);
+    RawWorld perBlock(columns, creatures, true);
+    double engineTime = 0, chunkedTime = 0, perBlockTime = 0;
+    for (auto _ : state) {
+        engineTime += Seconds(engineWorld);
+        chunkedTime += Seconds(chunked);
+        perBlockTime += Seconds(perBlock);
+    }
+    double n = static_cast<double>(state.iterations());
+    state.counters["engine_us"] = engineTime / n * 1e6;
+    state.counters["raw_chunked_us"] = chunkedTime / n * 1e6;
+    state.counters["raw_body_per_block_us"] = perBlockTime / n * 1e6;
+    state.counters["engine_over_raw"] = engineTime / chunkedTime;
+    state.counters["engine_over_body_per_block"] = engineTime / perBlockTime;
+    state.counters["budget_engine_over_body_per_block"] = 0.5;
+}
+BENCHMARK(BM_PhysicsStepAgainstRawBox2D)->Arg(kColumns)->Unit(benchmark::kMicrosecond);
+
 void BM_FixedStepWithBlocksAndCreatures(benchmark::State& state) {
-    World world(static_cast<int>(state.range(0)));
+    World world(kColumns, static_cast<int>(state.range(0)));
     for (auto _ : state) {
         world.eng->RunFrame();
     }
@@ -55,7 +178,7 @@ void BM_FixedStepWithBlocksAndCreatures(benchmark::State& state) {
 BENCHMARK(BM_FixedStepWithBlocksAndCreatures)->Arg(0)->Arg(50)->Unit(benchmark::kMicrosecond);
 
 void BM_PointAndCircleQueries(benchmark::State& state) {
-    World world(0);
+    World world(kColumns, 0);
     float x = 0.0f;
     for (auto _ : state) {
         x = x > kColumns ? 0.0f : x + 0.37f;

@@ -1,13 +1,29 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Blockfield builds and runs with; a no-op when all are present.
+# Installs the Debian packages one use of the repository needs; a no-op when all are present.
+#   install-deps.sh play      build the game and play it (the default)
+#   install-deps.sh package   also build the Debian package (man page, library dependencies)
+#   install-deps.sh test      also build and run the tests and benchmarks
 set -euo pipefail
-packages=(
+use=${1:-play}
+play=(
     build-essential cmake pkg-config
-    libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
+    libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
     libbox2d-dev nlohmann-json3-dev libtweeny-dev libsqlite3-dev libssl-dev libstb-dev
-    libgtest-dev libgmock-dev libbenchmark-dev
-    libcli11-dev fonts-wqy-microhei
+    libcli11-dev libspdlog-dev libfontconfig-dev fonts-wqy-microhei
 )
+package=(help2man dpkg-dev)
+# The install check validates the desktop file and metainfo and reads the icons' sizes.
+# scripts/crash-test.sh checks the store with sqlite3 and jq.
+test=(libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils appstream file sqlite3 jq)
+case $use in
+    play) packages=("${play[@]}") ;;
+    package) packages=("${play[@]}" "${package[@]}") ;;
+    test) packages=("${play[@]}" "${package[@]}" "${test[@]}") ;;
+    *)
+        echo "usage: $0 [play|package|test]" >&2
+        exit 2
+        ;;
+esac
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

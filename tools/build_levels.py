@@ -35,6 +35,9 @@ ITEMS = ASSETS / "tables" / "ItemConfigs.json"
 POOL_KIND = {5: "Block_Random", 8: "Block_Harm", 9: "Block_Harm", 22: "Block_Bed",
              23: "Block_Climb", 24: "Block_Climb", 25: "Block_TNT", 201: "Block_Workbench"}
 KEY_ITEM_TYPE = 3
+# A "cache" cell is a treasure block that turns into the named structure instead of the usual
+# cache of coins and an apple.
+TREASURE_ITEM = 5
 # What the game camera shows around the player: half its height, and the screen's aspect.
 GAME_CAMERA_SIZE = 7
 PREVIEW_ASPECT = 16 / 9
@@ -93,18 +96,25 @@ def parse_grid(path, legend):
     return cells
 
 
+def block_item(kind, value):
+    """The item id of a block cell, None for any other cell."""
+    return value if kind == "block" else TREASURE_ITEM if kind == "cache" else None
+
+
 def check_rules(path, cells, items):
     solid = {(x, y) for x, y, kind, value in cells
-             if kind == "block" and value in items and items[value]["IsCollider"]}
+             if block_item(kind, value) in items and items[block_item(kind, value)]["IsCollider"]}
     problems = []
     for x, y, kind, value in cells:
         if kind == "block" and value not in items:
             problems.append(f"({x}, {y}): item {value} is not in the item table")
+        if kind == "cache" and not (ASSETS / "templates" / "structures" / f"{value}.json").exists():
+            problems.append(f"({x}, {y}): no structure {value} under templates/structures")
         if kind in ("enemy", "neutral", "start") and (x, y + 1) in solid:
             problems.append(f"({x}, {y}): a {kind} cell has a solid block overhead")
     if (0, -1) not in solid:
         problems.append("no solid ground under the start")
-    if not any(kind == "block" and items.get(value, {}).get("ItemType") == KEY_ITEM_TYPE
+    if not any(items.get(block_item(kind, value), {}).get("ItemType") == KEY_ITEM_TYPE
                for _, _, kind, value in cells):
         problems.append("no key block")
     if not any(kind == "enemy" for _, _, kind, _ in cells):
@@ -122,6 +132,13 @@ def build_map(name, cells):
             children.append({"template": f"templates/pool/{pool}.json", "position": [x, y],
                              "components": [{"type": block_component_type(pool),
                                              "itemID": value}]})
+        elif kind == "cache":
+            pool = POOL_KIND[TREASURE_ITEM]
+            children.append({"template": f"templates/pool/{pool}.json", "position": [x, y],
+                             "components": [{"type": block_component_type(pool),
+                                             "itemID": TREASURE_ITEM,
+                                             "randomBlockTemplate":
+                                                 f"asset:templates/structures/{value}"}]})
         elif kind in ("enemy", "neutral"):
             counts[value] = counts.get(value, 0) + 1
             prefix = "Enemy_" if kind == "enemy" else ""
@@ -163,9 +180,10 @@ def preview_scene(number, game_view):
     cells = parse_grid(path, read_legend())
     children = []
     for x, y, kind, value in cells:
-        if kind == "block":
+        if block_item(kind, value) is not None:
             children.append({"name": f"Block {x} {y}", "position": [x, y],
-                             "components": [{"type": "SpriteRenderer", "sprite": f"Block_{value}",
+                             "components": [{"type": "SpriteRenderer",
+                                             "sprite": f"Block_{block_item(kind, value)}",
                                              "sortingLayerName": "Block"}]})
         elif kind in ("enemy", "neutral"):
             children.append({"template": f"templates/creatures/{value}.json", "position": [x, y]})

@@ -1,36 +1,83 @@
 #include "app/AppOptions.hpp"
 
 #include <CLI/CLI.hpp>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
 #include "engine/script/Script.hpp"
 
-std::filesystem::path DefaultDataDir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
+const char* AppVersion() {
+    return BLOCKFIELD_VERSION;
+}
+
+namespace {
+
+// The game's folder under an XDG base directory: $<variable>, else ~/<homeFallback>.
+std::filesystem::path XdgFolder(const char* variable, const char* homeFallback) {
+    if (const char* xdg = std::getenv(variable); xdg && *xdg) {
         return std::filesystem::path(xdg) / "blockfield";
     }
     if (const char* home = std::getenv("HOME"); home && *home) {
-        return std::filesystem::path(home) / ".local" / "share" / "blockfield";
+        return std::filesystem::path(home) / homeFallback / "blockfield";
     }
     return std::filesystem::current_path() / "blockfield-data";
+}
+
+}  // namespace
+
+std::filesystem::path DefaultDataDir() {
+    return XdgFolder("XDG_DATA_HOME", ".local/share");
+}
+
+std::filesystem::path DefaultLogDir() {
+    return XdgFolder("XDG_STATE_HOME", ".local/state");
 }
 
 std::filesystem::path DefaultAssetsDir() {
     std::error_code ec;
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec) {
-        std::filesystem::path installed =
-            exe.parent_path().parent_path() / "share" / "blockfield" / "assets";
+        std::filesystem::path installed = exe.parent_path().parent_path() / "share" / "blockfield";
         if (std::filesystem::exists(installed / "catalog.json", ec)) {
             return installed;
         }
     }
+    // A binary run from its build tree reads the checkout's assets.
     return BLOCKFIELD_SOURCE_ASSETS;
 }
 
 namespace {
+
+// A range check alone lets "nan" through: every comparison with NaN is false.
+const CLI::Validator kFiniteNumber(
+    [](std::string& text) -> std::string {
+        char* end = nullptr;
+        double value = std::strtod(text.c_str(), &end);
+        if (end == text.c_str() || *end != '\0' || !std::isfinite(value)) {
+            return "not a finite number: " + text;
+        }
+        return {};
+    },
+    "FINITE");
+
+// "WxH" with both sides whole numbers from 1 to 16384.
+bool ParseSize(const std::string& text, int& width, int& height) {
+    unsigned w = 0;
+    unsigned h = 0;
+    char x = 0;
+    char rest = 0;
+    if (std::sscanf(text.c_str(), "%u%c%u%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X')) {
+        return false;
+    }
+    if (w < 1 || h < 1 || w > 16384 || h > 16384) {
+        return false;
+    }
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}
 
 bool RunningInCi() {
     const char* ci = std::getenv("CI");
@@ -46,28 +93,49 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out) {
         "run is headless and nothing needs a display or a terminal. Headless runs use a fixed\n"
         "frame time (1/60 s unless --fixed-dt says otherwise) and the --seed, so they replay\n"
         "exactly; leaving the run (after --frames, a script's quit or its end) quits the game\n"
-        "as a phone would, saving progress.\n\n" +
+        "as a phone would, saving progress; so does SIGINT or SIGTERM.\n\n" +
         std::string(engine::ScriptLanguageSummary()) +
         "\nExit status: 0 on a normal end; 2 for a bad command line, an unreadable scene or\n"
-        "script, a script error or a failed screenshot; 3 when an expect-log fails.");
+        "script, a script error or a failed screenshot; 3 when an expect-log fails; 4 when\n"
+        "another instance is using the data directory; 128 + N after signal N (progress\n"
+        "saved).");
+    app.set_version_flag("--version", std::string("blockfield ") + AppVersion(),
+                         "Print the version and exit");
     std::string ads;
     std::string dataDir;
     std::string assetsDir;
     std::string script;
     std::string screenshot;
+    std::string size;
     app.add_flag("--headless", out.headless, "Run without a display");
     app.add_option("--frames", out.frames, "Stop after N frames")
         ->type_name("N")
         ->check(CLI::NonNegativeNumber);
+    app.add_option("--size", size,
+                   "Size of the window, or of the headless screen, in pixels (default 1280x720)")
+        ->type_name("WxH");
     app.add_option("--seed", out.seed, "Seed of the random generator (default 1)")->type_name("N");
     app.add_option("--fixed-dt", out.fixedDt, "Fixed frame time in seconds")
         ->type_name("S")
+        ->check(kFiniteNumber)
         ->check(CLI::Range(0.0001, 1.0));
-    app.add_option("--data-dir", dataDir,
-                   "Folder of the preference store, blockfield.log and analytics.jsonl "
-                   "(default $XDG_DATA_HOME/blockfield)")
+    auto* dataDirOption =
+        app.add_option("--data-dir", dataDir,
+                       "Folder of the preference store, analytics.jsonl and blockfield.log "
+                       "(default $XDG_DATA_HOME/blockfield, with the log in "
+                       "$XDG_STATE_HOME/blockfield); one game at a time per folder")
+            ->type_name("DIR");
+    app.add_flag("--list-backups", out.listBackups,
+                 "List the save backups kept in the data directory, then exit");
+    app.add_option("--restore-backup", out.restoreBackup,
+                   "Put a save backup back in place of its record (a NAME from --list-backups; "
+                   "a record's name, UserDatas or MapData, brings back its newest backup), "
+                   "keeping the record it replaces as a backup; then exit")
+        ->type_name("NAME");
+    app.add_option("--assets", assetsDir,
+                   "Folder of the game's assets (default ../share/blockfield beside an "
+                   "installed bin/blockfield, else the source tree's assets)")
         ->type_name("DIR");
-    app.add_option("--assets", assetsDir, "Folder of the game's assets")->type_name("DIR");
     app.add_option("--scene", out.scene,
                    "Scene or template document to open: a file on disk (absolute, or relative "
                    "to the working directory), else a path under the assets folder (default "
@@ -99,9 +167,19 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out) {
         int code = app.exit(e);
         return code == 0 ? 0 : 2;
     }
+    if (dataDirOption->count() > 0 && dataDir.empty()) {
+        // An empty name would quietly fall back to the player's real folder.
+        std::fprintf(stderr, "blockfield: --data-dir needs a folder name, not an empty one\n");
+        return 2;
+    }
     if (!screenshot.empty() && out.frames >= 0 && out.screenshotFrame > out.frames) {
         std::fprintf(stderr, "blockfield: --frame %ld is after the last frame (--frames %ld)\n",
                      out.screenshotFrame, out.frames);
+        return 2;
+    }
+    if (!size.empty() && !ParseSize(size, out.width, out.height)) {
+        std::fprintf(stderr, "blockfield: --size %s is not WIDTHxHEIGHT (1 to 16384 each)\n",
+                     size.c_str());
         return 2;
     }
     out.headless = out.headless || RunningInCi();
@@ -110,6 +188,7 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out) {
     }
     DesktopJavaRuntime::ParsePolicy(ads, out.ads);
     out.dataDir = dataDir.empty() ? DefaultDataDir() : std::filesystem::path(dataDir);
+    out.logDir = dataDir.empty() ? DefaultLogDir() : out.dataDir;
     out.assetsDir = assetsDir.empty() ? DefaultAssetsDir() : std::filesystem::path(assetsDir);
     out.script = script;
     out.screenshot = screenshot;

@@ -7,12 +7,17 @@
 
 #include "game/platform/DesktopJavaRuntime.hpp"
 
+// The version of this build, from the project's CMake version.
+const char* AppVersion();
+
 struct AppOptions {
     bool headless = false;
     long frames = -1;
     uint64_t seed = 1;
     std::optional<double> fixedDt;
     std::filesystem::path dataDir;
+    // The data directory when --data-dir names one, else DefaultLogDir().
+    std::filesystem::path logDir;
     std::filesystem::path assetsDir;
     // A file on disk, else a path under the assets folder.
     std::string scene = "scenes/Main.json";
@@ -20,6 +25,11 @@ struct AppOptions {
     std::filesystem::path script;
     std::filesystem::path screenshot;
     long screenshotFrame = 1;
+    bool listBackups = false;
+    std::string restoreBackup;
+    // The window's, or the headless screen's, size in pixels.
+    int width = 1280;
+    int height = 720;
 };
 
 // Parses argv. Returns an exit code to stop with (0 after --help, 2 for a bad command line)
@@ -28,5 +38,8 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out);
 
 // $XDG_DATA_HOME/blockfield, else ~/.local/share/blockfield.
 std::filesystem::path DefaultDataDir();
-// The assets beside the executable's install, else the source tree's.
+// $XDG_STATE_HOME/blockfield, else ~/.local/state/blockfield.
+std::filesystem::path DefaultLogDir();
+// <prefix>/share/blockfield when the running executable is <prefix>/bin/blockfield, whatever
+// the working directory; else (a binary in its build tree) the checkout's assets.
 std::filesystem::path DefaultAssetsDir();

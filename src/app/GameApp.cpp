@@ -5,14 +5,19 @@
 #include <optional>
 
 #include "app/AppScriptHost.hpp"
+#include "app/BackupCommands.hpp"
+#include "app/DataDirLock.hpp"
 #include "app/GameRegistry.hpp"
+#include "app/QuitOnSignal.hpp"
 #include "app/ScreenshotAtFrame.hpp"
 #include "engine/Engine.hpp"
+#include "engine/audio/AudioModule.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/input/InputSourceChain.hpp"
 #include "engine/input/SdlInputSource.hpp"
 #include "engine/render/Renderer.hpp"
 #include "engine/script/Script.hpp"
+#include "engine/script/ScriptFile.hpp"
 #include "engine/script/ScriptInputSource.hpp"
 
 #ifdef __EMSCRIPTEN__
@@ -38,8 +43,9 @@ void Complain(const std::string& message) {
 // The script file, parsed; every bad line is reported.
 std::optional<engine::Script> LoadScript(const std::filesystem::path& file) {
     std::string text;
-    if (!engine::ReadTextFile(file, text)) {
-        Complain("cannot read the script " + file.string());
+    std::string error;
+    if (!engine::ReadScriptFile(file, text, error)) {
+        Complain(error);
         return std::nullopt;
     }
     engine::Script script;
@@ -86,6 +92,19 @@ const engine::Json* LoadSceneDocument(const AppOptions& options, engine::Engine&
 }  // namespace
 
 int RunGame(const AppOptions& options) {
+    // The store is written by one process at a time, for backups as for play.
+    DataDirLock lock(options.dataDir);
+    if (lock.result() == DataDirLock::Result::HeldElsewhere) {
+        Complain("another blockfield is using the data directory " + options.dataDir.string() +
+                 "; quit it first (" + lock.cause() + ")");
+        return 4;
+    }
+    if (options.listBackups) {
+        return ListBackups(options.dataDir);
+    }
+    if (!options.restoreBackup.empty()) {
+        return RestoreBackup(options.dataDir, options.restoreBackup);
+    }
     if (!std::filesystem::exists(options.assetsDir / "catalog.json")) {
         Complain("no game assets in " + options.assetsDir.string() + " (use --assets DIR)");
         return 2;
@@ -100,8 +119,12 @@ int RunGame(const AppOptions& options) {
     engine::EngineOptions eo;
     eo.assetsDir = options.assetsDir;
     eo.dataDir = options.dataDir;
+    eo.logDir = options.logDir;
+    eo.logStartLine = std::string("==== blockfield ") + AppVersion() + " starts ====";
     eo.headless = options.headless;
     eo.seed = options.seed;
+    eo.screenWidth = options.width;
+    eo.screenHeight = options.height;
     eo.fixedFrameTime = options.fixedDt.value_or(options.headless ? 1.0 / 60.0 : 0.0);
 
     RegisterAllComponents();
@@ -114,6 +137,10 @@ int RunGame(const AppOptions& options) {
     AppScriptHost& host = *new AppScriptHost;
 #else
     engine::Engine engine(eo);
+    if (lock.result() == DataDirLock::Result::Unlockable) {
+        engine::Log::Error("数据目录无法加锁: " + lock.cause());
+    }
+    engine.AddModule(std::make_unique<QuitOnSignal>(engine));
     AppScriptHost host;
 #endif
     // The input source exists before the scene, so expect-log sees the start-up lines.
@@ -147,6 +174,8 @@ int RunGame(const AppOptions& options) {
         return 2;
     }
     engine.AddModule(std::move(renderer));
+    // Headless runs read every sound and record what the game asks for, but play nothing.
+    engine.AddModule(engine::AudioModule::Create(engine, !options.headless));
 
     engine::Json storage;
     const engine::Json* doc = LoadSceneDocument(options, engine, storage);

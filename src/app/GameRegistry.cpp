@@ -3,6 +3,7 @@
 #include "engine/EngineComponents.hpp"
 #include "engine/scene/ComponentRegistry.hpp"
 #include "game/core/GameLanuncher.hpp"
+#include "game/core/GameMusic.hpp"
 #include "game/core/PoolManager.hpp"
 #include "game/creatures/Enemy.hpp"
 #include "game/creatures/Enemy_Burst.hpp"
@@ -14,6 +15,7 @@
 #include "game/platform/SimulatedAd.hpp"
 #include "game/platform/UnionSdkCallback.hpp"
 #include "game/platform/VelmorGesture.hpp"
+#include "game/ui/HudFeedback.hpp"
 #include "game/ui/UIManager.hpp"
 #include "game/ui/UIPointerHandler.hpp"
 #include "game/ui/UI_CompositeItem.hpp"
@@ -32,8 +34,10 @@
 #include "game/ui/UI_PackerItem.hpp"
 #include "game/ui/UI_Rebirth.hpp"
 #include "game/ui/UI_SandBoxLose.hpp"
+#include "game/ui/UI_Settings.hpp"
 #include "game/ui/UI_SkinItem.hpp"
 #include "game/ui/UI_SkinMenu.hpp"
+#include "game/ui/UI_StoreNotice.hpp"
 #include "game/ui/UI_Turntable.hpp"
 #include "game/ui/UI_TurntableItem.hpp"
 #include "game/ui/UI_TurntableReward.hpp"
@@ -44,12 +48,15 @@
 #include "game/world/Block_Harm.hpp"
 #include "game/world/Block_Random.hpp"
 #include "game/world/Block_TNT.hpp"
+#include "game/world/LightOverlay.hpp"
 #include "game/world/MapManager.hpp"
 
 void RegisterAllComponents() {
     engine::RegisterEngineComponents();
     auto& r = engine::ComponentRegistry::Instance();
     r.Register<GameLanuncher>("GameLanuncher");
+    r.Register<GameMusic>("GameMusic");
+    r.Register<LightOverlay>("LightOverlay");
     r.Register<SimulatedAd>("SimulatedAd");
     r.Register<SDKManager>("SDKManager");
     r.Register<UnionSdkCallback>("UnionSdkCallback");
@@ -87,10 +94,13 @@ void RegisterAllComponents() {
     r.Register<UI_Rebirth>("UI_Rebirth");
     r.Register<UI_SandBoxLose>("UI_SandBoxLose");
     r.Register<UI_GamePause>("UI_GamePause");
+    r.Register<UI_Settings>("UI_Settings");
+    r.Register<HudFeedback>("HudFeedback");
     r.Register<UI_Packer>("UI_Packer");
     r.Register<UI_PackerItem>("UI_PackerItem");
     r.Register<UI_CompositeViewItem>("UI_CompositeViewItem");
     r.Register<UI_CompositeItem>("UI_CompositeItem");
     r.Register<UI_GiftMenu>("UI_GiftMenu");
+    r.Register<UI_StoreNotice>("UI_StoreNotice");
     r.Register<VelmorGesture>("VelmorGesture");
 }

@@ -12,6 +12,7 @@
 #include "engine/core/Random.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 #include "engine/ui/EventSystem.hpp"
+#include "engine/ui/UINavigation.hpp"
 
 namespace engine {
 namespace {
@@ -23,10 +24,16 @@ Engine::Engine(EngineOptions options)
       screenWidth_(options_.screenWidth),
       screenHeight_(options_.screenHeight) {
     std::error_code ec;
-    std::filesystem::create_directories(options_.dataDir, ec);
     if (options_.logToFile) {
-        Log::SetFile(options_.dataDir / "blockfield.log");
+        const std::filesystem::path& logDir =
+            options_.logDir.empty() ? options_.dataDir : options_.logDir;
+        std::filesystem::create_directories(logDir, ec);
+        Log::SetFile(logDir / "blockfield.log");
     }
+    if (!options_.logStartLine.empty()) {
+        Log::Info(options_.logStartLine);
+    }
+    std::filesystem::create_directories(options_.dataDir, ec);
     Random::InitState(options_.seed);
     templates_ = std::make_unique<TemplateLibrary>(options_.assetsDir);
     scene_ = std::make_unique<Scene>(templates_.get());
@@ -37,6 +44,8 @@ Engine::Engine(EngineOptions options)
         PhysicsSettings::LoadIfPresent(options_.assetsDir / "settings" / "physics.json")));
     // Made before anything else can subscribe, so UI events lead each frame's update.
     AddModule(std::make_unique<EventSystem>(*this));
+    // Keys and pads go to the window in front once the pointers have had their say.
+    AddModule(std::make_unique<UINavigation>(*this));
     AddModule(std::make_unique<CameraModule>());
     gCurrent = this;
 }

@@ -26,6 +26,11 @@ namespace engine {
 struct EngineOptions {
     std::filesystem::path assetsDir;
     std::filesystem::path dataDir;
+    // Folder of blockfield.log; empty keeps the log in dataDir.
+    std::filesystem::path logDir;
+    // Logged before anything else, to mark where this run begins in a log that keeps earlier
+    // runs; empty logs nothing.
+    std::string logStartLine;
     bool headless = true;
     // Seconds per frame; 0 measures real time (windowed play).
     double fixedFrameTime = 1.0 / 60.0;

@@ -16,6 +16,7 @@
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/GridLayoutGroup.hpp"
 #include "engine/ui/Image.hpp"
+#include "engine/ui/InputScope.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/ScrollRect.hpp"
 #include "engine/ui/Text.hpp"
@@ -37,6 +38,7 @@ void RegisterEngineComponents() {
     registry.Register<Button>("Button");
     registry.Register<GridLayoutGroup>("GridLayoutGroup");
     registry.Register<ScrollRect>("ScrollRect");
+    registry.Register<InputScope>("InputScope");
     registry.Register<CameraController2D>("CameraController2D");
     registry.Register<CameraNumericBoundaries>("CameraNumericBoundaries");
     registry.Register<Animator>("Animator");

@@ -41,10 +41,12 @@ class ExecutableTest : public ::testing::Test {
         return dir / name;
     }
     // Runs from the temporary folder, with its own data directory and no terminal input.
-    RunResult Run(const std::string& args) {
-        std::string cmd = "cd '" + dir.string() +
-                          "' && CI=true '" BLOCKFIELD_EXECUTABLE "' --headless --data-dir data " +
-                          args + " </dev/null >out.txt 2>err.txt";
+    RunResult Run(const std::string& args) { return RunWith("", "--data-dir data " + args); }
+    // The same with `environment` (NAME=value ...) before the command and no --data-dir.
+    RunResult RunWith(const std::string& environment, const std::string& args) {
+        std::string cmd = "cd '" + dir.string() + "' && " + environment +
+                          " CI=true '" BLOCKFIELD_EXECUTABLE "' --headless " + args +
+                          " </dev/null >out.txt 2>err.txt";
         int raw = std::system(cmd.c_str());
         RunResult r;
         r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
@@ -94,6 +96,9 @@ TEST_F(ExecutableTest, BadCommandLinesAndUnreadableFilesGiveAMessageAndStatus2) 
         {"--no-such-option", "--no-such-option"},
         {"--frames -3", "--frames"},
         {"--ads sometimes", "--ads"},
+        {"--size 800", "--size 800 is not WIDTHxHEIGHT"},
+        {"--size 0x600", "--size 0x600"},
+        {"--size 800x600x2", "--size 800x600x2"},
         {"--frame 3", "--screenshot"},
         {"--screenshot a.png --frame 10 --frames 5", "--frame 10 is after the last frame"},
         {"--script missing.txt", "cannot read the script missing.txt"},
@@ -148,13 +153,14 @@ TEST_F(ExecutableTest, HelpDocumentsEveryOptionAndScriptCommand) {
         ReadAll(std::filesystem::path(BLOCKFIELD_SOURCE_ASSETS) / ".." / "docs" / "scripting.md");
     for (const char* word :
          {"--headless", "--frames", "--seed", "--fixed-dt", "--data-dir", "--assets", "--scene",
-          "--ads", "--script", "--screenshot", "--frame"}) {
+          "--ads", "--script", "--screenshot", "--frame", "--size"}) {
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
     }
     for (const char* command :
          {"wait FRAMES", "wait-seconds S", "touch down|move|up ID X Y", "mouse down|up|move X Y",
-          "key down|up NAME", "tap NAME", "tap-world X Y", "sdk MESSAGE", "screenshot FILE",
-          "dump FILE", "expect-log TEXT", "quit", "status 2", "status 3"}) {
+          "key down|up NAME", "pad down|up|press BUTTON", "pad stick X Y", "tap NAME",
+          "tap-world X Y", "sdk MESSAGE", "screenshot FILE", "dump FILE", "expect-log TEXT", "quit",
+          "status 2", "status 3"}) {
         EXPECT_NE(help.out.find(command), std::string::npos) << command;
         EXPECT_NE(docs.find(command), std::string::npos) << command << " in docs/scripting.md";
     }
@@ -178,6 +184,55 @@ TEST_F(ExecutableTest, AHeadlessRunStartsTheGameAndLogsToTheDataDirectory) {
     EXPECT_TRUE(std::filesystem::exists(dir / "data" / "prefs.sqlite3"));
 }
 
+TEST_F(ExecutableTest, VersionPrintsTheVersionOfTheBuild) {
+    RunResult r = Run("--version");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "blockfield " BLOCKFIELD_VERSION "\n");
+}
+
+TEST_F(ExecutableTest, WithoutADataDirTheLogGoesToTheStateFolderAndMarksEachStart) {
+    const std::string xdg = "XDG_DATA_HOME=share XDG_STATE_HOME=state";
+    for (int run = 0; run < 2; ++run) {
+        RunResult r = RunWith(xdg, "--frames 2");
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+    std::string log = ReadAll(dir / "state" / "blockfield" / "blockfield.log");
+    std::string marker = "[info] ==== blockfield " BLOCKFIELD_VERSION " starts ====";
+    size_t first = log.find(marker);
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_TRUE(log.substr(0, log.find('\n')).ends_with(marker)) << "the run's first line\n" << log;
+    EXPECT_NE(log.find(marker, first + 1), std::string::npos) << "one marker a start\n" << log;
+    EXPECT_TRUE(std::filesystem::exists(dir / "share" / "blockfield" / "prefs.sqlite3"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "share" / "blockfield" / "blockfield.log"));
+}
+
+TEST_F(ExecutableTest, ALogFolderThatCannotBeMadeIsReportedAndTheGameStillRuns) {
+    Write("state", "a file where the state folder should be");
+    RunResult r = RunWith("XDG_DATA_HOME=share XDG_STATE_HOME=state", "--frames 5");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("[error] cannot write the log file"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("所有服务异步加载完成"), std::string::npos) << "the game went on\n"
+                                                                     << r.err;
+}
+
+TEST_F(ExecutableTest, AMissingFontFileFallsBackToAnInstalledChineseFontElseSaysWhatToInstall) {
+    const std::string missing = "BLOCKFIELD_FONT=/nonexistent/font.ttc";
+    RunResult fallback = RunWith(missing, "--data-dir data --frames 2");
+    EXPECT_EQ(fallback.status, 0) << fallback.err;
+    EXPECT_NE(fallback.err.find("the font /nonexistent/font.ttc is missing; using /"),
+              std::string::npos)
+        << fallback.err;
+
+    // A fontconfig that knows no font at all.
+    std::filesystem::path noFonts = Write("no-fonts.conf", "<fontconfig></fontconfig>\n");
+    RunResult none =
+        RunWith(missing + " FONTCONFIG_FILE='" + noFonts.string() + "'", "--data-dir data");
+    EXPECT_EQ(none.status, 2);
+    EXPECT_NE(none.err.find("no installed font has Chinese glyphs: install fonts-wqy-microhei"),
+              std::string::npos)
+        << none.err;
+}
+
 TEST_F(ExecutableTest, HeadlessScreenshotsShowTheSceneThroughItsCamera) {
     RunResult r = Run("--scene scenes/RenderDemo.json --screenshot shot.png --frame 3");
     ASSERT_EQ(r.status, 0) << r.err;
@@ -197,6 +252,15 @@ TEST_F(ExecutableTest, HeadlessScreenshotsShowTheSceneThroughItsCamera) {
     EXPECT_EQ(pixel(5, 5), sky);
     EXPECT_NE(pixel(640, 504), sky);
     SDL_FreeSurface(shot);
+
+    // --size sets the headless screen, and so the picture.
+    RunResult phone = Run("--size 1170x540 --screenshot phone.png --frame 2");
+    ASSERT_EQ(phone.status, 0) << phone.err;
+    SDL_Surface* tall = IMG_Load((dir / "phone.png").c_str());
+    ASSERT_NE(tall, nullptr) << IMG_GetError();
+    EXPECT_EQ(tall->w, 1170);
+    EXPECT_EQ(tall->h, 540);
+    SDL_FreeSurface(tall);
 
     RunResult scripted = RunScript("wait 2\ntap-world 1 1\nscreenshot scripted.png\n",
                                    "--scene scenes/RenderDemo.json");

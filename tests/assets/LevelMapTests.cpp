@@ -12,16 +12,19 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <queue>
 #include <set>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "assets/LevelReachability.hpp"
 #include "engine/Engine.hpp"
+#include "engine/physics/CapsuleCollider2D.hpp"
+#include "engine/physics/Physics2D.hpp"
 #include "game/core/GameService.hpp"
 #include "game/creatures/OrganismBase.hpp"
+#include "game/creatures/Player.hpp"
 #include "game/creatures/PlayerManager.hpp"
 #include "game/data/ItemService.hpp"
 #include "game/data/UserData.hpp"
@@ -38,6 +41,8 @@ namespace {
 
 constexpr int kLevelCount = 10;
 constexpr int kKeyItemType = 3;
+// A "cache" cell of the grids is this treasure block with a structure of its own.
+constexpr int kTreasureItem = 5;
 
 const std::filesystem::path& Sources() {
     static const std::filesystem::path dir =
@@ -54,7 +59,7 @@ bool IsHostile(ePoolType type) {
            type == ePoolType::Enemey_2;
 }
 
-using Cell = std::pair<int, int>;
+using Cell = level_reach::Cell;
 
 // A position on the whole-number grid as its cell; false when it is off the grid.
 bool ToCell(Vector3 p, Cell& cell) {
@@ -65,7 +70,7 @@ bool ToCell(Vector3 p, Cell& cell) {
 
 // What a character of the grids stands for (assets/levels/src/legend.txt).
 struct LegendEntry {
-    std::string kind;  // air, start, block, enemy, neutral
+    std::string kind;  // air, start, block, cache, enemy, neutral
     std::string value;
 };
 
@@ -95,10 +100,14 @@ std::map<char, LegendEntry> ReadLegend() {
     return legend;
 }
 
+std::filesystem::path GridOf(int level) {
+    return Sources() / (MapName(level) + ".txt");
+}
+
 // The grid rows of a map source: the lines after the first "---", trailing blank rows dropped.
-std::vector<std::string> ReadGrid(int level) {
-    std::ifstream in(Sources() / (MapName(level) + ".txt"));
-    EXPECT_TRUE(in) << "no grid for " << MapName(level);
+std::vector<std::string> ReadGrid(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    EXPECT_TRUE(in) << "no grid " << file;
     std::vector<std::string> rows;
     bool inGrid = false;
     std::string line;
@@ -126,9 +135,9 @@ class LevelMapTest : public GameFixture {
 
     // The children the build script writes for a grid, in its order: reading order, top row
     // first; blocks start from the template of their pool kind, creatures from theirs.
-    Json ChildrenOfGrid(int level) {
+    Json ChildrenOfGrid(const std::filesystem::path& file) {
         const std::map<char, LegendEntry> legend = ReadLegend();
-        const std::vector<std::string> rows = ReadGrid(level);
+        const std::vector<std::string> rows = ReadGrid(file);
         int startRow = -1;
         int startColumn = -1;
         for (size_t r = 0; r < rows.size(); ++r) {
@@ -150,16 +159,20 @@ class LevelMapTest : public GameFixture {
                 const auto& [kind, value] = entry->second;
                 Json position = Json::array(
                     {static_cast<int>(c) - startColumn, startRow - static_cast<int>(r)});
-                if (kind == "block") {
-                    const int id = std::stoi(value);
+                if (kind == "block" || kind == "cache") {
+                    const int id = kind == "cache" ? kTreasureItem : std::stoi(value);
                     const std::string pool(ToString(ItemService::BlockPoolType(id)));
                     const std::string templ = "templates/pool/" + pool + ".json";
                     const Json* doc = eng->templates().Document(templ);
                     EXPECT_NE(doc, nullptr) << templ;
                     const Json type = doc ? (*doc)["components"][0]["type"] : Json();
+                    Json component = {{"type", type}, {"itemID", id}};
+                    if (kind == "cache") {
+                        component["randomBlockTemplate"] = "asset:templates/structures/" + value;
+                    }
                     children.push_back({{"template", templ},
                                         {"position", position},
-                                        {"components", {{{"type", type}, {"itemID", id}}}}});
+                                        {"components", Json::array({component})}});
                 } else if (kind == "enemy" || kind == "neutral") {
                     const std::string prefix = kind == "enemy" ? "Enemy_" : "";
                     children.push_back(
@@ -170,6 +183,51 @@ class LevelMapTest : public GameFixture {
             }
         }
         return children;
+    }
+
+    // How the real player moves and reaches, from the game as it runs.
+    level_reach::Tuning PlayerTuning() {
+        const Player* player = Manager<PlayerManager>()->GetPlayer();
+        level_reach::Tuning tuning;
+        tuning.runSpeed = player->maxRunSpeed;
+        tuning.jumpHeight = player->jumpHeight;
+        tuning.gravity = -engine::Physics2D::gravity().y;
+        const auto* body = player->gameObject()->GetComponent<engine::CapsuleCollider2D>();
+        tuning.bodyWidth = body->size().x;
+        tuning.bodyHeight = body->size().y;
+        tuning.tapReach = player->clickRaduis;
+        tuning.attackReach = player->attackRadius;
+        const Json* tnt = eng->templates().Document("templates/pool/Block_TNT.json");
+        tuning.blastRadius = tnt ? (*tnt)["components"][0].value("burstRadius", 2.0f) : 2.0f;
+        return tuning;
+    }
+
+    // A map's children (as the build script writes them) as the reachability check sees them.
+    level_reach::Layout LayoutOf(const Json& children) {
+        level_reach::Layout layout;
+        for (const Json& child : children) {
+            const Cell cell{child["position"][0].get<int>(), child["position"][1].get<int>()};
+            if (!child.contains("components")) {
+                if (child.value("name", std::string()).rfind("Enemy_", 0) == 0) {
+                    layout.hostiles.push_back(cell);
+                }
+                continue;
+            }
+            const int id = child["components"][0]["itemID"];
+            const ItemConfig* config = items()->GetItemConfig(id);
+            if (!config) {
+                ADD_FAILURE() << "item " << id << " is not in the item table";
+                continue;
+            }
+            const ePoolType pool = ItemService::BlockPoolType(id);
+            layout.blocks[cell] = {config->IsCollider != 0, config->CanDestroy != 0,
+                                   pool == ePoolType::Block_Climb, pool == ePoolType::Block_Harm,
+                                   pool == ePoolType::Block_TNT};
+            if (config->ItemType == kKeyItemType) {
+                layout.keys.push_back(cell);
+            }
+        }
+        return layout;
     }
 };
 
@@ -240,39 +298,53 @@ TEST_P(EveryLevelMap, KeepsTheRulesOfALevel) {
     }
     EXPECT_FALSE(keys.empty()) << "no key block";
     EXPECT_FALSE(hostiles.empty()) << "no hostile";
+}
 
-    // Whatever cannot be broken is a wall: every key block and hostile must be reachable from
-    // the start through cells that are empty or breakable, within the map's columns and no
-    // higher than one row over its top.
+// The map as the check left it, for a failure's message: 'o' where the player can be, ':' a
+// block it can break, '#' one it cannot, 'K' and 'E' the key blocks and hostiles out of reach.
+std::string Picture(const level_reach::Layout& layout, const level_reach::Result& reach) {
     int minX = 0, maxX = 0, minY = 0, maxY = 0;
-    for (const auto& [cell, config] : blocks) {
+    for (const auto& [cell, block] : layout.blocks) {
         minX = std::min(minX, cell.first);
         maxX = std::max(maxX, cell.first);
         minY = std::min(minY, cell.second);
         maxY = std::max(maxY, cell.second);
     }
-    auto passable = [&](Cell c) {
-        auto it = blocks.find(c);
-        return c.first >= minX && c.first <= maxX && c.second >= minY && c.second <= maxY + 1 &&
-               (it == blocks.end() || it->second->CanDestroy != 0);
+    auto in = [](const std::vector<Cell>& cells, Cell c) {
+        return std::find(cells.begin(), cells.end(), c) != cells.end();
     };
-    std::set<Cell> reached{{0, 0}};
-    std::queue<Cell> open;
-    open.push({0, 0});
-    while (!open.empty()) {
-        const Cell c = open.front();
-        open.pop();
-        for (const Cell& step : {Cell{1, 0}, Cell{-1, 0}, Cell{0, 1}, Cell{0, -1}}) {
-            const Cell next{c.first + step.first, c.second + step.second};
-            if (passable(next) && reached.insert(next).second) {
-                open.push(next);
+    std::string out;
+    for (int y = maxY + 1; y >= minY; --y) {
+        for (int x = minX; x <= maxX; ++x) {
+            const Cell c{x, y};
+            char ch = '.';
+            if (in(reach.keysLeft, c)) {
+                ch = 'K';
+            } else if (in(reach.hostilesLeft, c)) {
+                ch = 'E';
+            } else if (reach.stood.count(c)) {
+                ch = 'o';
+            } else if (auto it = layout.blocks.find(c); it != layout.blocks.end()) {
+                ch = reach.broken.count(c) ? ':' : it->second.breakable ? '.' : '#';
             }
+            out += ch;
         }
+        out += '\n';
     }
-    for (const std::vector<Cell>* targets : {&keys, &hostiles}) {
-        for (const Cell& c : *targets) {
-            EXPECT_TRUE(reached.count(c)) << c.first << ", " << c.second << " is sealed in";
-        }
+    return out;
+}
+
+TEST_P(EveryLevelMap, CanBeWonByThePlayerAsItMoves) {
+    const level_reach::Layout layout = LayoutOf(ChildrenOfGrid(GridOf(GetParam())));
+    const level_reach::Result reach = level_reach::Explore(layout, PlayerTuning());
+    if (!reach.Winnable()) {
+        ADD_FAILURE() << "where the player can get to:\n" << Picture(layout, reach);
+    }
+    for (const Cell& c : reach.keysLeft) {
+        ADD_FAILURE() << "the key block at " << c.first << ", " << c.second << " cannot be broken";
+    }
+    for (const Cell& c : reach.hostilesLeft) {
+        ADD_FAILURE() << "the hostile at " << c.first << ", " << c.second << " cannot be reached";
     }
 }
 
@@ -281,7 +353,7 @@ TEST_P(EveryLevelMap, IsBuiltFromItsTextGrid) {
     const Json* doc = eng->templates().Document(path);
     ASSERT_NE(doc, nullptr) << path;
     EXPECT_EQ(doc->value("name", std::string()), MapName(GetParam()));
-    const Json expected = ChildrenOfGrid(GetParam());
+    const Json expected = ChildrenOfGrid(GridOf(GetParam()));
     const Json& children = (*doc)["children"];
     const std::string stale = path + " is stale: run tools/build_levels.py";
     ASSERT_EQ(children.size(), expected.size()) << stale;
@@ -321,6 +393,17 @@ TEST_P(EveryLevelMap, HoldsThePlayerOnItsGroundAtTheStart) {
             EXPECT_GT(creature->position().y, mapManager->deadZoneY) << creature->name();
         }
     }
+}
+
+TEST_F(LevelMapTest, TheReachabilityCheckFailsALevelSealedInBedrock) {
+    const std::filesystem::path sealed = std::filesystem::path(BLOCKFIELD_SOURCE_ASSETS) / ".." /
+                                         "tests" / "assets" / "fixtures" / "Map_9_sealed.txt";
+    const level_reach::Result reach =
+        level_reach::Explore(LayoutOf(ChildrenOfGrid(sealed)), PlayerTuning());
+    EXPECT_FALSE(reach.Winnable());
+    // The tower's treasure and the two hostiles beyond the keep.
+    EXPECT_EQ(reach.keysLeft, (std::vector<Cell>{{47, 8}}));
+    EXPECT_EQ(reach.hostilesLeft, (std::vector<Cell>{{46, 8}, {51, 0}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, EveryLevelMap, ::testing::Range(1, kLevelCount + 1),

@@ -194,6 +194,7 @@ TEST_F(GameServiceLoadTest, UnreadableSpawnSettingsStartTheGameWithoutCreatures)
     WriteAsset("tables/OrganismAssetConfigs.json", "{ broken");
     LogCapture log;
     StartGame();
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "生物配置格式错误: OrganismAssetConfigs"));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error,
+                             "生物配置格式错误: tables/OrganismAssetConfigs.json"));
     EXPECT_EQ(Service<GameService>()->GetRandomMonster(nullptr, {}), nullptr);
 }

@@ -82,7 +82,7 @@ TEST_F(ItemServiceTest, LoadsTheFiveTables) {
     EXPECT_FLOAT_EQ(sword->EffectValue, 10.0f);
     EXPECT_EQ(items->GetItemConfig(ItemData{12, 3})->IsCollider, 0);
     EXPECT_EQ(items->GetItemConfig(7), nullptr);
-    ASSERT_EQ(items->itemCompositesConfigs.size(), 19u);
+    ASSERT_EQ(items->itemCompositesConfigs.size(), 20u);
     EXPECT_EQ(items->itemCompositesConfigs[14].ResultID, 25);
     EXPECT_EQ(items->ItemDropConfigsDIC.at(5).totalWeights, 100);
     EXPECT_EQ(items->OrganismDropConfigsDIC.size(), 4u);
@@ -129,7 +129,8 @@ TEST_F(ItemServiceTest, DuplicateIdsKeepTheFirstRowAndMalformedDropRowsEndTheTab
     EXPECT_EQ(log.Count("物品配置表中含有相同ID: 4 请检查Json ItemConfigs"), 2u);
     EXPECT_EQ(items->GetItemConfig(4)->Stacked, 1);
     // A member of the wrong type keeps its zero value and the rest of the row is read.
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "字段类型错误: ItemConfig.CanPlace"));
+    EXPECT_TRUE(
+        log.Contains(LogLevel::Error, "字段类型错误: tables/ItemConfigs.json configs[2].CanPlace"));
     EXPECT_EQ(items->GetItemConfig(6)->CanPlace, 0);
     EXPECT_EQ(items->GetItemConfig(6)->BlockSpriteIndex, 6);
 

@@ -80,7 +80,7 @@ TEST_F(UserDataTest, FirstStartWritesANewRecord) {
         }
     }
     EXPECT_NE(text.find(R"("levelHP":20.0,)"), std::string::npos) << text;
-    EXPECT_FALSE(HasStored("UserDatas.corrupt"));
+    EXPECT_TRUE(Backups("UserDatas").empty());
 }
 
 TEST_F(UserDataTest, StoredMembersReplaceDefaultsAndMissingOnesKeepThem) {
@@ -98,8 +98,8 @@ TEST_F(UserDataTest, StoredMembersReplaceDefaultsAndMissingOnesKeepThem) {
     ASSERT_EQ(r.sandBoxItemDatas.size(), 21u);
     EXPECT_EQ(r.sandBoxItemDatas[0], (ItemData{4, 9}));
     EXPECT_TRUE(log.Contains(LogLevel::Error, "存档修复: sandBoxItemDatas 长度 1 -> 21"));
-    // Only a record read with members of the wrong type is kept aside.
-    EXPECT_FALSE(HasStored("UserDatas.corrupt"));
+    // A mended record is kept aside as it was stored.
+    EXPECT_FALSE(Backups("UserDatas").empty());
 }
 
 TEST_F(UserDataTest, APlayerBeyondTheFirstLevelNeverSeesTheTutorialAgain) {
@@ -120,7 +120,7 @@ TEST_F(UserDataTest, AnUnreadableRecordIsKeptAsideAndANewOneBegins) {
     LogCapture log;
     UserDataService* user = Start();
     EXPECT_TRUE(log.Contains(LogLevel::Error, "用户数据无法读取"));
-    EXPECT_EQ(StoredText("UserDatas.corrupt"), broken);
+    EXPECT_EQ(NewestBackup("UserDatas"), broken);
     EXPECT_EQ(user->userData.level, 1);
     Json fresh = Stored();
     EXPECT_EQ(fresh["isNewUserOnAddItem"], false);
@@ -145,14 +145,14 @@ TEST_F(UserDataTest, MembersOfTheWrongTypeKeepTheirDefaultsAndTheTextIsKept) {
     EXPECT_EQ(r.itemDatas[0], (ItemData{4, 2}));
     EXPECT_FALSE(r.itemDatas[1].HasData());
     EXPECT_EQ(r.giftStates, (std::vector<bool>{true, true}));
-    EXPECT_EQ(StoredText("UserDatas.corrupt"), text);
+    EXPECT_EQ(NewestBackup("UserDatas"), text);
 }
 
 TEST_F(UserDataTest, ListsOfTheWrongLengthAreMendedToWhatTheGameIndexes) {
     Json items = Json::array();
     for (int i = 0; i < 24; ++i) {
         // Slots 0 and 21 to 23 hold items; the others are free.
-        items.push_back(i == 0 || i >= 21 ? Json{{"id", 100 + i}, {"count", i}}
+        items.push_back(i == 0 || i >= 21 ? Json{{"id", i == 0 ? 301 : 281 + i}, {"count", i + 1}}
                                           : Json{{"id", -1}, {"count", 0}});
     }
     Json full = Json::array();
@@ -172,10 +172,10 @@ TEST_F(UserDataTest, ListsOfTheWrongLengthAreMendedToWhatTheGameIndexes) {
     const UserData& r = user->userData;
     ASSERT_EQ(r.itemDatas.size(), 21u);
     // Items past the last slot move into free slots instead of being lost.
-    EXPECT_EQ(r.itemDatas[0], (ItemData{100, 0}));
-    EXPECT_EQ(r.itemDatas[1], (ItemData{121, 21}));
-    EXPECT_EQ(r.itemDatas[2], (ItemData{122, 22}));
-    EXPECT_EQ(r.itemDatas[3], (ItemData{123, 23}));
+    EXPECT_EQ(r.itemDatas[0], (ItemData{301, 1}));
+    EXPECT_EQ(r.itemDatas[1], (ItemData{302, 22}));
+    EXPECT_EQ(r.itemDatas[2], (ItemData{303, 23}));
+    EXPECT_EQ(r.itemDatas[3], (ItemData{304, 24}));
     ASSERT_EQ(r.sandBoxItemDatas.size(), 21u);
     EXPECT_TRUE(
         log.Contains(LogLevel::Error, "存档修复: sandBoxItemDatas 背包已满 丢弃物品 4 x22"));
@@ -185,7 +185,8 @@ TEST_F(UserDataTest, ListsOfTheWrongLengthAreMendedToWhatTheGameIndexes) {
     EXPECT_EQ(r.curSelectItemID, 6);
     EXPECT_EQ(r.hasSkins, (std::vector<int>{0, 2}));
     EXPECT_EQ(r.level, 1);
-    EXPECT_EQ(log.Count("存档修复"), 9u);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "字段已修复: UserData.level 0 -> 1"));
+    EXPECT_EQ(log.Count("存档修复"), 8u);
     // Out-of-range indexes are refused rather than followed.
     EXPECT_EQ(user->GetGiftWatchADSCount(2), 0);
     EXPECT_EQ(user->AddGiftWatchADSCount(-1, 1), 0);

@@ -258,7 +258,7 @@ TEST_F(WindowManagerTest, TheHelpWindowsBackButtonClosesItAndOnlyTheFirstCloseIs
         manager->OpenHelpMenu();
         Frames(2);
         ASSERT_NE(HelpWindow(), nullptr);
-        Play("tap Main/Canvas/UI_HelpMenu/BackButton\nwait 1\n");
+        Play("tap Main/Canvas/UI_HelpMenu/Board/BackButton\nwait 1\n");
         EXPECT_EQ(HelpWindow(), nullptr) << "round " << round;
         EXPECT_FALSE(manager->isLoadingHelpMenu);
     }

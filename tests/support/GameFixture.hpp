@@ -20,6 +20,7 @@
 #include "engine/physics/BoxCollider2D.hpp"
 #include "engine/scene/Layers.hpp"
 #include "engine/storage/PreferenceStore.hpp"
+#include "engine/storage/StoreBackups.hpp"
 #include "game/core/GameLanuncher.hpp"
 #include "game/platform/DesktopJavaRuntime.hpp"
 #include "support/EngineFixture.hpp"
@@ -94,6 +95,17 @@ class GameFixture : public ::testing::Test {
         }
         return engine::PreferenceStore(dataDir / "prefs.sqlite3").GetString(key);
     }
+    // The backups the game kept of a record it could not use, oldest first, and the newest's text.
+    std::vector<std::string> Backups(const std::string& key) {
+        if (eng) {
+            return engine::StoreBackups::Of(eng->prefs(), key);
+        }
+        return engine::StoreBackups::Of(engine::PreferenceStore(dataDir / "prefs.sqlite3"), key);
+    }
+    std::string NewestBackup(const std::string& key) {
+        std::vector<std::string> names = Backups(key);
+        return names.empty() ? "" : StoredText(names.back());
+    }
     bool HasStored(const std::string& key) {
         if (eng) {
             return eng->prefs().HasKey(key);
@@ -112,6 +124,7 @@ class GameFixture : public ::testing::Test {
         options.assetsDir = assetsDir;
         options.dataDir = dataDir;
         options.seed = 7;
+        options.fixedFrameTime = frameSeconds;
         eng = std::make_unique<engine::Engine>(options);
         keys = new ScriptedKeys();
         eng->SetInputSource(std::unique_ptr<engine::InputSource>(keys));
@@ -165,6 +178,9 @@ class GameFixture : public ::testing::Test {
         ground->SetPosition({0.0f, -0.5f, 0.0f});
         ground->AddComponent<engine::BoxCollider2D>();
     }
+
+    // The fixed frame time of the next CreateEngine; long runs of game time take larger frames.
+    double frameSeconds = 1.0 / 60.0;
 
     engine::Scene& scene() { return eng->scene(); }
     GameLanuncher& launcher() { return *GameLanuncher::Ins(); }

@@ -26,6 +26,12 @@ inline Rgba PixelAt(const SDL_Surface* s, int x, int y) {
     return {p[0], p[1], p[2], p[3]};
 }
 
+// A pixel of a sprite image, y from the top row.
+inline Rgba PixelAt(const engine::SpriteImage& image, int x, int y) {
+    const uint8_t* p = &image.pixels[(static_cast<size_t>(y) * image.width + x) * 4];
+    return {p[0], p[1], p[2], p[3]};
+}
+
 inline bool SamePicture(const SDL_Surface* a, const SDL_Surface* b) {
     if (a->w != b->w || a->h != b->h) {
         return false;

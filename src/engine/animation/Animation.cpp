@@ -5,6 +5,7 @@
 
 #include "engine/Engine.hpp"
 #include "engine/animation/AlphaTarget.hpp"
+#include "engine/core/JsonFieldReader.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/render/SpriteRenderer.hpp"
 #include "engine/scene/Fields.hpp"
@@ -20,12 +21,15 @@ std::vector<ClipKey> ReadKeys(const Json& clip, const char* channel) {
         return keys;
     }
     for (const Json& k : *it) {
-        if (!k.is_array() || k.size() < 2 || !k[0].is_number() || !k[1].is_number()) {
+        ClipKey key;
+        if (!k.is_array() || k.size() < 2 || !JsonFieldReader::As(k[0], key.time) ||
+            !JsonFieldReader::As(k[1], key.value.x)) {
             continue;
         }
-        float x = k[1].get<float>();
-        float y = k.size() >= 3 && k[2].is_number() ? k[2].get<float>() : x;
-        keys.push_back({k[0].get<float>(), {x, y}});
+        if (k.size() < 3 || !JsonFieldReader::As(k[2], key.value.y)) {
+            key.value.y = key.value.x;
+        }
+        keys.push_back(key);
     }
     std::stable_sort(keys.begin(), keys.end(),
                      [](const ClipKey& a, const ClipKey& b) { return a.time < b.time; });
@@ -149,9 +153,13 @@ void Animation::ReadClips() {
         return;
     }
     for (const auto& [name, node] : clipsDoc_.items()) {
+        if (!node.is_object()) {
+            Log::Error("字段类型错误: 动画片段 " + name);
+            continue;
+        }
         AnimationClip clip;
         clip.name = name;
-        clip.loop = node.value("loop", false);
+        JsonFieldReader(node, "动画片段 " + name).Read("loop", clip.loop);
         clip.position = ReadKeys(node, "position");
         clip.scale = ReadKeys(node, "scale");
         clip.alpha = ReadKeys(node, "alpha");

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/Engine.hpp"
+#include "engine/core/JsonFieldReader.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/scene/Fields.hpp"
 
@@ -36,8 +37,8 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> data) {
     parameters_ = data_ ? data_->parameters() : decltype(parameters_){};
     if (pendingParameters_.is_object()) {
         for (const auto& [name, value] : pendingParameters_.items()) {
-            if (int* p = Parameter(name); p && value.is_number_integer()) {
-                *p = value.get<int>();
+            if (int* p = Parameter(name)) {
+                JsonFieldReader::As(value, *p);
             }
         }
         pendingParameters_ = Json();

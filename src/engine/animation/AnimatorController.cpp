@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/JsonFieldReader.hpp"
 #include "engine/core/Log.hpp"
 
 namespace engine {
@@ -10,8 +11,10 @@ namespace {
 std::vector<Vector2> ReadPositions(const Json& list) {
     std::vector<Vector2> out;
     for (const Json& p : list) {
-        if (p.is_array() && p.size() >= 2 && p[0].is_number() && p[1].is_number()) {
-            out.push_back({p[0].get<float>(), p[1].get<float>()});
+        Vector2 v;
+        if (p.is_array() && p.size() >= 2 && JsonFieldReader::As(p[0], v.x) &&
+            JsonFieldReader::As(p[1], v.y)) {
+            out.push_back(v);
         }
     }
     return out;
@@ -30,7 +33,9 @@ AnimationTrack ReadTrack(std::string path, const Json& node) {
     }
     if (auto it = node.find("rotations"); it != node.end() && it->is_array()) {
         for (const Json& r : *it) {
-            track.rotations.push_back(r.is_number() ? r.get<float>() : 0.0f);
+            float degrees = 0.0f;
+            JsonFieldReader::As(r, degrees);
+            track.rotations.push_back(degrees);
         }
     }
     return track;
@@ -90,15 +95,23 @@ std::shared_ptr<const AnimatorController> AnimatorController::FromJson(const Jso
     }
     if (auto it = doc.find("parameters"); it != doc.end() && it->is_object()) {
         for (const auto& [name, value] : it->items()) {
-            controller->parameters_.emplace_back(name, value.is_number() ? value.get<int>() : 0);
+            int initial = 0;
+            if (!JsonFieldReader::As(value, initial)) {
+                Log::Error("字段类型错误: " + where + ".parameters." + name);
+            }
+            controller->parameters_.emplace_back(name, initial);
         }
     }
     if (auto it = doc.find("states"); it != doc.end() && it->is_object()) {
         for (const auto& [name, node] : it->items()) {
             AnimatorState state;
             state.name = name;
-            state.frameRate = node.value("frameRate", state.frameRate);
-            state.loop = node.value("loop", state.loop);
+            JsonFieldReader r(node, where + ".states." + name);
+            r.Read("frameRate", state.frameRate);
+            r.Read("loop", state.loop);
+            if (!node.is_object()) {
+                continue;
+            }
             if (state.frameRate <= 0.0f) {
                 Log::Error("动画状态帧率无效: " + where + " " + name);
                 state.frameRate = 1.0f;
@@ -114,7 +127,7 @@ std::shared_ptr<const AnimatorController> AnimatorController::FromJson(const Jso
             controller->states_.push_back(std::move(state));
         }
     }
-    controller->defaultState_ = doc.value("defaultState", std::string());
+    JsonFieldReader(doc, where).Read("defaultState", controller->defaultState_);
     if (!controller->defaultState_.empty() && !controller->FindState(controller->defaultState_)) {
         Log::Error("动画控制器的默认状态不存在: " + where + " " + controller->defaultState_);
         controller->defaultState_.clear();
@@ -122,22 +135,23 @@ std::shared_ptr<const AnimatorController> AnimatorController::FromJson(const Jso
     if (auto it = doc.find("transitions"); it != doc.end() && it->is_array()) {
         for (const Json& node : *it) {
             AnimatorTransition t;
-            t.from = node.value("from", std::string("any"));
-            t.to = node.value("to", std::string());
-            t.atEnd = node.value("atEnd", false);
-            bool valid = controller->FindState(t.to) != nullptr &&
+            t.from = "any";
+            JsonFieldReader r(node, where + ".transitions");
+            r.Read("from", t.from);
+            r.Read("to", t.to);
+            r.Read("atEnd", t.atEnd);
+            bool valid = r.errors() == 0 && controller->FindState(t.to) != nullptr &&
                          (t.from == "any" || controller->FindState(t.from) != nullptr);
             if (auto when = node.find("when"); when != node.end() && when->is_array()) {
                 for (const Json& c : *when) {
                     AnimatorCondition condition;
                     if (!c.is_array() || c.size() != 3 || !c[0].is_string() || !c[1].is_string() ||
-                        !c[2].is_number_integer() ||
+                        !JsonFieldReader::As(c[2], condition.value) ||
                         !ReadMode(c[1].get<std::string>(), condition.mode)) {
                         valid = false;
                         break;
                     }
                     condition.parameter = c[0].get<std::string>();
-                    condition.value = c[2].get<int>();
                     t.conditions.push_back(std::move(condition));
                 }
             }

@@ -72,7 +72,8 @@ GameObject* TemplateLibrary::Get(const std::string& path) {
         }
         e->building = true;
         std::shared_ptr<Json> doc = e->doc;
-        std::unique_ptr<GameObject> root = DocumentBuilder::BuildTemplate(*doc, this);
+        std::unique_ptr<GameObject> root =
+            DocumentBuilder::BuildTemplate(*doc, this, Normalize(path));
         e = Load(path);  // the map may have grown while building
         e->building = false;
         e->root = std::move(root);

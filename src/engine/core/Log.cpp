@@ -1,14 +1,19 @@
 #include "engine/core/Log.hpp"
 
+#include <spdlog/logger.h>
+#include <spdlog/sinks/rotating_file_sink.h>
+
 #include <cstdio>
-#include <fstream>
+#include <memory>
 
 namespace engine {
 namespace {
 
 struct LogState {
-    std::vector<LogEntry> history;
-    std::ofstream file;
+    std::deque<LogEntry> history;
+    size_t written = 0;
+    // Not registered with spdlog: each engine opens and closes its own file.
+    std::unique_ptr<spdlog::logger> file;
     bool echo = true;
 };
 
@@ -32,29 +37,47 @@ void Log::Write(LogLevel level, std::string_view text) {
     if (s.echo) {
         std::fprintf(stderr, "%s%.*s\n", tag, static_cast<int>(text.size()), text.data());
     }
-    if (s.file.is_open()) {
-        s.file << tag << text << '\n';
-        s.file.flush();
+    if (s.file) {
+        s.file->log(level == LogLevel::Error ? spdlog::level::err : spdlog::level::info,
+                    spdlog::string_view_t(text.data(), text.size()));
     }
     s.history.push_back({level, std::string(text)});
+    ++s.written;
+    if (s.history.size() > Log::kHistoryLimit) {
+        s.history.pop_front();
+    }
 }
 
 void Log::SetFile(const std::filesystem::path& path) {
     LogState& s = State();
-    if (s.file.is_open()) {
-        s.file.close();
+    s.file.reset();
+    if (path.empty()) {
+        return;
     }
-    if (!path.empty()) {
-        s.file.open(path, std::ios::app);
+    try {
+        auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(
+            path.string(), kMaxFileBytes, kRotatedFiles);
+        s.file = std::make_unique<spdlog::logger>("blockfield", std::move(sink));
+    } catch (const spdlog::spdlog_ex& e) {
+        Error("cannot write the log file " + path.string() + ": " + e.what());
+        return;
     }
+    // Same tags as the standard error lines, after the time.
+    s.file->set_pattern("%Y-%m-%d %H:%M:%S.%e [%l] %v");
+    s.file->set_level(spdlog::level::info);
+    // Every line reaches the disk at once: a crash keeps what led to it.
+    s.file->flush_on(spdlog::level::info);
 }
 
 void Log::SetEchoToStderr(bool echo) {
     State().echo = echo;
 }
 
-const std::vector<LogEntry>& Log::History() {
+const std::deque<LogEntry>& Log::History() {
     return State().history;
+}
+size_t Log::Written() {
+    return State().written;
 }
 void Log::ClearHistory() {
     State().history.clear();
@@ -74,11 +97,14 @@ size_t Log::Count(std::string_view text) {
     return n;
 }
 
-LogCapture::LogCapture() : start_(Log::History().size()) {}
+LogCapture::LogCapture() : start_(Log::Written()) {}
 
 std::vector<LogEntry> LogCapture::Entries() const {
     const auto& h = Log::History();
-    size_t from = start_ < h.size() ? start_ : h.size();
+    // The history ends at entry Written(); what the capture saw begins at start_, unless the
+    // history has already dropped it (or was cleared).
+    size_t since = Log::Written() - start_;
+    size_t from = since < h.size() ? h.size() - since : 0;
     return {h.begin() + static_cast<std::ptrdiff_t>(from), h.end()};
 }
 

@@ -5,12 +5,16 @@
 #include <numbers>
 
 #include "engine/Engine.hpp"
-#include "engine/core/Random.hpp"
 
 namespace engine {
 
-ParticleSystem::ParticleSystem() {
+ParticleSystem::ParticleSystem()
+    : random_(static_cast<std::minstd_rand::result_type>(Engine::Current().options().seed)) {
     WantUpdate();
+}
+
+float ParticleSystem::Pick(float low, float high) {
+    return std::uniform_real_distribution<float>(std::min(low, high), std::max(low, high))(random_);
 }
 
 void ParticleSystem::Awake() {
@@ -25,8 +29,8 @@ void ParticleSystem::Play() {
     const size_t room = kMaxParticles - std::min(kMaxParticles, particles_.size());
     const size_t count = std::min(static_cast<size_t>(std::max(burstCount, 0)), room);
     for (size_t i = 0; i < count; ++i) {
-        float degrees = angle + Random::Range(-0.5f, 0.5f) * spread;
-        float speed = Random::Range(std::min(minSpeed, maxSpeed), std::max(minSpeed, maxSpeed));
+        float degrees = angle + Pick(-0.5f, 0.5f) * spread;
+        float speed = Pick(minSpeed, maxSpeed);
         float radians = degrees * std::numbers::pi_v<float> / 180.0f;
         particles_.push_back(
             {origin, {std::cos(radians) * speed, std::sin(radians) * speed}, 0.0f, life});

@@ -5,10 +5,12 @@
 // start to the end size (world units across the sprite's larger side) and colour.
 //
 // Particles live in world space: the system's object may move or go back to its pool right after
-// the blast without dragging the debris along. Draws come from the engine's seeded generator, so
-// a seeded run bursts the same way every time. Time is scaled game time.
+// the blast without dragging the debris along. Draws come from the system's own generator, seeded
+// from the run's seed: a seeded run bursts the same way every time, and debris never shifts the
+// draws that decide play (drops, spawns). Time is scaled game time.
 #pragma once
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -57,7 +59,10 @@ class ParticleSystem : public WorldDrawable {
     void Fields(FieldVisitor& v) override;
 
   private:
+    float Pick(float low, float high);
+
     std::vector<Particle> particles_;
+    std::minstd_rand random_;
 };
 
 }  // namespace engine

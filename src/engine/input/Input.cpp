@@ -9,13 +9,14 @@
 namespace engine {
 namespace {
 
-struct KeyNameEntry {
-    KeyCode key;
+template <class Value>
+struct NameEntry {
+    Value value;
     std::string_view name;
 };
 
 // clang-format off
-constexpr KeyNameEntry kKeyNames[] = {
+constexpr NameEntry<KeyCode> kKeyNames[] = {
     {KeyCode::Space, "space"},       {KeyCode::Return, "return"},
     {KeyCode::Escape, "escape"},     {KeyCode::Tab, "tab"},
     {KeyCode::Backspace, "backspace"}, {KeyCode::LeftShift, "shift"},
@@ -49,6 +50,50 @@ constexpr KeyNameEntry kKeyNames[] = {
 };
 // clang-format on
 
+constexpr NameEntry<GamepadButton> kPadNames[] = {
+    {GamepadButton::A, "a"},
+    {GamepadButton::B, "b"},
+    {GamepadButton::X, "x"},
+    {GamepadButton::Y, "y"},
+    {GamepadButton::Back, "back"},
+    {GamepadButton::Start, "start"},
+    {GamepadButton::LeftShoulder, "lb"},
+    {GamepadButton::RightShoulder, "rb"},
+    {GamepadButton::DPadUp, "up"},
+    {GamepadButton::DPadDown, "down"},
+    {GamepadButton::DPadLeft, "left"},
+    {GamepadButton::DPadRight, "right"},
+};
+
+std::string Lower(std::string_view name) {
+    std::string lower(name);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower;
+}
+
+// Case-insensitive look-ups in a table of {value, lower-case name} entries.
+template <class Table, class Value>
+Value FromName(const Table& table, std::string_view name, Value none) {
+    std::string lower = Lower(name);
+    for (const auto& e : table) {
+        if (e.name == lower) {
+            return e.value;
+        }
+    }
+    return none;
+}
+
+template <class Table, class Value>
+std::string_view NameOf(const Table& table, Value value) {
+    for (const auto& e : table) {
+        if (e.value == value) {
+            return e.name;
+        }
+    }
+    return "none";
+}
+
 const InputState& State() {
     return Engine::Current().input();
 }
@@ -60,24 +105,19 @@ bool ValidButton(int b) {
 }  // namespace
 
 KeyCode KeyFromName(std::string_view name) {
-    std::string lower(name);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    for (const auto& e : kKeyNames) {
-        if (e.name == lower) {
-            return e.key;
-        }
-    }
-    return KeyCode::None;
+    return FromName(kKeyNames, name, KeyCode::None);
 }
 
 std::string_view KeyName(KeyCode key) {
-    for (const auto& e : kKeyNames) {
-        if (e.key == key) {
-            return e.name;
-        }
-    }
-    return "none";
+    return NameOf(kKeyNames, key);
+}
+
+GamepadButton GamepadButtonFromName(std::string_view name) {
+    return FromName(kPadNames, name, GamepadButton::None);
+}
+
+std::string_view GamepadButtonName(GamepadButton button) {
+    return NameOf(kPadNames, button);
 }
 
 void InputState::BeginFrame() {
@@ -93,6 +133,20 @@ void InputState::BeginFrame() {
     mouseScroll = {};
     keysDown.clear();
     keysUp.clear();
+    padDown.clear();
+    padUp.clear();
+}
+
+void InputState::PressPad(GamepadButton button) {
+    if (padHeld.insert(button).second) {
+        padDown.insert(button);
+    }
+}
+
+void InputState::ReleasePad(GamepadButton button) {
+    if (padHeld.erase(button) > 0) {
+        padUp.insert(button);
+    }
 }
 
 void InputState::PressKey(KeyCode key) {
@@ -165,6 +219,26 @@ bool InputState::EndTouch(int fingerId, Vector2 position, TouchPhase phase) {
     return true;
 }
 
+PrimaryPointer Input::primaryPointer() {
+    const InputState& state = State();
+    PrimaryPointer p;
+    if (!state.touches.empty()) {
+        const Touch& t = state.touches.front();
+        p.id = t.fingerId;
+        p.position = t.position;
+        p.began = t.phase == TouchPhase::Began;
+        p.ended = t.phase == TouchPhase::Ended;
+        p.canceled = t.phase == TouchPhase::Canceled;
+        p.held = !p.ended && !p.canceled;
+        return p;
+    }
+    p.position = state.mousePosition;
+    p.began = state.mouseDown[0];
+    p.held = state.mouseHeld[0];
+    p.ended = state.mouseUp[0];
+    return p;
+}
+
 int Input::touchCount() {
     return static_cast<int>(State().touches.size());
 }
@@ -194,6 +268,18 @@ bool Input::GetKeyDown(KeyCode key) {
 }
 bool Input::GetKeyUp(KeyCode key) {
     return State().keysUp.contains(key);
+}
+bool Input::GetGamepadButton(GamepadButton button) {
+    return State().padHeld.contains(button);
+}
+bool Input::GetGamepadButtonDown(GamepadButton button) {
+    return State().padDown.contains(button);
+}
+bool Input::GetGamepadButtonUp(GamepadButton button) {
+    return State().padUp.contains(button);
+}
+Vector2 Input::gamepadStick() {
+    return State().padStick;
 }
 
 }  // namespace engine

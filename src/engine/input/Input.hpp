@@ -92,6 +92,29 @@ enum class KeyCode {
 KeyCode KeyFromName(std::string_view name);
 std::string_view KeyName(KeyCode key);
 
+// A game controller's buttons by their place on the pad (A is the lower face button, as the
+// SDL game-controller mapping names them, whatever the pad prints on it).
+enum class GamepadButton {
+    None,
+    A,
+    B,
+    X,
+    Y,
+    Back,
+    Start,
+    LeftShoulder,
+    RightShoulder,
+    DPadUp,
+    DPadDown,
+    DPadLeft,
+    DPadRight,
+};
+
+// "a", "b", "x", "y", "back", "start", "lb", "rb", "up", "down", "left", "right"
+// (case-insensitive); None when unknown.
+GamepadButton GamepadButtonFromName(std::string_view name);
+std::string_view GamepadButtonName(GamepadButton button);
+
 struct InputState {
     std::vector<Touch> touches;
     Vector2 mousePosition;
@@ -102,12 +125,20 @@ struct InputState {
     std::set<KeyCode> keysHeld;
     std::set<KeyCode> keysDown;
     std::set<KeyCode> keysUp;
+    // Every connected pad counts as one: buttons held by any of them, the left stick of the last
+    // one moved (x right, y up, each -1..1).
+    std::set<GamepadButton> padHeld;
+    std::set<GamepadButton> padDown;
+    std::set<GamepadButton> padUp;
+    Vector2 padStick;
 
     // Clears what lasts a single frame (edges, ended touches) before a source fills the next.
     void BeginFrame();
     // Helpers for sources: keep held sets and edges consistent.
     void PressKey(KeyCode key);
     void ReleaseKey(KeyCode key);
+    void PressPad(GamepadButton button);
+    void ReleasePad(GamepadButton button);
     void PressMouse(int button);
     void ReleaseMouse(int button);
 
@@ -129,8 +160,21 @@ class InputSource {
     virtual void Poll(InputState& state) = 0;
 };
 
+// The one pointer a single-pointer control follows (a joystick, a drag): the first touch, or
+// the mouse's primary button while no finger is down, so a mouse does what a finger does.
+struct PrimaryPointer {
+    static constexpr int kMouseId = -1;
+    int id = kMouseId;  // the finger id, or kMouseId
+    Vector2 position;
+    bool began = false;
+    bool held = false;  // down now, including the frame it began
+    bool ended = false;
+    bool canceled = false;
+};
+
 class Input {
   public:
+    static PrimaryPointer primaryPointer();
     static int touchCount();
     static Touch GetTouch(int index);
     static Vector2 mousePosition();
@@ -140,6 +184,10 @@ class Input {
     static bool GetKey(KeyCode key);
     static bool GetKeyDown(KeyCode key);
     static bool GetKeyUp(KeyCode key);
+    static bool GetGamepadButton(GamepadButton button);
+    static bool GetGamepadButtonDown(GamepadButton button);
+    static bool GetGamepadButtonUp(GamepadButton button);
+    static Vector2 gamepadStick();
 };
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/input/SdlInputSource.hpp"
 
+#include <algorithm>
+
 #include "engine/Engine.hpp"
 
 namespace engine {
@@ -19,6 +21,41 @@ int EngineButton(Uint8 sdlButton) {
     }
 }
 
+GamepadButton PadButtonFromSdl(Uint8 button) {
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_A:
+            return GamepadButton::A;
+        case SDL_CONTROLLER_BUTTON_B:
+            return GamepadButton::B;
+        case SDL_CONTROLLER_BUTTON_X:
+            return GamepadButton::X;
+        case SDL_CONTROLLER_BUTTON_Y:
+            return GamepadButton::Y;
+        case SDL_CONTROLLER_BUTTON_BACK:
+            return GamepadButton::Back;
+        case SDL_CONTROLLER_BUTTON_START:
+            return GamepadButton::Start;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+            return GamepadButton::LeftShoulder;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+            return GamepadButton::RightShoulder;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return GamepadButton::DPadUp;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return GamepadButton::DPadDown;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return GamepadButton::DPadLeft;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return GamepadButton::DPadRight;
+        default:
+            return GamepadButton::None;
+    }
+}
+
+float AxisValue(Sint16 value) {
+    return std::clamp(static_cast<float>(value) / 32767.0f, -1.0f, 1.0f);
+}
+
 bool FromTouch(Uint32 which) {
     return which == SDL_TOUCH_MOUSEID;
 }
@@ -30,10 +67,19 @@ std::unique_ptr<SdlInputSource> SdlInputSource::Create(Engine& engine, std::stri
         error = std::string("SDL events: ") + SDL_GetError();
         return nullptr;
     }
-    return std::unique_ptr<SdlInputSource>(new SdlInputSource(engine));
+    auto source = std::unique_ptr<SdlInputSource>(new SdlInputSource(engine));
+    // Pads are welcome but not needed: without the subsystem the game plays on without them.
+    source->padsReady_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    return source;
 }
 
 SdlInputSource::~SdlInputSource() {
+    for (auto& [id, pad] : pads_) {
+        SDL_GameControllerClose(pad);
+    }
+    if (padsReady_) {
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    }
     SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
@@ -125,6 +171,9 @@ bool SdlInputSource::Apply(const SDL_Event& e, InputState& state) {
             case SDL_MOUSEWHEEL:
             case SDL_KEYDOWN:
             case SDL_KEYUP:
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP:
+            case SDL_CONTROLLERAXISMOTION:
                 return true;
             default:
                 break;
@@ -195,6 +244,50 @@ bool SdlInputSource::Apply(const SDL_Event& e, InputState& state) {
         case SDL_KEYUP:
             if (KeyCode key = KeyFromSdl(e.key.keysym.sym); key != KeyCode::None) {
                 state.ReleaseKey(key);
+            }
+            return true;
+        case SDL_CONTROLLERDEVICEADDED:
+            if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
+                SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+                if (!pads_.emplace(id, pad).second) {
+                    SDL_GameControllerClose(pad);
+                }
+            }
+            return true;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            if (auto it = pads_.find(e.cdevice.which); it != pads_.end()) {
+                SDL_GameControllerClose(it->second);
+                pads_.erase(it);
+                // A pad pulled out mid-press lets go of everything it held.
+                std::set<GamepadButton> held = state.padHeld;
+                for (GamepadButton b : held) {
+                    state.ReleasePad(b);
+                }
+                state.padStick = {};
+            }
+            return true;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: {
+            GamepadButton button = PadButtonFromSdl(e.cbutton.button);
+            if (button == GamepadButton::None) {
+                return true;
+            }
+            if (e.type == SDL_CONTROLLERBUTTONUP && state.padDown.contains(button)) {
+                return false;
+            }
+            if (e.type == SDL_CONTROLLERBUTTONDOWN) {
+                state.PressPad(button);
+            } else {
+                state.ReleasePad(button);
+            }
+            return true;
+        }
+        case SDL_CONTROLLERAXISMOTION:
+            if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) {
+                state.padStick.x = AxisValue(e.caxis.value);
+            } else if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) {
+                // SDL's y grows downwards; the snapshot's grows upwards like the screen's.
+                state.padStick.y = -AxisValue(e.caxis.value);
             }
             return true;
         case SDL_WINDOWEVENT:

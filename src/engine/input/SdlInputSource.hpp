@@ -1,6 +1,8 @@
 // Fills the frame snapshot from SDL's event queue: fingers (SDL finger ids mapped to the
 // smallest free engine finger id), the mouse (touch-synthesised mouse events are dropped, so a
-// finger never counts twice), keys (repeats dropped), and the application events: quit,
+// finger never counts twice), keys (repeats dropped), game controllers through SDL's
+// game-controller API (opened as they are plugged in; buttons and the left stick), and the
+// application events: quit,
 // window resize and going to / coming back from the background. Positions are turned into
 // pixels with the origin at the lower-left corner. An event that would end a press begun in
 // the same frame (a finger or button down and up between two frames) waits for the next frame,
@@ -13,6 +15,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "engine/input/Input.hpp"
@@ -48,6 +51,8 @@ class SdlInputSource final : public InputSource {
 
     Engine& engine_;
     std::map<SDL_FingerID, int> fingers_;
+    std::map<SDL_JoystickID, SDL_GameController*> pads_;
+    bool padsReady_ = false;
     std::deque<SDL_Event> deferred_;
     bool devicesIgnored_ = false;
 };

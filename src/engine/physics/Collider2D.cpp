@@ -37,6 +37,15 @@ class WakeQuery : public b2QueryCallback {
     b2Body* self_;
 };
 
+void WakeOverlapping(WakeQuery& query, b2Fixture* fixture) {
+    b2Body* body = fixture->GetBody();
+    for (int i = 0; i < fixture->GetShape()->GetChildCount(); ++i) {
+        b2AABB box;
+        fixture->GetShape()->ComputeAABB(&box, body->GetTransform(), i);
+        body->GetWorld()->QueryAABB(&query, box);
+    }
+}
+
 }  // namespace
 
 void ShapeList::AddPolygon(const b2Vec2* points, int count) {
@@ -72,11 +81,19 @@ void WakeBodiesAround(b2Body* body) {
     }
     WakeQuery query(body);
     for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
-        for (int i = 0; i < f->GetShape()->GetChildCount(); ++i) {
-            b2AABB box;
-            f->GetShape()->ComputeAABB(&box, body->GetTransform(), i);
-            body->GetWorld()->QueryAABB(&query, box);
-        }
+        WakeOverlapping(query, f);
+    }
+}
+
+void WakeBodiesAround(const std::vector<b2Fixture*>& fixtures) {
+    if (fixtures.empty()) {
+        return;
+    }
+    // Touching contacts of a removed fixture wake their bodies as Box2D destroys them, so only
+    // the bodies the new shapes overlap are left to wake.
+    WakeQuery query(fixtures.front()->GetBody());
+    for (b2Fixture* f : fixtures) {
+        WakeOverlapping(query, f);
     }
 }
 
@@ -111,6 +128,15 @@ void Collider2D::SetBounciness(float bounciness) {
     if (bounciness != bounciness_) {
         bounciness_ = bounciness;
         ShapeChanged();
+    }
+}
+
+void Collider2D::SetSharesChunkBody(bool shares) {
+    if (shares != sharesChunkBody_) {
+        sharesChunkBody_ = shares;
+        if (body_) {
+            Reattach();
+        }
     }
 }
 
@@ -172,15 +198,24 @@ void Collider2D::OnTransformChanged() {
         Reattach();
         return;
     }
+    if (chunkBody_ && !PhysicsWorld::ChunkHolds(chunkBody_, gameObject()->position().xy())) {
+        // Moved into another chunk.
+        Reattach();
+        return;
+    }
     if (ownBody_) {
         GameObject* go = gameObject();
         ownBody_->SetTransform(ToB2(go->position().xy()), go->rotation() * kDegToRad);
+        world_->NoteProxyChanges(fixtures_.size());
     }
     if (!Near(ShapeMatrix(), shapeMatrix_)) {
         DestroyFixtures();
         CreateFixtures();
         if (rigidbody_) {
             rigidbody_->ApplyMass();
+        }
+        if (chunkBody_) {
+            WakeBodiesNearby();
         }
     }
     if (ownBody_) {
@@ -193,6 +228,7 @@ void Collider2D::Fields(FieldVisitor& v) {
     v.Field("offset", offset_);
     v.Field("friction", friction_);
     v.Field("bounciness", bounciness_);
+    v.Field("sharesChunkBody", sharesChunkBody_);
 }
 
 void Collider2D::ShapeChanged() {
@@ -204,7 +240,15 @@ void Collider2D::ShapeChanged() {
     if (rigidbody_) {
         rigidbody_->ApplyMass();
     }
-    WakeBodiesAround(body_);
+    WakeBodiesNearby();
+}
+
+void Collider2D::WakeBodiesNearby() {
+    if (chunkBody_) {
+        WakeBodiesAround(fixtures_);
+    } else {
+        WakeBodiesAround(body_);
+    }
 }
 
 Rigidbody2D* Collider2D::FindRigidbody() const {
@@ -232,6 +276,9 @@ void Collider2D::Attach() {
         rigidbody_ = rb;
         body_ = body;
         rb->colliders_.push_back(this);
+    } else if (sharesChunkBody_) {
+        chunkBody_ = world_->AcquireChunkBody(go->position().xy());
+        body_ = chunkBody_;
     } else {
         ownBody_ = world_->CreateBody(b2_staticBody, go->position().xy(), go->rotation());
         body_ = ownBody_;
@@ -240,7 +287,7 @@ void Collider2D::Attach() {
     if (rigidbody_) {
         rigidbody_->ApplyMass();
     }
-    WakeBodiesAround(body_);
+    WakeBodiesNearby();
 }
 
 void Collider2D::Detach() {
@@ -248,9 +295,14 @@ void Collider2D::Detach() {
         return;
     }
     if (ownBody_) {
+        world_->DrainPendingProxies();
         world_->DestroyBody(ownBody_);  // takes the fixtures along
         ownBody_ = nullptr;
         fixtures_.clear();
+    } else if (chunkBody_) {
+        DestroyFixtures();
+        world_->ReleaseChunkBody(chunkBody_);
+        chunkBody_ = nullptr;
     } else {
         DestroyFixtures();
         if (rigidbody_) {
@@ -276,8 +328,14 @@ void Collider2D::ForgetBody() {
 Affine2 Collider2D::ShapeMatrix() const {
     // Body frame: the owner's world position and rotation; everything else of the object's
     // world matrix (scale, mirroring, the offset below a rigid body) goes into the shapes.
-    const GameObject* owner = rigidbody_ ? rigidbody_->gameObject() : gameObject();
-    Affine2 frame = Affine2::TRS(owner->position().xy(), owner->rotation(), {1.0f, 1.0f});
+    // A chunk body's frame is its own: the chunk's corner, unrotated.
+    Affine2 frame;
+    if (chunkBody_) {
+        frame = Affine2::TRS(FromB2(chunkBody_->GetPosition()), 0.0f, {1.0f, 1.0f});
+    } else {
+        const GameObject* owner = rigidbody_ ? rigidbody_->gameObject() : gameObject();
+        frame = Affine2::TRS(owner->position().xy(), owner->rotation(), {1.0f, 1.0f});
+    }
     return frame.Inverse() * gameObject()->localToWorld();
 }
 
@@ -299,9 +357,13 @@ void Collider2D::CreateFixtures() {
         def.shape = &circle;
         fixtures_.push_back(body_->CreateFixture(&def));
     }
+    world_->NoteProxyChanges(fixtures_.size());
 }
 
 void Collider2D::DestroyFixtures() {
+    if (!fixtures_.empty()) {
+        world_->DrainPendingProxies();
+    }
     for (b2Fixture* f : fixtures_) {
         body_->DestroyFixture(f);
     }

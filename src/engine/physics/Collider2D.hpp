@@ -1,10 +1,14 @@
 // Base of the 2D colliders. A collider is one or more fixtures on a body: the body of the
 // Rigidbody2D on its object or nearest ancestor, or else a static body of its own that follows
-// the object's transform. Shapes are built in the body's frame from the object's full world
-// matrix, so world scale (a mirroring negative scale included) and offsets below a rigid body
-// come out right; they are rebuilt only when that matrix changes shape, never per frame.
+// the object's transform, or the chunk body of the world it lies in when it shares chunk bodies
+// (the world's blocks: many, static, rarely moved). Shapes are built in the body's frame from the
+// object's full world matrix, so world scale (a mirroring negative scale included) and offsets
+// below a rigid body come out right; they are rebuilt only when that matrix changes shape, never
+// per frame.
 //
-// Fixtures exist exactly while the collider is awake, enabled and active in the hierarchy.
+// Fixtures exist exactly while the collider is awake, enabled and active in the hierarchy. On a
+// chunk body, the fixtures still belong to this collider alone: contacts and queries answer with
+// it, and moving or changing it rebuilds only its own fixtures.
 #pragma once
 
 #include <cstdint>
@@ -44,6 +48,9 @@ class Collider2D : public Component {
     void SetFriction(float friction);
     float bounciness() const { return bounciness_; }
     void SetBounciness(float bounciness);
+    // Without a rigid body: fixtures on the shared static body of the chunk, not a body of its own.
+    bool sharesChunkBody() const { return sharesChunkBody_; }
+    void SetSharesChunkBody(bool shares);
 
     Rigidbody2D* attachedRigidbody() const;
     // World-space box around the shape (without Box2D's polygon skin).
@@ -80,10 +87,12 @@ class Collider2D : public Component {
     // Called by the rigid body when its Box2D body goes away with our fixtures on it.
     void ForgetBody();
     Affine2 ShapeMatrix() const;
+    void WakeBodiesNearby();
 
     PhysicsWorld* world_ = nullptr;
     b2Body* body_ = nullptr;            // the body our fixtures are on
     b2Body* ownBody_ = nullptr;         // set when that body is our own static one
+    b2Body* chunkBody_ = nullptr;       // set when it is the shared body of a chunk
     Rigidbody2D* rigidbody_ = nullptr;  // set when it belongs to a Rigidbody2D
     std::vector<b2Fixture*> fixtures_;
     Affine2 shapeMatrix_;
@@ -92,6 +101,7 @@ class Collider2D : public Component {
     Vector2 offset_;
     float friction_ = 0.4f;
     float bounciness_ = 0.0f;
+    bool sharesChunkBody_ = false;
 };
 
 }  // namespace engine

@@ -1,7 +1,9 @@
 #include "engine/physics/PhysicsSettings.hpp"
 
 #include <fstream>
+#include <vector>
 
+#include "engine/core/JsonFieldReader.hpp"
 #include "engine/core/Log.hpp"
 
 namespace engine {
@@ -33,14 +35,23 @@ void PhysicsSettings::IgnoreLayerCollision(int a, int b, bool ignore) {
     }
 }
 
-PhysicsSettings PhysicsSettings::FromJson(const Json& doc) {
+PhysicsSettings PhysicsSettings::FromJson(const Json& doc, const std::string& where) {
     PhysicsSettings s;
-    if (auto it = doc.find("gravity"); it != doc.end() && it->is_array() && it->size() == 2) {
-        s.gravity = {(*it)[0].get<float>(), (*it)[1].get<float>()};
+    JsonFieldReader r(doc, where);
+    std::vector<float> gravity;
+    r.Read("gravity", gravity);
+    if (gravity.size() == 2) {
+        s.gravity = {gravity[0], gravity[1]};
+    } else if (doc.contains("gravity")) {
+        Log::Error("字段类型错误: " + where + ".gravity");
     }
-    s.velocityIterations = doc.value("velocityIterations", s.velocityIterations);
-    s.positionIterations = doc.value("positionIterations", s.positionIterations);
-    s.queriesHitTriggers = doc.value("queriesHitTriggers", s.queriesHitTriggers);
+    // Box2D's own defaults are 8 and 3; a few hundred would already stall every step.
+    r.ReadInRange("velocityIterations", s.velocityIterations, 1, 100);
+    r.ReadInRange("positionIterations", s.positionIterations, 1, 100);
+    r.Read("queriesHitTriggers", s.queriesHitTriggers);
+    if (!doc.is_object()) {
+        return s;
+    }
     if (auto it = doc.find("layers"); it != doc.end() && it->is_object()) {
         for (const auto& [key, name] : it->items()) {
             int layer = -1;
@@ -49,7 +60,7 @@ PhysicsSettings PhysicsSettings::FromJson(const Json& doc) {
             } catch (const std::exception&) {
             }
             if (layer < 0 || layer >= Layers::kCount || !name.is_string()) {
-                Log::Error("physics.json: bad layer entry " + key);
+                Log::Error(where + ": bad layer entry " + key);
                 continue;
             }
             Layers::SetName(layer, name.get<std::string>());
@@ -60,7 +71,7 @@ PhysicsSettings PhysicsSettings::FromJson(const Json& doc) {
             int a = pair.is_array() && pair.size() == 2 ? LayerFromJson(pair[0]) : -1;
             int b = pair.is_array() && pair.size() == 2 ? LayerFromJson(pair[1]) : -1;
             if (a < 0 || b < 0) {
-                Log::Error("physics.json: unknown layer pair " + pair.dump());
+                Log::Error(where + ": unknown layer pair " + pair.dump());
                 continue;
             }
             s.IgnoreLayerCollision(a, b);
@@ -80,7 +91,7 @@ PhysicsSettings PhysicsSettings::LoadIfPresent(const std::filesystem::path& file
         Log::Error("physics.json is not a JSON object: " + file.string());
         return {};
     }
-    return FromJson(doc);
+    return FromJson(doc, file.string());
 }
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 #include "engine/core/Json.hpp"
 #include "engine/core/Math.hpp"
@@ -29,8 +30,10 @@ struct PhysicsSettings {
     bool LayersCollide(int a, int b) const { return (collisionMasks[a & 31] >> (b & 31)) & 1u; }
 
     // Reads a settings document. Layer names it gives are applied to Layers right away, so the
-    // matrix may refer to them. Unknown layers are logged and skipped.
-    static PhysicsSettings FromJson(const Json& doc);
+    // matrix may refer to them. Unknown layers are logged and skipped; a setting of the wrong
+    // type keeps its default, logged with `where` (the file).
+    static PhysicsSettings FromJson(const Json& doc,
+                                    const std::string& where = "settings/physics.json");
     // The defaults when the file does not exist.
     static PhysicsSettings LoadIfPresent(const std::filesystem::path& file);
 };

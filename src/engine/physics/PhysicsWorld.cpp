@@ -2,6 +2,7 @@
 
 #include <box2d/box2d.h>
 
+#include <cmath>
 #include <numbers>
 
 #include "engine/physics/Collider2D.hpp"
@@ -9,6 +10,12 @@
 #include "engine/physics/ShapeList.hpp"
 
 namespace engine {
+namespace {
+
+// Below this many waiting proxies a removal's scan of the move buffer is cheaper than draining it.
+constexpr size_t kDrainThreshold = 64;
+
+}  // namespace
 
 // The matrix covers all 32 layers, which Box2D's 16 category bits cannot.
 class PhysicsWorld::LayerFilter : public b2ContactFilter {
@@ -65,6 +72,49 @@ void PhysicsWorld::DestroyBody(b2Body* body) {
     }
 }
 
+uint64_t PhysicsWorld::ChunkKey(Vector2 at) {
+    auto cell = [](float v) {
+        return static_cast<uint32_t>(static_cast<int32_t>(std::floor(v / kChunkSize)));
+    };
+    return static_cast<uint64_t>(cell(at.x)) << 32 | cell(at.y);
+}
+
+b2Body* PhysicsWorld::AcquireChunkBody(Vector2 at) {
+    Chunk& chunk = chunks_[ChunkKey(at)];
+    if (!chunk.body) {
+        Vector2 origin{std::floor(at.x / kChunkSize) * kChunkSize,
+                       std::floor(at.y / kChunkSize) * kChunkSize};
+        chunk.body = CreateBody(b2_staticBody, origin, 0.0f);
+    }
+    ++chunk.users;
+    return chunk.body;
+}
+
+void PhysicsWorld::ReleaseChunkBody(b2Body* body) {
+    auto it = chunks_.find(ChunkKey(FromB2(body->GetPosition())));
+    if (it == chunks_.end() || it->second.body != body) {
+        return;
+    }
+    if (--it->second.users == 0) {
+        DestroyBody(body);
+        chunks_.erase(it);
+    }
+}
+
+bool PhysicsWorld::ChunkHolds(const b2Body* body, Vector2 at) {
+    return ChunkKey(FromB2(body->GetPosition())) == ChunkKey(at);
+}
+
+void PhysicsWorld::DrainPendingProxies() {
+    if (pendingProxies_ < kDrainThreshold || world_->IsLocked()) {
+        return;
+    }
+    // Box2D hands out its contact manager read-only; finding new contacts is what its own
+    // step starts with, so running it early changes nothing but the time it takes.
+    const_cast<b2ContactManager&>(world_->GetContactManager()).FindNewContacts();
+    pendingProxies_ = 0;
+}
+
 void PhysicsWorld::AddRigidbody(Rigidbody2D* body) {
     body->worldIndex_ = rigidbodies_.size();
     rigidbodies_.push_back(body);
@@ -82,6 +132,7 @@ void PhysicsWorld::RemoveRigidbody(Rigidbody2D* body) {
 
 void PhysicsWorld::FixedStep(float dt) {
     world_->Step(dt, settings_.velocityIterations, settings_.positionIterations);
+    pendingProxies_ = 0;
     WriteBackDynamicBodies();
     CollectContacts();
     DispatchContacts();

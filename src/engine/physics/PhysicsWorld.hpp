@@ -2,6 +2,11 @@
 // steps, dynamic bodies write their pose back to their objects, then contacts are compared with
 // the previous step's and reach components as enter / stay / exit.
 //
+// Colliders that share chunk bodies (the world's blocks) put their fixtures on one static body per
+// square chunk of the world instead of a body each: Box2D's step walks every body, while a static
+// fixture costs only its place in the broad phase, so the step follows the moving bodies and not
+// the size of the world. A chunk body lives while colliders use it.
+//
 // Contacts are tracked per collider pair (a capsule's three fixtures make one pair), keyed by
 // collider ids that are never reused, and held through Ref<> so that a callback destroying
 // either side is noticed before the next delivery. Pairs are visited in Box2D's contact-list
@@ -50,6 +55,10 @@ class PhysicsWorld : public EngineModule {
     // Touching collider pairs after the last step (tests and benchmarks).
     size_t touchingPairCount() const { return previous_.size(); }
 
+    // Side of a chunk in world units.
+    static constexpr int kChunkSize = 16;
+    size_t chunkBodyCount() const { return chunks_.size(); }
+
   private:
     friend class Collider2D;
     friend class Rigidbody2D;
@@ -72,6 +81,15 @@ class PhysicsWorld : public EngineModule {
 
     b2Body* CreateBody(int b2Type, Vector2 position, float degrees);
     void DestroyBody(b2Body* body);
+    // The chunk body for a world point, counted as one more user; released by its users.
+    b2Body* AcquireChunkBody(Vector2 at);
+    void ReleaseChunkBody(b2Body* body);
+    static bool ChunkHolds(const b2Body* body, Vector2 at);
+    // Proxies made or moved since the last step wait in Box2D's move buffer, which every proxy
+    // removal scans; many removals before a step would be quadratic, so the buffer is drained
+    // first (it finds the same new contacts the next step would).
+    void NoteProxyChanges(size_t count) { pendingProxies_ += count; }
+    void DrainPendingProxies();
     void AddRigidbody(Rigidbody2D* body);
     void RemoveRigidbody(Rigidbody2D* body);
 
@@ -82,6 +100,12 @@ class PhysicsWorld : public EngineModule {
     void DeliverTo(Collider2D* self, Collider2D* other, const ContactPair& pair, bool selfIsA,
                    Phase phase);
 
+    struct Chunk {
+        b2Body* body = nullptr;
+        int users = 0;
+    };
+    static uint64_t ChunkKey(Vector2 at);
+
     PhysicsSettings settings_;
     std::unique_ptr<LayerFilter> filter_;
     std::unique_ptr<b2World> world_;
@@ -91,6 +115,8 @@ class PhysicsWorld : public EngineModule {
     std::unordered_map<PairKey, size_t, PairKeyHash> currentIndex_, previousIndex_;
     std::vector<Ref<Component>> receivers_;
     Collision2D collision_;
+    std::unordered_map<uint64_t, Chunk> chunks_;
+    size_t pendingProxies_ = 0;
 };
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include <box2d/b2_polygon_shape.h>
 
 class b2Body;
+class b2Fixture;
 
 #include <vector>
 
@@ -37,6 +38,8 @@ inline Vector2 AxisScale(const Affine2& m) {
 // Box2D does not wake sleeping bodies when a static or kinematic body is teleported onto or
 // away from them; this wakes those touching `body` or overlapping its fixtures.
 void WakeBodiesAround(b2Body* body);
+// The same for a few fixtures of a body shared with others.
+void WakeBodiesAround(const std::vector<b2Fixture*>& fixtures);
 
 inline constexpr float kDegToRad = 3.14159265358979f / 180.0f;
 inline constexpr float kRadToDeg = 180.0f / 3.14159265358979f;

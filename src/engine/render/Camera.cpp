@@ -39,6 +39,10 @@ Camera* Camera::main() {
     return first;
 }
 
+Vector2 Camera::viewCentre() const {
+    return gameObject()->position().xy() + viewOffset;
+}
+
 float Camera::pixelsPerUnit() const {
     return static_cast<float>(Screen::height()) / (2.0f * orthographicSize);
 }
@@ -46,20 +50,20 @@ float Camera::pixelsPerUnit() const {
 Vector2 Camera::ScreenToWorldPoint(Vector2 screen) const {
     Vector2 centre{static_cast<float>(Screen::width()) * 0.5f,
                    static_cast<float>(Screen::height()) * 0.5f};
-    return gameObject()->position().xy() + (screen - centre) / pixelsPerUnit();
+    return viewCentre() + (screen - centre) / pixelsPerUnit();
 }
 
 Vector2 Camera::WorldToScreenPoint(Vector2 world) const {
     Vector2 centre{static_cast<float>(Screen::width()) * 0.5f,
                    static_cast<float>(Screen::height()) * 0.5f};
-    return centre + (world - gameObject()->position().xy()) * pixelsPerUnit();
+    return centre + (world - viewCentre()) * pixelsPerUnit();
 }
 
 Rect Camera::view() const {
     float ppu = pixelsPerUnit();
     float width = static_cast<float>(Screen::width()) / ppu;
     float height = static_cast<float>(Screen::height()) / ppu;
-    Vector2 c = gameObject()->position().xy();
+    Vector2 c = viewCentre();
     return {c.x - width * 0.5f, c.y - height * 0.5f, width, height};
 }
 

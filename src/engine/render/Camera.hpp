@@ -12,6 +12,9 @@ class Camera : public Component {
   public:
     float orthographicSize = 7.0f;
     Color backgroundColor{0.53f, 0.76f, 0.92f, 1.0f};
+    // Moves the view off the object's position (a screen shake) without moving the object
+    // that the camera controller drives; conversions follow the view, so taps hit what is seen.
+    Vector2 viewOffset{};
 
     // The enabled camera on an active object named "Main Camera", else the first enabled one.
     static Camera* main();
@@ -21,6 +24,7 @@ class Camera : public Component {
     // Screen pixels per world unit at the current screen size.
     float pixelsPerUnit() const;
     Rect view() const;
+    Vector2 viewCentre() const;
 
     void Awake() override;
     void Fields(FieldVisitor& v) override;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "engine/assets/TemplateLibrary.hpp"
+#include "engine/core/JsonFieldReader.hpp"
 #include "engine/core/Log.hpp"
 
 namespace engine {
@@ -21,15 +22,19 @@ int RenderSettings::SortingLayerIndex(std::string_view name) const {
     return fallback;
 }
 
-RenderSettings RenderSettings::FromJson(const Json& doc) {
+RenderSettings RenderSettings::FromJson(const Json& doc, const std::string& where) {
     RenderSettings s;
+    JsonFieldReader r(doc, where);
+    if (!doc.is_object()) {
+        return s;
+    }
     if (auto it = doc.find("sortingLayers"); it != doc.end() && it->is_array()) {
         s.sortingLayers.clear();
         for (const Json& name : *it) {
             if (name.is_string()) {
                 s.sortingLayers.push_back(name.get<std::string>());
             } else {
-                Log::Error("render.json: a sorting layer is not a name: " + name.dump());
+                Log::Error(where + ": a sorting layer is not a name: " + name.dump());
             }
         }
         if (std::find(s.sortingLayers.begin(), s.sortingLayers.end(), "Default") ==
@@ -37,10 +42,16 @@ RenderSettings RenderSettings::FromJson(const Json& doc) {
             s.sortingLayers.insert(s.sortingLayers.begin(), "Default");
         }
     }
-    if (auto it = doc.find("font"); it != doc.end() && it->is_string()) {
-        s.font = it->get<std::string>();
+    std::string font = s.font.string();
+    r.Read("font", font);
+    s.font = font;
+    r.ReadInRange("textCacheSize", s.textCacheSize, 1, 1 << 16);
+    if (auto it = doc.find("icon"); it != doc.end()) {
+        std::string error;
+        if (!IconLayout::FromJson(*it, s.icon, error)) {
+            Log::Error("render.json: " + error);
+        }
     }
-    s.textCacheSize = std::max(1, doc.value("textCacheSize", s.textCacheSize));
     return s;
 }
 
@@ -50,7 +61,7 @@ RenderSettings RenderSettings::LoadIfPresent(const std::filesystem::path& file) 
     if (ReadTextFile(file, text)) {
         Json doc = Json::parse(text, nullptr, false);
         if (doc.is_object()) {
-            s = FromJson(doc);
+            s = FromJson(doc, file.string());
         } else {
             Log::Error("render.json is not a JSON object: " + file.string());
         }

@@ -1,5 +1,6 @@
 // Project render settings, read once at start-up from <assets>/settings/render.json: the
-// sorting layers back to front, the font of all text and how many rendered strings are kept.
+// sorting layers back to front, the font of all text, how many rendered strings are kept and
+// how the application's icon is laid out.
 // The font path can be overridden by the BLOCKFIELD_FONT environment variable.
 #pragma once
 
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/Json.hpp"
+#include "engine/render/AppIcon.hpp"
 
 namespace engine {
 
@@ -19,11 +21,14 @@ struct RenderSettings {
     std::vector<std::string> sortingLayers{"Default"};
     std::filesystem::path font = kDefaultFont;
     int textCacheSize = 256;
+    IconLayout icon;
 
     // Position of the layer in the list; unknown names sort as "Default".
     int SortingLayerIndex(std::string_view name) const;
 
-    static RenderSettings FromJson(const Json& doc);
+    // A setting of the wrong type keeps its default, logged with `where` (the file).
+    static RenderSettings FromJson(const Json& doc,
+                                   const std::string& where = "settings/render.json");
     // The defaults when the file does not exist; the environment override applies either way.
     static RenderSettings LoadIfPresent(const std::filesystem::path& file);
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Log.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/Drawable.hpp"
 #include "engine/render/SdlColor.hpp"
@@ -21,7 +22,7 @@ Renderer::Renderer(Engine& engine, RenderSettings settings, std::unique_ptr<Spri
     screen_.reserve(64);
 }
 
-std::unique_ptr<Renderer> Renderer::Prepare(Engine& engine, std::string& error) {
+std::unique_ptr<Renderer> Renderer::Prepare(Engine& engine, int iconSize, std::string& error) {
     const std::filesystem::path& assets = engine.options().assetsDir;
     RenderSettings settings = RenderSettings::LoadIfPresent(assets / "settings" / "render.json");
     std::vector<SpriteImage> images;
@@ -37,12 +38,20 @@ std::unique_ptr<Renderer> Renderer::Prepare(Engine& engine, std::string& error) 
     if (!text) {
         return nullptr;
     }
-    return std::unique_ptr<Renderer>(
+    SpriteImage icon;
+    std::string iconError;
+    if (iconSize > 0 && !settings.icon.empty() &&
+        !DrawAppIcon(settings.icon, images, iconSize, icon, iconError)) {
+        Log::Error("render.json: " + iconError);
+    }
+    std::unique_ptr<Renderer> renderer(
         new Renderer(engine, std::move(settings), std::move(atlas), std::move(text)));
+    renderer->windowIcon_ = std::move(icon);
+    return renderer;
 }
 
 std::unique_ptr<Renderer> Renderer::CreateOffscreen(Engine& engine, std::string& error) {
-    auto renderer = Prepare(engine, error);
+    auto renderer = Prepare(engine, 0, error);
     if (!renderer || !renderer->EnsureOffscreenSize(error)) {
         return nullptr;
     }
@@ -50,7 +59,7 @@ std::unique_ptr<Renderer> Renderer::CreateOffscreen(Engine& engine, std::string&
 }
 
 std::unique_ptr<Renderer> Renderer::OpenWindow(Engine& engine, std::string& error) {
-    auto renderer = Prepare(engine, error);
+    auto renderer = Prepare(engine, kWindowIconSize, error);
     if (!renderer) {
         return nullptr;
     }
@@ -72,6 +81,16 @@ std::unique_ptr<Renderer> Renderer::OpenWindow(Engine& engine, std::string& erro
         error = std::string("cannot open a window: ") + SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
+    }
+    SpriteImage& icon = renderer->windowIcon_;
+    if (!icon.pixels.empty()) {
+        // SDL copies the pixels, so the surface only borrows them.
+        SurfacePtr surface(SDL_CreateRGBSurfaceWithFormatFrom(icon.pixels.data(), icon.width,
+                                                              icon.height, 32, icon.width * 4,
+                                                              SDL_PIXELFORMAT_RGBA32));
+        if (surface) {
+            SDL_SetWindowIcon(renderer->window_, surface.get());
+        }
     }
     SDL_Renderer* sdl = SDL_CreateRenderer(renderer->window_, -1, 0);
     if (!sdl) {
@@ -153,9 +172,18 @@ void Renderer::LateUpdate() {
     }
 }
 
+bool Renderer::fullscreen() const {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+void Renderer::SetFullscreen(bool on) {
+    if (window_ && on != fullscreen()) {
+        SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    }
+}
+
 void Renderer::ToggleFullscreen() {
-    bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SetFullscreen(!fullscreen());
 }
 
 void Renderer::Render() {
@@ -237,7 +265,7 @@ void Renderer::DrawFrame() {
                            ChannelByte(background.b), 255);
     SDL_RenderClear(renderer_);
     if (camera) {
-        painter_.BeginWorld(camera->gameObject()->position().xy(), camera->pixelsPerUnit());
+        painter_.BeginWorld(camera->viewCentre(), camera->pixelsPerUnit());
         for (const WorldItem& item : world_) {
             item.drawable->Draw(painter_);
         }
@@ -271,8 +299,21 @@ bool Renderer::SaveScreenshot(const std::filesystem::path& file, std::string& er
     if (!shot) {
         return false;
     }
-    if (IMG_SavePNG(shot.get(), file.string().c_str()) != 0) {
-        error = "cannot write " + file.string() + ": " + IMG_GetError();
+    SDL_RWops* out = SDL_RWFromFile(file.string().c_str(), "wb");
+    if (!out) {
+        error = "cannot write " + file.string() + ": " + SDL_GetError();
+        return false;
+    }
+    // The file is buffered: a full disk often shows only when it is closed, so the close is
+    // checked as well as the writing.
+    bool written = IMG_SavePNG_RW(shot.get(), out, 0) == 0;
+    std::string cause = written ? std::string() : IMG_GetError();
+    if (SDL_RWclose(out) != 0 && written) {
+        written = false;
+        cause = SDL_GetError();
+    }
+    if (!written) {
+        error = "cannot write " + file.string() + ": " + cause;
         return false;
     }
     return true;

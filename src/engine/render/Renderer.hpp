@@ -49,8 +49,15 @@ class Renderer final : public EngineModule {
     SurfacePtr Capture(std::string& error);
     bool SaveScreenshot(const std::filesystem::path& file, std::string& error);
 
+    static constexpr int kWindowIconSize = 64;
+
     // Null for an offscreen target.
     SDL_Window* window() const { return window_; }
+    // The icon a window shows; empty offscreen and when render.json lays out none.
+    const SpriteImage& windowIcon() const { return windowIcon_; }
+    // Fills the screen with the window; an offscreen target has no window and ignores it.
+    void SetFullscreen(bool on);
+    bool fullscreen() const;
     const SpriteAtlas& atlas() const { return *atlas_; }
     const RenderSettings& settings() const { return settings_; }
     TextCache& text() { return *text_; }
@@ -72,7 +79,8 @@ class Renderer final : public EngineModule {
 
     Renderer(Engine& engine, RenderSettings settings, std::unique_ptr<SpriteAtlas> atlas,
              std::unique_ptr<TextCache> text);
-    static std::unique_ptr<Renderer> Prepare(Engine& engine, std::string& error);
+    // `iconSize` > 0 also draws the window icon at that size.
+    static std::unique_ptr<Renderer> Prepare(Engine& engine, int iconSize, std::string& error);
     bool AttachRenderer(SDL_Renderer* renderer, std::string& error);
     // Offscreen targets follow the engine's screen size.
     bool EnsureOffscreenSize(std::string& error);
@@ -84,6 +92,7 @@ class Renderer final : public EngineModule {
     std::unique_ptr<SpriteAtlas> atlas_;
     std::unique_ptr<TextCache> text_;
     SdlPainter painter_;
+    SpriteImage windowIcon_;
     SDL_Window* window_ = nullptr;
     SDL_Surface* surface_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;

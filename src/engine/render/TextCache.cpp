@@ -23,9 +23,25 @@ std::unique_ptr<TextCache> TextCache::Create(std::filesystem::path font, size_t 
         error = std::string("cannot start SDL_ttf: ") + TTF_GetError();
         return nullptr;
     }
-    std::unique_ptr<TextCache> cache(new TextCache(std::move(font), std::max<size_t>(1, capacity)));
+    FontFace face{std::move(font)};
+    std::error_code ec;
+    if (!std::filesystem::exists(face.file, ec)) {
+        std::optional<FontFace> installed = FindChineseFont();
+        if (!installed) {
+            error = "the font " + face.file.string() +
+                    " is missing and no installed font has Chinese glyphs: install "
+                    "fonts-wqy-microhei (or any Chinese font), or name a font file in "
+                    "settings/render.json or BLOCKFIELD_FONT";
+            TTF_Quit();
+            return nullptr;
+        }
+        Log::Info("the font " + face.file.string() + " is missing; using " +
+                  installed->file.string());
+        face = std::move(*installed);
+    }
+    std::unique_ptr<TextCache> cache(new TextCache(std::move(face), std::max<size_t>(1, capacity)));
     if (!cache->Font(16)) {
-        error = "cannot open the font " + cache->fontPath_.string() + " (" + TTF_GetError() +
+        error = "cannot open the font " + cache->font_.file.string() + " (" + TTF_GetError() +
                 "); the default font " + RenderSettings::kDefaultFont +
                 " comes with the package fonts-wqy-microhei, another one can be named in "
                 "settings/render.json or BLOCKFIELD_FONT";
@@ -34,8 +50,8 @@ std::unique_ptr<TextCache> TextCache::Create(std::filesystem::path font, size_t 
     return cache;
 }
 
-TextCache::TextCache(std::filesystem::path font, size_t capacity)
-    : fontPath_(std::move(font)), capacity_(capacity) {}
+TextCache::TextCache(FontFace font, size_t capacity)
+    : font_(std::move(font)), capacity_(capacity) {}
 
 TextCache::~TextCache() {
     Clear();
@@ -67,7 +83,7 @@ TTF_Font* TextCache::Font(int pixelSize) {
     if (it != fonts_.end()) {
         return it->second;
     }
-    TTF_Font* font = TTF_OpenFontIndex(fontPath_.string().c_str(), pixelSize, 0);
+    TTF_Font* font = TTF_OpenFontIndex(font_.file.string().c_str(), pixelSize, font_.index);
     if (font) {
         fonts_.emplace(pixelSize, font);
     }

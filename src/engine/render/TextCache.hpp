@@ -1,7 +1,8 @@
 // Strings rendered by SDL_ttf, kept as textures of one renderer. A string is rendered once per
 // (text, pixel size, colour, wrap width, line alignment) and then reused; the cache holds at
 // most `capacity` textures and drops the one used longest ago. Fonts are opened once per size.
-// The font file is checked when the cache is created, so a missing font stops the start.
+// The font file is checked when the cache is created: a missing file falls back to an installed
+// font with Chinese glyphs, and without one the start stops with a message saying what to install.
 #pragma once
 
 #include <SDL.h>
@@ -16,6 +17,7 @@
 #include <unordered_map>
 
 #include "engine/core/Math.hpp"
+#include "engine/render/SystemFont.hpp"
 
 namespace engine {
 
@@ -30,7 +32,7 @@ struct TextTexture {
 class TextCache {
   public:
     // Null with a message naming the font (and the package that provides the default one) when
-    // the font cannot be opened.
+    // neither it nor an installed Chinese font can be opened.
     static std::unique_ptr<TextCache> Create(std::filesystem::path font, size_t capacity,
                                              std::string& error);
     ~TextCache();
@@ -60,11 +62,11 @@ class TextCache {
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
 
-    TextCache(std::filesystem::path font, size_t capacity);
+    TextCache(FontFace font, size_t capacity);
     TTF_Font* Font(int pixelSize);
     void Clear();
 
-    std::filesystem::path fontPath_;
+    FontFace font_;
     size_t capacity_;
     SDL_Renderer* renderer_ = nullptr;
     std::map<int, TTF_Font*> fonts_;

@@ -1,10 +1,13 @@
 #include "engine/scene/Document.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "engine/assets/TemplateLibrary.hpp"
+#include "engine/core/JsonFieldReader.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/scene/ComponentRegistry.hpp"
 #include "engine/scene/Fields.hpp"
@@ -14,11 +17,25 @@
 namespace engine {
 namespace {
 
+// Deeper object trees than this are no level or window anyone made; refusing them keeps the
+// builder's recursion off the end of the stack.
+constexpr int kMaxDepth = 64;
+
 struct BuildContext {
     Scene* scene = nullptr;  // null while building a template
     TemplateLibrary* library = nullptr;
     std::vector<std::function<void()>> deferred;
+    // The document being read (a template's path), for the log, and the templates being
+    // expanded, so that one that names itself is refused instead of expanded for ever.
+    std::string source;
+    std::vector<std::string> expanding;
+    int depth = 0;
 };
+
+void LogBadField(const BuildContext& ctx, const std::string& what) {
+    Log::Error("文档字段类型错误: " + (ctx.source.empty() ? std::string("文档") : ctx.source) +
+               " " + what);
+}
 
 // Resolves one reference path against a document root.
 GameObject* ResolvePath(const std::string& path, GameObject* docRoot, BuildContext& ctx) {
@@ -114,10 +131,17 @@ Json RefToJson(const GameObject* target, const GameObject* root, TemplateLibrary
     return path;
 }
 
+// [x, y(, z...)] or one number for every part. False (the parts unchanged) when anything in it
+// is not a usable number.
 bool ReadVector(const Json& j, float* out, int n) {
+    float read[4] = {out[0], n > 1 ? out[1] : 0.0f, n > 2 ? out[2] : 0.0f, n > 3 ? out[3] : 0.0f};
     if (j.is_number()) {
+        float v = 0.0f;
+        if (!JsonFieldReader::As(j, v)) {
+            return false;
+        }
         for (int i = 0; i < n; ++i) {
-            out[i] = j.get<float>();
+            out[i] = v;
         }
         return true;
     }
@@ -125,18 +149,22 @@ bool ReadVector(const Json& j, float* out, int n) {
         return false;
     }
     for (int i = 0; i < n && i < static_cast<int>(j.size()); ++i) {
-        if (j[i].is_number()) {
-            out[i] = j[i].get<float>();
+        if (!JsonFieldReader::As(j[i], read[i])) {
+            return false;
         }
     }
+    std::copy(read, read + n, out);
     return true;
 }
 
 class FieldReader final : public FieldVisitor {
   public:
-    FieldReader(const Json& object, GameObject* docRoot, BuildContext& ctx)
-        : object_(object), docRoot_(docRoot), ctx_(ctx) {}
+    FieldReader(const Json& object, GameObject* docRoot, BuildContext& ctx, std::string owner)
+        : object_(object), docRoot_(docRoot), ctx_(ctx), owner_(std::move(owner)) {}
     bool IsReading() const override { return true; }
+    std::string Describe(const char* name) const override {
+        return (ctx_.source.empty() ? std::string("文档") : ctx_.source) + " " + Where(name);
+    }
 
     void Field(const char* name, bool& v) override { Read(name, v); }
     void Field(const char* name, int& v) override { Read(name, v); }
@@ -153,14 +181,14 @@ class FieldReader final : public FieldVisitor {
     void Field(const char* name, Vector2& v) override {
         if (const Json* j = Member(name)) {
             float f[2] = {v.x, v.y};
-            ReadVector(*j, f, 2);
+            Vector(name, *j, f, 2);
             v = {f[0], f[1]};
         }
     }
     void Field(const char* name, Vector3& v) override {
         if (const Json* j = Member(name)) {
             float f[3] = {v.x, v.y, v.z};
-            ReadVector(*j, f, 3);
+            Vector(name, *j, f, 3);
             v = {f[0], f[1], f[2]};
         }
     }
@@ -184,7 +212,7 @@ class FieldReader final : public FieldVisitor {
             return;
         }
         float f[4] = {v.r, v.g, v.b, v.a};
-        ReadVector(*j, f, 4);
+        Vector(name, *j, f, 4);
         v = {f[0], f[1], f[2], f[3]};
     }
 
@@ -193,19 +221,21 @@ class FieldReader final : public FieldVisitor {
         if (!j) {
             return;
         }
-        if (j->is_number_integer()) {
-            v = j->get<int>();
+        int number = -1;
+        if (JsonFieldReader::As(*j, number) && number >= 0 &&
+            number < static_cast<int>(names.size())) {
+            v = number;
             return;
         }
         if (j->is_string()) {
             for (size_t i = 0; i < names.size(); ++i) {
-                if (names[i] == j->get<std::string>()) {
+                if (names[i] == j->get_ref<const std::string&>()) {
                     v = static_cast<int>(i);
                     return;
                 }
             }
         }
-        Log::Error(std::string("文档枚举值无效: ") + name);
+        Log::Error("文档枚举值无效: " + Where(name) + " " + j->dump());
     }
 
     void LayerMaskField(const char* name, int& mask) override {
@@ -214,20 +244,28 @@ class FieldReader final : public FieldVisitor {
             return;
         }
         if (j->is_number_integer()) {
-            mask = j->get<int>();
+            // The bits as one number: any 32 of them, written signed or not.
+            if (j->is_number_unsigned() && j->get<uint64_t>() <= UINT32_MAX) {
+                mask = static_cast<int>(static_cast<uint32_t>(j->get<uint64_t>()));
+            } else if (!JsonFieldReader::As(*j, mask)) {
+                LogBadField(ctx_, Where(name));
+            }
             return;
         }
         if (!j->is_array()) {
-            Log::Error(std::string("文档字段类型错误: ") + name);
+            LogBadField(ctx_, Where(name));
             return;
         }
         uint32_t bits = 0;
         for (const Json& entry : *j) {
-            int layer = entry.is_string()           ? Layers::NameToLayer(entry.get<std::string>())
-                        : entry.is_number_integer() ? entry.get<int>()
-                                                    : -1;
+            int layer = -1;
+            if (entry.is_string()) {
+                layer = Layers::NameToLayer(entry.get_ref<const std::string&>());
+            } else if (!JsonFieldReader::As(entry, layer)) {
+                layer = -1;
+            }
             if (layer < 0 || layer >= Layers::kCount) {
-                Log::Error(std::string("未知的层: ") + entry.dump() + " (" + name + ")");
+                Log::Error("未知的层: " + entry.dump() + " (" + Where(name) + ")");
                 continue;
             }
             bits |= 1u << layer;
@@ -274,20 +312,42 @@ class FieldReader final : public FieldVisitor {
         auto it = object_.find(name);
         return it == object_.end() || it->is_null() ? nullptr : &*it;
     }
+    std::string Where(const char* name) const { return owner_ + "." + name; }
+    void Vector(const char* name, const Json& j, float* parts, int n) {
+        if (!ReadVector(j, parts, n)) {
+            LogBadField(ctx_, Where(name));
+        }
+    }
+    // Through the engine's checked path, so a number too large for the field keeps the
+    // default instead of reaching the physics.
     template <class T>
     void Read(const char* name, T& v) {
-        if (const Json* j = Member(name)) {
-            try {
-                v = j->get<T>();
-            } catch (const Json::exception&) {
-                Log::Error(std::string("文档字段类型错误: ") + name);
-            }
+        if (const Json* j = Member(name); j && !JsonFieldReader::As(*j, v)) {
+            LogBadField(ctx_, Where(name));
         }
+    }
+    template <class T>
+    void Read(const char* name, std::vector<T>& v) {
+        const Json* j = Member(name);
+        if (!j) {
+            return;
+        }
+        std::vector<T> list;
+        bool ok = j->is_array();
+        for (size_t i = 0; ok && i < j->size(); ++i) {
+            ok = JsonFieldReader::As((*j)[i], list.emplace_back());
+        }
+        if (!ok) {
+            LogBadField(ctx_, Where(name));
+            return;
+        }
+        v = std::move(list);
     }
 
     const Json& object_;
     GameObject* docRoot_;
     BuildContext& ctx_;
+    std::string owner_;  // "object name/component type", for the log
 };
 
 class FieldWriter final : public FieldVisitor {
@@ -356,22 +416,21 @@ class FieldWriter final : public FieldVisitor {
     TemplateLibrary* library_;
 };
 
-int ReadLayer(const Json& j) {
-    if (j.is_number_integer()) {
-        return j.get<int>();
-    }
+int ReadLayer(const Json& j, const BuildContext& ctx) {
+    int layer = -1;
     if (j.is_string()) {
-        int layer = Layers::NameToLayer(j.get<std::string>());
-        if (layer < 0) {
-            Log::Error("未知的层: " + j.get<std::string>());
-            return 0;
-        }
-        return layer;
+        layer = Layers::NameToLayer(j.get_ref<const std::string&>());
+    } else if (!JsonFieldReader::As(j, layer)) {
+        layer = -1;
     }
-    return 0;
+    if (layer < 0 || layer >= Layers::kCount) {
+        Log::Error("未知的层: " + j.dump() + " (" + ctx.source + ")");
+        return 0;
+    }
+    return layer;
 }
 
-void ApplyObjectMembers(GameObject& go, const Json& node) {
+void ApplyObjectMembers(GameObject& go, const Json& node, const BuildContext& ctx) {
     if (auto it = node.find("name"); it != node.end() && it->is_string()) {
         go.SetName(it->get<std::string>());
     }
@@ -379,26 +438,29 @@ void ApplyObjectMembers(GameObject& go, const Json& node) {
         go.SetActive(it->get<bool>());
     }
     if (auto it = node.find("layer"); it != node.end()) {
-        go.SetLayer(ReadLayer(*it));
+        go.SetLayer(ReadLayer(*it, ctx));
     }
-    if (auto it = node.find("position"); it != node.end()) {
-        Vector3 p = go.localPosition();
-        float f[3] = {p.x, p.y, p.z};
-        ReadVector(*it, f, 3);
-        go.SetLocalPosition({f[0], f[1], f[2]});
-    }
-    if (auto it = node.find("scale"); it != node.end()) {
-        Vector3 s = go.localScale();
-        float f[3] = {s.x, s.y, s.z};
-        if (it->is_number()) {
-            f[0] = f[1] = f[2] = it->get<float>();
-        } else {
-            ReadVector(*it, f, 3);
+    auto vector3 = [&](const char* member, Vector3 current, auto set) {
+        auto it = node.find(member);
+        if (it == node.end()) {
+            return;
         }
-        go.SetLocalScale({f[0], f[1], f[2]});
-    }
-    if (auto it = node.find("rotation"); it != node.end() && it->is_number()) {
-        go.SetLocalRotation(it->get<float>());
+        float f[3] = {current.x, current.y, current.z};
+        if (!ReadVector(*it, f, 3)) {
+            LogBadField(ctx, go.name() + "." + member);
+            return;
+        }
+        (go.*set)(Vector3{f[0], f[1], f[2]});
+    };
+    vector3("position", go.localPosition(), &GameObject::SetLocalPosition);
+    vector3("scale", go.localScale(), &GameObject::SetLocalScale);
+    if (auto it = node.find("rotation"); it != node.end()) {
+        float degrees = 0.0f;
+        if (JsonFieldReader::As(*it, degrees)) {
+            go.SetLocalRotation(degrees);
+        } else {
+            LogBadField(ctx, go.name() + ".rotation");
+        }
     }
 }
 
@@ -412,62 +474,97 @@ GameObject* NewObject(GameObject* parent, std::unique_ptr<GameObject>* owner) {
 
 // Builds one node; `parent` null means a template root, owned through `owner`.
 GameObject* BuildNode(const Json& node, GameObject* parent, GameObject* docRoot, BuildContext& ctx,
-                      std::unique_ptr<GameObject>* owner) {
-    if (!node.is_object()) {
-        Log::Error("文档节点不是对象");
+                      std::unique_ptr<GameObject>* owner);
+
+// The node's own copy of the template it names, or null (logged) when it names none that can
+// be built: a missing one, or one already being expanded around this node.
+GameObject* BuildFromTemplate(const std::string& named, GameObject* parent, BuildContext& ctx,
+                              std::unique_ptr<GameObject>* owner) {
+    const std::string path = TemplateLibrary::Normalize(named);
+    const Json* templateDoc = ctx.library ? ctx.library->Document(path) : nullptr;
+    if (!templateDoc) {
+        Log::Error("模板不存在: " + path);
         return nullptr;
     }
+    if (std::find(ctx.expanding.begin(), ctx.expanding.end(), path) != ctx.expanding.end()) {
+        Log::Error("模板引用了自身: " + path);
+        return nullptr;
+    }
+    std::string outer = std::exchange(ctx.source, path);
+    ctx.expanding.push_back(path);
+    GameObject* go = BuildNode(*templateDoc, parent, nullptr, ctx, owner);
+    ctx.expanding.pop_back();
+    ctx.source = std::move(outer);
+    return go;
+}
+
+void BuildComponents(const Json& components, GameObject& go, bool overrideTemplate,
+                     GameObject* docRoot, BuildContext& ctx) {
+    std::vector<Component*> overridden;
+    for (size_t i = 0; i < components.size(); ++i) {
+        const Json& cnode = components[i];
+        auto typeMember = cnode.is_object() ? cnode.find("type") : cnode.end();
+        if (!cnode.is_object() || typeMember == cnode.end() || !typeMember->is_string()) {
+            LogBadField(ctx, go.name() + ".components[" + std::to_string(i) + "]");
+            continue;
+        }
+        const std::string& type = typeMember->get_ref<const std::string&>();
+        Component* target = nullptr;
+        for (const auto& existing : go.components()) {
+            if (overrideTemplate && ComponentRegistry::Instance().NameOf(*existing) == type &&
+                std::find(overridden.begin(), overridden.end(), existing.get()) ==
+                    overridden.end()) {
+                target = existing.get();
+                break;
+            }
+        }
+        if (!target) {
+            target = ComponentRegistry::Instance().Create(type, go);
+        }
+        if (!target) {
+            Log::Error("未注册的组件类型: " + type);
+            continue;
+        }
+        overridden.push_back(target);
+        FieldReader reader(cnode, docRoot, ctx, go.name() + "/" + type);
+        target->Fields(reader);
+    }
+}
+
+GameObject* BuildNode(const Json& node, GameObject* parent, GameObject* docRoot, BuildContext& ctx,
+                      std::unique_ptr<GameObject>* owner) {
+    if (!node.is_object()) {
+        Log::Error("文档节点不是对象: " + ctx.source);
+        return nullptr;
+    }
+    if (ctx.depth >= kMaxDepth) {
+        Log::Error("文档层级过深: " + ctx.source);
+        return nullptr;
+    }
+    ++ctx.depth;
     GameObject* go = nullptr;
-    if (auto it = node.find("template"); it != node.end() && it->is_string()) {
-        const std::string path = it->get<std::string>();
-        const Json* templateDoc = ctx.library ? ctx.library->Document(path) : nullptr;
-        if (!templateDoc) {
-            Log::Error("模板不存在: " + path);
-            return nullptr;
-        }
-        go = BuildNode(*templateDoc, parent, nullptr, ctx, owner);
-        if (!go) {
-            return nullptr;
-        }
+    auto templateMember = node.find("template");
+    const bool fromTemplate = templateMember != node.end() && templateMember->is_string();
+    if (fromTemplate) {
+        go = BuildFromTemplate(templateMember->get<std::string>(), parent, ctx, owner);
     } else {
         go = NewObject(parent, owner);
     }
-    if (!docRoot) {
-        docRoot = go;
-    }
-    ApplyObjectMembers(*go, node);
-
-    if (auto comps = node.find("components"); comps != node.end() && comps->is_array()) {
-        std::vector<Component*> overridden;
-        for (const Json& cnode : *comps) {
-            std::string type = cnode.value("type", std::string());
-            Component* target = nullptr;
-            for (const auto& existing : go->components()) {
-                if (ComponentRegistry::Instance().NameOf(*existing) == type &&
-                    std::find(overridden.begin(), overridden.end(), existing.get()) ==
-                        overridden.end() &&
-                    node.contains("template")) {
-                    target = existing.get();
-                    break;
-                }
+    if (go) {
+        if (!docRoot) {
+            docRoot = go;
+        }
+        ApplyObjectMembers(*go, node, ctx);
+        if (auto comps = node.find("components"); comps != node.end() && comps->is_array()) {
+            BuildComponents(*comps, *go, fromTemplate, docRoot, ctx);
+        }
+        if (auto kids = node.find("children"); kids != node.end() && kids->is_array()) {
+            for (const Json& child : *kids) {
+                BuildNode(child, go, docRoot, ctx, nullptr);
             }
-            if (!target) {
-                target = ComponentRegistry::Instance().Create(type, *go);
-            }
-            if (!target) {
-                Log::Error("未注册的组件类型: " + type);
-                continue;
-            }
-            overridden.push_back(target);
-            FieldReader reader(cnode, docRoot, ctx);
-            target->Fields(reader);
         }
     }
-    if (auto kids = node.find("children"); kids != node.end() && kids->is_array()) {
-        for (const Json& child : *kids) {
-            BuildNode(child, go, docRoot, ctx, nullptr);
-        }
-    }
+    --ctx.depth;
     return go;
 }
 
@@ -482,8 +579,9 @@ void RunDeferred(BuildContext& ctx) {
 
 }  // namespace
 
-GameObject* DocumentBuilder::Build(Scene& scene, const Json& node, GameObject* parent) {
-    BuildContext ctx{&scene, scene.templates(), {}};
+GameObject* DocumentBuilder::Build(Scene& scene, const Json& node, GameObject* parent,
+                                   std::string_view source) {
+    BuildContext ctx{&scene, scene.templates(), {}, std::string(source), {}, 0};
     std::vector<Component*> pending;
     scene.buildStack_.push_back(&pending);
     GameObject* root = BuildNode(node, parent, nullptr, ctx, nullptr);
@@ -502,15 +600,19 @@ GameObject* DocumentBuilder::Instantiate(Scene& scene, const GameObject& origina
                                          GameObject* parent) {
     if (original.IsTemplate() && scene.templates()) {
         if (const Json* doc = scene.templates()->DocumentOf(&original)) {
-            return Build(scene, *doc, parent);
+            return Build(scene, *doc, parent, scene.templates()->PathOf(&original));
         }
     }
     return Build(scene, Serialize(original, scene.templates()), parent);
 }
 
 std::unique_ptr<GameObject> DocumentBuilder::BuildTemplate(const Json& node,
-                                                           TemplateLibrary* library) {
-    BuildContext ctx{nullptr, library, {}};
+                                                           TemplateLibrary* library,
+                                                           std::string_view source) {
+    BuildContext ctx{nullptr, library, {}, std::string(source), {}, 0};
+    if (!source.empty()) {
+        ctx.expanding.emplace_back(source);
+    }
     std::unique_ptr<GameObject> owner;
     BuildNode(node, nullptr, nullptr, ctx, &owner);
     RunDeferred(ctx);

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/core/Json.hpp"
 #include "engine/scene/GameObject.hpp"
@@ -21,11 +22,15 @@ class TemplateLibrary;
 class DocumentBuilder {
   public:
     // Builds `node` as a child of `parent` in the scene and awakes the new components.
-    static GameObject* Build(Scene& scene, const Json& node, GameObject* parent);
+    // `source` names the document in the log. A member of the wrong type or out of range keeps
+    // the default and is logged; nothing in a document can stop the build.
+    static GameObject* Build(Scene& scene, const Json& node, GameObject* parent,
+                             std::string_view source = {});
     // Copies `original` (a template or a live object) as a child of `parent`.
     static GameObject* Instantiate(Scene& scene, const GameObject& original, GameObject* parent);
     // Builds a template: an object tree outside any scene, never awoken.
-    static std::unique_ptr<GameObject> BuildTemplate(const Json& node, TemplateLibrary* library);
+    static std::unique_ptr<GameObject> BuildTemplate(const Json& node, TemplateLibrary* library,
+                                                     std::string_view source = {});
     // Writes an object tree as a document node; references into the tree are written relative
     // to `root`, others as scene paths or template paths.
     static Json Serialize(const GameObject& object, TemplateLibrary* library);

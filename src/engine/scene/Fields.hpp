@@ -22,6 +22,9 @@ class FieldVisitor {
   public:
     virtual ~FieldVisitor() = default;
     virtual bool IsReading() const = 0;
+    // Where a field is read from, for a log line about its contents: the document and the
+    // object's component, then the field's name.
+    virtual std::string Describe(const char* name) const { return name; }
 
     virtual void Field(const char* name, bool& value) = 0;
     virtual void Field(const char* name, int& value) = 0;

@@ -82,6 +82,39 @@ struct LineParser {
         return true;
     }
 
+    // pad down|up|press BUTTON, pad stick X Y (each -1..1).
+    bool ParsePad(const std::vector<std::string_view>& args) {
+        const char* form = "pad down|up|press BUTTON, or pad stick X Y";
+        if (args.size() == 3 && args[0] == "stick") {
+            cmd.op = ScriptOp::PadStick;
+            if (!Point(args[1], args[2])) {
+                return false;
+            }
+            if (std::fabs(cmd.point.x) > 1.0f || std::fabs(cmd.point.y) > 1.0f) {
+                return Fail("the stick's X and Y lie between -1 and 1");
+            }
+            return true;
+        }
+        if (args.size() != 2) {
+            return Fail(std::string("usage: ") + form);
+        }
+        if (args[0] == "down") {
+            cmd.op = ScriptOp::PadDown;
+        } else if (args[0] == "up") {
+            cmd.op = ScriptOp::PadUp;
+        } else if (args[0] == "press") {
+            cmd.op = ScriptOp::PadPress;
+        } else {
+            return Fail(std::string("usage: ") + form);
+        }
+        cmd.padButton = GamepadButtonFromName(args[1]);
+        if (cmd.padButton == GamepadButton::None) {
+            return Fail("unknown pad button '" + std::string(args[1]) +
+                        "' (a, b, x, y, back, start, lb, rb, up, down, left, right)");
+        }
+        return true;
+    }
+
     bool Parse() {
         std::vector<std::string_view> args = Words(rest);
         auto usage = [&](const char* form) { return Fail("usage: " + std::string(form)); };
@@ -142,6 +175,9 @@ struct LineParser {
                             "ctrl, left, right, up, down)");
             }
             return true;
+        }
+        if (verb == "pad") {
+            return ParsePad(args);
         }
         if (verb == "tap") {
             return RestArgument(ScriptOp::Tap, "the name or path of a UI object");
@@ -214,8 +250,12 @@ std::string_view ScriptLanguageSummary() {
            "  mouse down|up|move X Y      left mouse button / pointer at X Y\n"
            "  key down|up NAME            a-z, 0-9, f1-f12, space, return, escape, tab,\n"
            "                              backspace, shift, ctrl, left, right, up, down\n"
+           "  pad down|up|press BUTTON    a gamepad button (a, b, x, y, back, start, lb, rb,\n"
+           "                              up, down, left, right); press lets go a frame later\n"
+           "  pad stick X Y               the left stick at X Y (each -1..1; 0 0 is centred)\n"
            "  tap NAME                    press at the centre of the UI object NAME (a name or\n"
-           "                              a path A/B/C), release one frame later\n"
+           "                              a path A/B/C), release one frame later; an error when\n"
+           "                              NAME is inactive, off screen or under another window\n"
            "  tap-world X Y               the same at the screen point of world point X Y\n"
            "  sdk MESSAGE                 send MESSAGE to \"unionSdkCallback\" (next frame)\n"
            "  screenshot FILE             save a PNG of the picture the last frame showed\n"

@@ -24,6 +24,10 @@ enum class ScriptOp {
     MouseMove,
     KeyDown,
     KeyUp,
+    PadDown,
+    PadUp,
+    PadPress,
+    PadStick,
     Tap,
     TapWorld,
     Sdk,
@@ -38,8 +42,9 @@ struct ScriptCommand {
     int line = 0;
     int count = 0;         // wait: frames; touch: finger id
     float seconds = 0.0f;  // wait-seconds
-    Vector2 point;         // touch, mouse: screen pixels; tap-world: world units
+    Vector2 point;         // touch, mouse: screen pixels; tap-world: world units; pad stick
     KeyCode key = KeyCode::None;
+    GamepadButton padButton = GamepadButton::None;
     std::string text;  // tap: object name or path; sdk: message; file name; expected log text
 };
 

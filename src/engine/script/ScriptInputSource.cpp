@@ -2,6 +2,7 @@
 
 #include "engine/Engine.hpp"
 #include "engine/script/SceneDump.hpp"
+#include "engine/ui/EventSystem.hpp"
 
 namespace engine {
 namespace {
@@ -11,6 +12,12 @@ constexpr float kSecondsTolerance = 1e-5f;
 
 std::string FingerText(int id) {
     return "finger " + std::to_string(id);
+}
+
+// A finger on the target's centre reaches it unless something of another window lies on top:
+// the topmost UI object there must be the target, part of it, or the window it sits in.
+bool ReachesTarget(const GameObject* topmost, const GameObject* target) {
+    return topmost == target || topmost->IsChildOf(target) || target->IsChildOf(topmost);
 }
 
 }  // namespace
@@ -25,6 +32,10 @@ void ScriptInputSource::Poll(InputState& state) {
     if (release_) {
         state.EndTouch(release_->fingerId, release_->position);
         release_.reset();
+    }
+    if (padRelease_ != GamepadButton::None) {
+        state.ReleasePad(padRelease_);
+        padRelease_ = GamepadButton::None;
     }
     if (waitFrames_ > 0 && --waitFrames_ > 0) {
         return;
@@ -122,6 +133,33 @@ bool ScriptInputSource::Run(const ScriptCommand& cmd, InputState& state) {
             }
             state.ReleaseKey(cmd.key);
             return true;
+        case ScriptOp::PadDown:
+        case ScriptOp::PadPress:
+            if (state.padHeld.contains(cmd.padButton)) {
+                return Fail(cmd, "pad button " + std::string(GamepadButtonName(cmd.padButton)) +
+                                     " is already down");
+            }
+            state.PressPad(cmd.padButton);
+            if (cmd.op == ScriptOp::PadDown) {
+                return true;
+            }
+            // Held for this one frame, like a tap's finger.
+            padRelease_ = cmd.padButton;
+            return false;
+        case ScriptOp::PadUp:
+            if (!state.padHeld.contains(cmd.padButton)) {
+                return Fail(cmd, "pad button " + std::string(GamepadButtonName(cmd.padButton)) +
+                                     " is not down");
+            }
+            if (state.padDown.contains(cmd.padButton)) {
+                return Fail(cmd, "pad button " + std::string(GamepadButtonName(cmd.padButton)) +
+                                     " went down this frame; wait a frame first");
+            }
+            state.ReleasePad(cmd.padButton);
+            return true;
+        case ScriptOp::PadStick:
+            state.padStick = cmd.point;
+            return true;
         case ScriptOp::Tap: {
             GameObject* target = engine_.scene().Find(cmd.text);
             if (!target) {
@@ -133,6 +171,20 @@ bool ScriptInputSource::Run(const ScriptCommand& cmd, InputState& state) {
             Vector2 point;
             if (!host_.ScreenPointOfUIObject(*target, point, error)) {
                 return Fail(cmd, "tap: " + error);
+            }
+            // A script may press only what a finger could: nothing parked off screen or hidden
+            // behind a window in front.
+            if (point.x < 0.0f || point.y < 0.0f ||
+                point.x >= static_cast<float>(engine_.screenWidth()) ||
+                point.y >= static_cast<float>(engine_.screenHeight())) {
+                return Fail(cmd, "tap: '" + cmd.text + "' is off screen");
+            }
+            if (const EventSystem* events = EventSystem::current()) {
+                const std::vector<GameObject*> hits = events->RaycastAll(point);
+                if (!hits.empty() && !ReachesTarget(hits.front(), target)) {
+                    return Fail(cmd, "tap: '" + cmd.text + "' is covered by '" +
+                                         hits.front()->name() + "'");
+                }
             }
             return PressFinger(point, state);
         }

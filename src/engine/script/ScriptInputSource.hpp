@@ -1,9 +1,9 @@
 // Plays a parsed script as the frame's input source. At each frame's input step it carries
 // out commands in order until one makes it wait (wait, wait-seconds, and the one frame a tap
-// holds its finger down), then fills the snapshot exactly as a device would. A command that
-// cannot be carried out, or a failed expect-log, stops the script and ends the run (status 2
-// or 3, through Engine::Quit); the failure, with its line, is kept for the caller to report.
-// Only what was logged after the source was made counts for expect-log.
+// holds its finger down or a pad press its button), then fills the snapshot exactly as a device
+// would. A command that cannot be carried out, or a failed expect-log, stops the script and ends
+// the run (status 2 or 3, through Engine::Quit); the failure, with its line, is kept for the caller
+// to report. Only what was logged after the source was made counts for expect-log.
 #pragma once
 
 #include <optional>
@@ -39,8 +39,8 @@ class ScriptInputSource final : public InputSource {
     void SetQuitWhenDone(bool quit) { quitWhenDone_ = quit; }
     // Every command has run, the last wait is over and the last tap has let go.
     bool done() const {
-        return next_ >= script_.commands.size() && !release_ && waitFrames_ == 0 &&
-               waitSeconds_ <= 0.0f;
+        return next_ >= script_.commands.size() && !release_ &&
+               padRelease_ == GamepadButton::None && waitFrames_ == 0 && waitSeconds_ <= 0.0f;
     }
     const std::optional<ScriptFailure>& failure() const { return failure_; }
 
@@ -63,6 +63,7 @@ class ScriptInputSource final : public InputSource {
     int waitFrames_ = 0;
     float waitSeconds_ = 0.0f;
     std::optional<PendingRelease> release_;
+    GamepadButton padRelease_ = GamepadButton::None;
     std::optional<ScriptFailure> failure_;
     bool quitWhenDone_ = false;
 };

@@ -1,8 +1,18 @@
 #include "engine/storage/PreferenceStore.hpp"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "engine/core/Log.hpp"
+#include "engine/storage/SqliteStatement.hpp"
+#include "engine/storage/StoreSalvage.hpp"
+#include "engine/storage/UtcStamp.hpp"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -19,82 +29,370 @@ void PersistDataFolder() {
 #endif
 }
 
-// A prepared statement that finalises itself.
-class Statement {
-  public:
-    Statement(sqlite3* db, const char* sql) {
-        if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
-            Log::Error(std::string("偏好存储语句准备失败: ") + sqlite3_errmsg(db));
-            stmt_ = nullptr;
+#ifdef __EMSCRIPTEN__
+// A write-ahead log needs memory shared through its -shm file, which the browser's in-memory
+// folder only imitates: a reload could read a stale index and miss the last saves. The rollback
+// journal keeps each write whole without it.
+constexpr const char* kJournalMode = "PRAGMA journal_mode=DELETE;";
+#else
+constexpr const char* kJournalMode = "PRAGMA journal_mode=WAL;";
+#endif
+
+namespace fs = std::filesystem;
+
+constexpr int kBusyTimeoutMs = 2000;
+constexpr const char* kUpsert =
+    "INSERT INTO prefs (key, value) VALUES (?1, ?2) "
+    "ON CONFLICT(key) DO UPDATE SET value = excluded.value;";
+// SQLite keeps a database's recent commits in these companions of the file.
+constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
+
+fs::path WithSuffix(const fs::path& file, const std::string& suffix) {
+    return fs::path(file.string() + suffix);
+}
+
+std::string ErrnoCause(int err) {
+    return std::string(std::strerror(err)) + " (errno " + std::to_string(err) + ")";
+}
+
+// Renames only reach the disk with their folder.
+void SyncFolder(const fs::path& folder) {
+    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// A folder accepts files only if a real write, synced, succeeds: permissions, a read-only
+// mount and a full disk all show here.
+bool ProbeWritable(const fs::path& folder, std::string& cause) {
+    fs::path probe = folder / ".blockfield-write-probe";
+    int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        cause = "cannot create a file in " + folder.string() + ": " + ErrnoCause(errno);
+        return false;
+    }
+    char block[4096] = {};
+    bool ok =
+        ::write(fd, block, sizeof block) == static_cast<ssize_t>(sizeof block) && ::fsync(fd) == 0;
+    if (!ok) {
+        cause = "cannot write in " + folder.string() + ": " + ErrnoCause(errno);
+    }
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return ok;
+}
+
+// Moves the file (or whatever stands in its place) and its companions aside under a dated
+// name. The companions go first: a stray write-ahead log beside a new store would be read
+// into it.
+bool MoveAside(const fs::path& file, fs::path& moved, std::string& cause) {
+    std::string base = file.string() + PreferenceStore::kDamagedFileInfix + UtcStamp();
+    std::error_code ec;
+    moved = base;
+    for (int n = 2; fs::exists(fs::symlink_status(moved, ec)); ++n) {
+        moved = base + "-" + std::to_string(n);
+    }
+    for (const char* suffix : kCompanions) {
+        fs::path companion = WithSuffix(file, suffix);
+        if (fs::exists(fs::symlink_status(companion, ec))) {
+            fs::rename(companion, WithSuffix(moved, suffix), ec);
         }
     }
-    ~Statement() { sqlite3_finalize(stmt_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-    sqlite3_stmt* get() const { return stmt_; }
-    void Bind(int index, const std::string& text) {
-        sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()),
-                          SQLITE_TRANSIENT);
+    fs::rename(file, moved, ec);
+    if (ec) {
+        cause = "cannot move " + file.string() + " aside: " + ec.message();
+        return false;
     }
+    SyncFolder(file.parent_path());
+    return true;
+}
 
-  private:
-    sqlite3_stmt* stmt_ = nullptr;
-};
+void RemoveWithCompanions(const fs::path& file) {
+    std::error_code ec;
+    fs::remove(file, ec);
+    for (const char* suffix : kCompanions) {
+        fs::remove(WithSuffix(file, suffix), ec);
+    }
+}
+
+bool Exec(sqlite3* db, const char* sql, std::string& cause) {
+    char* err = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) == SQLITE_OK) {
+        return true;
+    }
+    sqlite3_free(err);
+    cause = SqliteCause(db);
+    return false;
+}
+
+// A new store file holding `records`, written whole and closed before anyone renames it.
+bool BuildStore(const fs::path& file, const StoreSalvage& salvage, std::string& cause) {
+    RemoveWithCompanions(file);
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                              nullptr) == SQLITE_OK &&
+              Exec(db,
+                   "PRAGMA journal_mode=DELETE;"
+                   "CREATE TABLE prefs (key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+                   "BEGIN;",
+                   cause);
+    for (size_t i = 0; ok && i < salvage.records.size(); ++i) {
+        SqliteStatement st(db, kUpsert);
+        st.Bind(1, salvage.records[i].first);
+        st.Bind(2, salvage.records[i].second);
+        if (st.Step() != SQLITE_DONE) {
+            cause = SqliteCause(db);
+            ok = false;
+        }
+    }
+    ok = ok && Exec(db, "COMMIT;", cause);
+    if (!ok && cause.empty()) {
+        cause = SqliteCause(db);
+    }
+    if (sqlite3_close(db) != SQLITE_OK) {
+        ok = false;
+    }
+    return ok;
+}
+
+// file:...?immutable=1 reads a store in a folder where its lock files cannot be made.
+std::string ImmutableUri(const fs::path& file) {
+    std::string uri = "file:";
+    for (unsigned char c : file.string()) {
+        if (std::isalnum(c) || std::strchr("/._-~", c)) {
+            uri += static_cast<char>(c);
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            uri += hex;
+        }
+    }
+    return uri + "?immutable=1";
+}
+
+std::string JoinKeys(const StoreSalvage& salvage) {
+    std::string text;
+    for (const std::string& key : salvage.lostKeys) {
+        text += (text.empty() ? "" : ", ") + key;
+    }
+    if (salvage.lostUnnamed > 0) {
+        text += (text.empty() ? "" : ", ") + std::to_string(salvage.lostUnnamed) + " unnamed";
+    }
+    return text;
+}
 
 }  // namespace
 
-PreferenceStore::PreferenceStore(const std::filesystem::path& file) {
-    std::error_code ec;
-    if (file.has_parent_path()) {
-        std::filesystem::create_directories(file.parent_path(), ec);
-    }
-    if (sqlite3_open(file.string().c_str(), &db_) != SQLITE_OK) {
-        Log::Error("偏好存储无法打开: " + file.string() + " " + sqlite3_errmsg(db_));
-        sqlite3_close(db_);
-        db_ = nullptr;
-        return;
-    }
-    sqlite3_busy_timeout(db_, 2000);
-#ifdef __EMSCRIPTEN__
-    // A write-ahead log needs memory shared through its -shm file, which the browser's
-    // in-memory folder only imitates: a reload could read a stale index and miss the last
-    // saves. The rollback journal keeps each write whole without it.
-    const char* setup =
-        "PRAGMA journal_mode=DELETE;"
-        "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY, value TEXT NOT NULL);";
-#else
-    const char* setup =
-        "PRAGMA journal_mode=WAL;"
-        "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY, value TEXT NOT NULL);";
-#endif
-    char* err = nullptr;
-    if (sqlite3_exec(db_, setup, nullptr, nullptr, &err) != SQLITE_OK) {
-        Log::Error(std::string("偏好存储初始化失败: ") + (err ? err : ""));
-        sqlite3_free(err);
-        sqlite3_close(db_);
-        db_ = nullptr;
-    }
+PreferenceStore::PreferenceStore(const std::filesystem::path& file) : file_(file) {
+    Open();
 }
 
 PreferenceStore::~PreferenceStore() {
     sqlite3_close(db_);
 }
 
+void PreferenceStore::ReportTrouble(StoreTroubleKind kind, std::string detail) const {
+    troubles_.push_back({kind, detail});
+    troubleReported_.OnNext(troubles_.back());
+}
+
+void PreferenceStore::StopWriting(StoreTroubleKind kind, std::string cause) const {
+    if (!writable_ && !unwritableCause_.empty()) {
+        return;
+    }
+    writable_ = false;
+    unwritableCause_ = cause;
+    Log::Error("偏好存储本次不会写入: " + file_.string() + ": " + cause);
+    ReportTrouble(kind, std::move(cause));
+}
+
+void PreferenceStore::Open() {
+    fs::path folder = file_.has_parent_path() ? file_.parent_path() : fs::path(".");
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    std::string cause;
+    if (ec) {
+        cause = "cannot make the folder " + folder.string() + ": " + ec.message();
+    } else if (ProbeWritable(folder, cause)) {
+        FinishInterruptedHeal();
+        if (OpenReadWrite()) {
+            return;
+        }
+        cause = unwritableCause_;
+    }
+    OpenReadOnly(cause);
+}
+
+void PreferenceStore::FinishInterruptedHeal() {
+    std::error_code ec;
+    fs::path healing = WithSuffix(file_, ".healing");
+    fs::path healed = WithSuffix(file_, ".healed");
+    if (fs::exists(healing, ec)) {
+        RemoveWithCompanions(healing);
+    }
+    if (!fs::exists(healed, ec)) {
+        return;
+    }
+    if (fs::exists(fs::symlink_status(file_, ec))) {
+        // The damaged file was not moved aside yet: heal again from it.
+        RemoveWithCompanions(healed);
+        return;
+    }
+    fs::rename(healed, file_, ec);
+    SyncFolder(file_.parent_path());
+    Log::Info("偏好存储修复已完成: " + file_.string());
+}
+
+// False when the store cannot be used for writing; the cause is in unwritableCause_.
+bool PreferenceStore::OpenReadWrite() {
+    std::error_code ec;
+    fs::file_status status = fs::symlink_status(file_, ec);
+    if (fs::exists(status) && !fs::is_regular_file(status)) {
+        Heal({StoreVerdict::NotADatabase, "something other than a file stands in its place"});
+        return db_ != nullptr;
+    }
+    if (sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
+        unwritableCause_ = "cannot open: " + SqliteCause(db_);
+        sqlite3_close(db_);
+        db_ = nullptr;
+        return false;
+    }
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    // Until the file is known to be sound, closing must not fold its log into it.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    StoreInspection inspection = InspectStore(db_);
+    switch (inspection.verdict) {
+        case StoreVerdict::Sound:
+            return Prepare();
+        case StoreVerdict::Busy:
+            Log::Error("偏好存储被其他程序占用: " + file_.string() + ": " + inspection.cause);
+            StopWriting(StoreTroubleKind::Busy, inspection.cause);
+            return true;
+        default:
+            Heal(inspection);
+            return db_ != nullptr;
+    }
+}
+
+bool PreferenceStore::Prepare() {
+    std::string cause;
+    if (!Exec(db_,
+              (std::string(kJournalMode) +
+               "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY, value TEXT NOT NULL);")
+                  .c_str(),
+              cause)) {
+        if ((sqlite3_extended_errcode(db_) & 0xff) == SQLITE_BUSY) {
+            StopWriting(StoreTroubleKind::Busy, cause);
+            return true;
+        }
+        unwritableCause_ = "cannot prepare: " + cause;
+        sqlite3_close(db_);
+        db_ = nullptr;
+        return false;
+    }
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    if (sqlite3_db_readonly(db_, "main") == 1) {
+        StopWriting(StoreTroubleKind::Unwritable, "the file is read-only");
+        return true;
+    }
+    writable_ = true;
+    return true;
+}
+
+void PreferenceStore::Heal(const StoreInspection& inspection) {
+    Log::Error("偏好存储已损坏: " + file_.string() + ": " + inspection.cause);
+    StoreSalvage salvage;
+    if (inspection.verdict == StoreVerdict::Damaged && db_) {
+        salvage = SalvageStore(db_);
+    }
+    sqlite3_close(db_);
+    db_ = nullptr;
+
+    fs::path healing = WithSuffix(file_, ".healing");
+    fs::path healed = WithSuffix(file_, ".healed");
+    fs::path moved;
+    std::string cause;
+    std::error_code ec;
+    if (!BuildStore(healing, salvage, cause)) {
+        RemoveWithCompanions(healing);
+        unwritableCause_ = "cannot build a new store: " + cause;
+        return;
+    }
+    fs::rename(healing, healed, ec);
+    SyncFolder(file_.parent_path());
+    if (ec || !MoveAside(file_, moved, cause)) {
+        RemoveWithCompanions(healed);
+        unwritableCause_ = ec ? "cannot place the new store: " + ec.message() : cause;
+        return;
+    }
+    fs::rename(healed, file_, ec);
+    SyncFolder(file_.parent_path());
+    if (ec) {
+        unwritableCause_ = "cannot place the new store: " + ec.message();
+        return;
+    }
+    Log::Error("偏好存储已修复 读出 " + std::to_string(salvage.records.size()) +
+               " 条记录 原文件已另存为 " + moved.string());
+    if (inspection.verdict != StoreVerdict::Damaged) {
+        ReportTrouble(StoreTroubleKind::Replaced, moved.string());
+    } else if (!salvage.lostKeys.empty() || salvage.lostUnnamed > 0) {
+        Log::Error("偏好存储中无法读出的记录: " + JoinKeys(salvage));
+        ReportTrouble(StoreTroubleKind::RecordsLost, JoinKeys(salvage));
+    } else {
+        ReportTrouble(StoreTroubleKind::Healed, moved.string());
+    }
+    if (sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        unwritableCause_ = "cannot open the new store: " + SqliteCause(db_);
+        sqlite3_close(db_);
+        db_ = nullptr;
+        return;
+    }
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    if (!Prepare()) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+    }
+}
+
+void PreferenceStore::OpenReadOnly(const std::string& cause) {
+    sqlite3_close(db_);
+    db_ = nullptr;
+    std::error_code ec;
+    if (fs::is_regular_file(file_, ec) &&
+        sqlite3_open_v2(ImmutableUri(file_).c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                        nullptr) == SQLITE_OK &&
+        InspectStore(db_).verdict == StoreVerdict::Sound) {
+        Log::Error("偏好存储只能读取: " + file_.string());
+    } else {
+        sqlite3_close(db_);
+        db_ = nullptr;
+        Log::Error("偏好存储无法打开: " + file_.string() + ": " + cause);
+    }
+    StopWriting(StoreTroubleKind::Unwritable, cause);
+}
+
 std::optional<std::string> PreferenceStore::Read(const std::string& key) const {
     if (!db_) {
         return std::nullopt;
     }
-    Statement st(db_, "SELECT value FROM prefs WHERE key = ?1;");
-    if (!st.get()) {
-        return std::nullopt;
-    }
+    SqliteStatement st(db_, "SELECT value FROM prefs WHERE key = ?1;");
     st.Bind(1, key);
-    if (sqlite3_step(st.get()) != SQLITE_ROW) {
-        return std::nullopt;
+    int rc = st.Step();
+    if (rc == SQLITE_ROW) {
+        return st.Text(0);
     }
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
-    int size = sqlite3_column_bytes(st.get(), 0);
-    return std::string(text ? text : "", static_cast<size_t>(size));
+    if (rc != SQLITE_DONE) {
+        std::string cause = SqliteCause(db_);
+        Log::Error("偏好存储读取失败: " + key + ": " + cause);
+        // What is stored is unknown now; writing over it could destroy the player's progress.
+        if (writable_) {
+            StopWriting(StoreTroubleKind::ReadFailed, key + ": " + cause);
+        }
+    }
+    return std::nullopt;
 }
 
 bool PreferenceStore::HasKey(const std::string& key) const {
@@ -106,41 +404,69 @@ std::string PreferenceStore::GetString(const std::string& key,
     return Read(key).value_or(defaultValue);
 }
 
-bool PreferenceStore::SetString(const std::string& key, const std::string& value) {
+std::vector<std::string> PreferenceStore::Keys(const std::string& prefix) const {
+    std::vector<std::string> keys;
     if (!db_) {
-        return false;
+        return keys;
     }
-    // A single statement in autocommit mode is one transaction.
-    Statement st(db_,
-                 "INSERT INTO prefs (key, value) VALUES (?1, ?2) "
-                 "ON CONFLICT(key) DO UPDATE SET value = excluded.value;");
-    if (!st.get()) {
-        return false;
+    SqliteStatement st(db_,
+                       "SELECT key FROM prefs WHERE substr(key, 1, length(?1)) = ?1 "
+                       "ORDER BY key;");
+    st.Bind(1, prefix);
+    int rc;
+    while ((rc = st.Step()) == SQLITE_ROW) {
+        keys.push_back(st.Text(0));
     }
-    st.Bind(1, key);
-    st.Bind(2, value);
-    if (sqlite3_step(st.get()) != SQLITE_DONE) {
-        Log::Error(std::string("偏好存储写入失败: ") + sqlite3_errmsg(db_));
-        return false;
+    if (rc != SQLITE_DONE) {
+        Log::Error("偏好存储读取失败: " + prefix + "*: " + SqliteCause(db_));
     }
-    PersistDataFolder();
-    return true;
+    return keys;
+}
+
+bool PreferenceStore::SetString(const std::string& key, const std::string& value) {
+    return Write({{key, value}});
 }
 
 bool PreferenceStore::DeleteKey(const std::string& key) {
-    if (!db_) {
+    return Write({{key, std::nullopt}});
+}
+
+bool PreferenceStore::Write(const std::vector<Change>& changes) {
+    std::string keys;
+    for (const Change& c : changes) {
+        keys += (keys.empty() ? "" : ", ") + c.key;
+    }
+    if (!IsWritable()) {
+        Log::Error("偏好存储写入失败: " + keys + ": " +
+                   (unwritableCause_.empty() ? "the store is not open" : unwritableCause_));
         return false;
     }
-    Statement st(db_, "DELETE FROM prefs WHERE key = ?1;");
-    if (!st.get()) {
-        return false;
+    std::string cause;
+    bool ok = Exec(db_, "BEGIN IMMEDIATE;", cause);
+    for (size_t i = 0; ok && i < changes.size(); ++i) {
+        const Change& c = changes[i];
+        SqliteStatement st(db_, c.value ? kUpsert : "DELETE FROM prefs WHERE key = ?1;");
+        st.Bind(1, c.key);
+        if (c.value) {
+            st.Bind(2, *c.value);
+        }
+        if (st.Step() != SQLITE_DONE) {
+            cause = SqliteCause(db_);
+            ok = false;
+        }
     }
-    st.Bind(1, key);
-    if (sqlite3_step(st.get()) != SQLITE_DONE) {
-        return false;
+    ok = ok && Exec(db_, "COMMIT;", cause);
+    if (!ok) {
+        std::string ignored;
+        if (!sqlite3_get_autocommit(db_)) {
+            Exec(db_, "ROLLBACK;", ignored);
+        }
+        Log::Error("偏好存储写入失败: " + keys + ": " + cause);
+        ReportTrouble(StoreTroubleKind::WriteFailed, keys + ": " + cause);
+    } else {
+        PersistDataFolder();
     }
-    PersistDataFolder();
-    return true;
+    return ok;
 }
 
 }  // namespace engine

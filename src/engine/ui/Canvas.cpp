@@ -1,15 +1,59 @@
 #include "engine/ui/Canvas.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/Engine.hpp"
 #include "engine/render/Drawable.hpp"
+#include "engine/ui/Button.hpp"
 #include "engine/ui/Graphic.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/ScrollRect.hpp"
+#include "engine/ui/UINavigation.hpp"
 
 namespace engine {
 namespace {
+
+// Buttons show their state over whatever art their layout gives them: held down a little
+// darker, unusable dim and grey, focused by a pad or the keyboard framed in a bright outline.
+constexpr Color kPressedTint{0.72f, 0.72f, 0.72f, 1.0f};
+constexpr Color kDisabledTint{0.5f, 0.5f, 0.5f, 0.75f};
+constexpr Color kFocusColor{1.0f, 0.84f, 0.25f, 1.0f};
+constexpr float kFocusFrameUnits = 8.0f;
+
+Color Multiply(Color a, Color b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
+
+// Forwards to another painter with every colour multiplied by a tint.
+class TintedPainter final : public UiPainter {
+  public:
+    TintedPainter(UiPainter& inner, Color tint) : inner_(inner), tint_(tint) {}
+    void DrawImage(std::string_view sprite, const Rect& rect, Color color,
+                   float fillAmount) override {
+        inner_.DrawImage(sprite, rect, Multiply(color, tint_), fillAmount);
+    }
+    void DrawText(std::string_view text, int fontSize, Color color, TextAnchor alignment,
+                  const Rect& rect) override {
+        inner_.DrawText(text, fontSize, Multiply(color, tint_), alignment, rect);
+    }
+    void PushClip(const Rect& rect) override { inner_.PushClip(rect); }
+    void PopClip() override { inner_.PopClip(); }
+    WorldPainter* InterfaceSprites() override { return inner_.InterfaceSprites(); }
+
+  private:
+    UiPainter& inner_;
+    Color tint_;
+};
+
+void DrawFrame(UiPainter& painter, const Rect& r, float thickness, Color color) {
+    painter.DrawImage("", {r.x - thickness, r.y - thickness, r.width + 2 * thickness, thickness},
+                      color, 1.0f);
+    painter.DrawImage("", {r.x - thickness, r.y + r.height, r.width + 2 * thickness, thickness},
+                      color, 1.0f);
+    painter.DrawImage("", {r.x - thickness, r.y, thickness, r.height}, color, 1.0f);
+    painter.DrawImage("", {r.x + r.width, r.y, thickness, r.height}, color, 1.0f);
+}
 
 bool ClipsChildren(const GameObject& object) {
     ScrollRect* scroll = object.GetComponent<ScrollRect>();
@@ -62,6 +106,9 @@ float Canvas::scaleFactor() const {
     if (w <= 0.0f || h <= 0.0f) {
         return 1.0f;
     }
+    if (expand) {
+        return std::min(w / referenceResolution.x, h / referenceResolution.y);
+    }
     // Blending in log space keeps a width-heavy and a height-heavy screen symmetric.
     float match = Clamp(matchWidthOrHeight, 0.0f, 1.0f);
     float logScale =
@@ -111,11 +158,26 @@ void Canvas::DrawScreen(UiPainter& painter) {
     Paint(*gameObject(), painter);
 }
 
-void Canvas::Paint(GameObject& object, UiPainter& painter) const {
+void Canvas::Paint(GameObject& object, UiPainter& outer) const {
     RectTransform* rt = object.GetComponent<RectTransform>();
     if (!object.activeSelf() || !rt) {
         return;
     }
+    Button* button = object.GetComponent<Button>();
+    if (button && button->enabled() && (!button->interactable || button->isPressed())) {
+        TintedPainter tinted(outer, button->interactable ? kPressedTint : kDisabledTint);
+        PaintOwn(object, *rt, tinted);
+    } else {
+        PaintOwn(object, *rt, outer);
+    }
+    UINavigation* navigation = UINavigation::current();
+    if (button && navigation && navigation->selected() == button) {
+        DrawFrame(outer, rt->screenRect(), kFocusFrameUnits * scaleFactor(), kFocusColor);
+    }
+}
+
+void Canvas::PaintOwn(GameObject& object, RectTransform& ownRect, UiPainter& painter) const {
+    RectTransform* rt = &ownRect;
     Rect screen = rt->screenRect();
     for (Graphic* g : object.GetComponents<Graphic>()) {
         if (g->enabled()) {
@@ -176,6 +238,7 @@ void Canvas::Fields(FieldVisitor& v) {
     ScreenDrawable::Fields(v);
     v.Field("referenceResolution", referenceResolution);
     v.Field("matchWidthOrHeight", matchWidthOrHeight);
+    v.Field("expand", expand);
 }
 
 }  // namespace engine

@@ -8,8 +8,9 @@
 // to its rectangle. Objects without a rectangle below a UI element are painted where their
 // transforms put them: their sprites on the "UI" sorting layer, and the graphics of rectangles
 // below them, upright (a figure in a window, the pictures on a turning wheel). Raycasts run
-// the same walk backwards and do not see those objects. Canvases sit at the top of their tree;
-// one canvas is not nested in another.
+// the same walk backwards and do not see those objects. A button's subtree is painted in its
+// state: pressed, unusable, or framed while the keyboard or a pad has it in focus. Canvases sit at
+// the top of their tree; one canvas is not nested in another.
 #pragma once
 
 #include <vector>
@@ -24,6 +25,10 @@ class Canvas : public ScreenDrawable {
   public:
     Vector2 referenceResolution{1920.0f, 1080.0f};
     float matchWidthOrHeight = 0.5f;
+    // Expand scales by the smaller of the two ratios instead, so the whole reference area always
+    // fits and a screen of another shape only adds room along one side: nothing laid out for
+    // the reference is ever cut off, on any phone or tablet. `matchWidthOrHeight` is then unused.
+    bool expand = false;
 
     // Screen pixels per canvas unit at the current screen size.
     float scaleFactor() const;
@@ -43,6 +48,8 @@ class Canvas : public ScreenDrawable {
 
   private:
     void Paint(GameObject& object, UiPainter& painter) const;
+    // The object's graphics and children, through `painter` (which may tint its button).
+    void PaintOwn(GameObject& object, RectTransform& ownRect, UiPainter& painter) const;
     void Hit(GameObject& object, Vector2 point, bool insideClips,
              std::vector<GameObject*>& out) const;
 

@@ -78,6 +78,13 @@ std::vector<GameObject*> EventSystem::RaycastAll(Vector2 screenPoint) const {
     return hits;
 }
 
+void EventSystem::Click(GameObject& target, const PointerEvent& e) {
+    Ref<GameObject> object = &target;
+    Send<PointerHandler>(object, [&e](PointerHandler& h) { h.OnPointerDown(e); });
+    Send<PointerHandler>(object, [&e](PointerHandler& h) { h.OnPointerUp(e); });
+    Send<PointerHandler>(object, [&e](PointerHandler& h) { h.OnPointerClick(e); });
+}
+
 bool EventSystem::IsPointerOverGameObject() const {
     return !RaycastAll(engine_.input().mousePosition).empty();
 }

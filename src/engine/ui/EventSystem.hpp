@@ -41,6 +41,9 @@ class EventSystem final : public EngineModule {
     bool IsPointerOverGameObject(int fingerId) const;
     // The UI objects under a screen point, topmost first.
     std::vector<GameObject*> RaycastAll(Vector2 screenPoint) const;
+    // Presses, releases and clicks `target`'s pointer handlers, as a pointer going down and up
+    // on it would (the keyboard's and pads' way to press a button).
+    static void Click(GameObject& target, const PointerEvent& e);
 
   private:
     struct Pointer {

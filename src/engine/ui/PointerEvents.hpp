@@ -11,6 +11,8 @@ namespace engine {
 struct PointerEvent {
     // The finger id of a touch, or kMousePointerId for the mouse's primary button.
     static constexpr int kMousePointerId = -1;
+    // A press made by the keyboard or a gamepad on the focused button.
+    static constexpr int kNavigationPointerId = -3;
     int pointerId = kMousePointerId;
     Vector2 position;       // screen pixels, origin at the lower-left corner
     Vector2 pressPosition;  // where the pointer went down

@@ -71,9 +71,9 @@ void GameService::LoadOrganismAssetConfigs() {
             engine::Json doc = asset.Parse();
             if (!doc.is_object()) {
                 // A broken file would fail the same way on every retry: spawn nothing instead.
-                engine::Log::Error("生物配置格式错误: OrganismAssetConfigs");
+                engine::Log::Error("生物配置格式错误: " + asset.path);
             }
-            organismConfigs = OrganismAssetConfigs::FromJson(doc);
+            organismConfigs = OrganismAssetConfigs::FromJson(doc, asset.path);
             asyncLoadDone = true;
         });
 }

@@ -8,14 +8,15 @@
 
 namespace {
 
-std::vector<ePoolType> ReadKinds(const engine::Json& j, const char* name) {
+std::vector<ePoolType> ReadKinds(const engine::Json& j, const char* name,
+                                 const std::string& where) {
     std::vector<ePoolType> kinds;
     auto it = j.is_object() ? j.find(name) : j.end();
     if (!j.is_object() || it == j.end()) {
         return kinds;
     }
     if (!it->is_array()) {
-        engine::Log::Error(std::string("字段类型错误: OrganismAssetConfigs.") + name);
+        engine::Log::Error("字段类型错误: " + where + "." + name);
         return kinds;
     }
     for (const engine::Json& e : *it) {
@@ -30,7 +31,7 @@ std::vector<ePoolType> ReadKinds(const engine::Json& j, const char* name) {
         if (kind) {
             kinds.push_back(*kind);
         } else {
-            engine::Log::Error(std::string("生物配置中的种类无效: ") + name + " " + e.dump());
+            engine::Log::Error("生物配置中的种类无效: " + where + "." + name + " " + e.dump());
         }
     }
     return kinds;
@@ -38,16 +39,17 @@ std::vector<ePoolType> ReadKinds(const engine::Json& j, const char* name) {
 
 }  // namespace
 
-OrganismAssetConfigs OrganismAssetConfigs::FromJson(const engine::Json& j) {
+OrganismAssetConfigs OrganismAssetConfigs::FromJson(const engine::Json& j,
+                                                    const std::string& where) {
     OrganismAssetConfigs c;
-    JsonFieldReader r(j, "OrganismAssetConfigs");
+    JsonFieldReader r(j, where);
     r.Read("monsterCycle", c.monsterCycle);
-    c.monsters = ReadKinds(j, "monsters");
+    c.monsters = ReadKinds(j, "monsters", where);
     r.Read("startCreateMonsterCount", c.startCreateMonsterCount);
     r.Read("cycleCreateMonsterCount", c.cycleCreateMonsterCount);
     r.Read("maxMonsterCount", c.maxMonsterCount);
     r.Read("neutralOrganismCycle", c.neutralOrganismCycle);
-    c.neutralOrganisms = ReadKinds(j, "neutralOrganisms");
+    c.neutralOrganisms = ReadKinds(j, "neutralOrganisms", where);
     r.Read("startCreateNeutralOrganismCount", c.startCreateNeutralOrganismCount);
     r.Read("cycleCreateNeutralOrganismrCount", c.cycleCreateNeutralOrganismrCount);
     r.Read("maxNeutralOrganismCount", c.maxNeutralOrganismCount);

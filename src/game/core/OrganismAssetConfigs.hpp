@@ -21,5 +21,5 @@ struct OrganismAssetConfigs {
     int maxNeutralOrganismCount = 0;
 
     // Kinds are written by name ("Enemey_0") or number; unknown ones are left out (logged).
-    static OrganismAssetConfigs FromJson(const engine::Json& j);
+    static OrganismAssetConfigs FromJson(const engine::Json& j, const std::string& where);
 };

@@ -42,6 +42,7 @@ void PoolManager::Init() {
             }
             copy->SetName(kindName);
             copy->SetLocalPosition({});
+            MarkIdle(copy, true);
             idle.emplace_back(copy);
         }
     }
@@ -50,6 +51,12 @@ void PoolManager::Init() {
 
 void PoolManager::OnDestroy() {
     trimInterval.Dispose();
+}
+
+void PoolManager::MarkIdle(GameObject* entity, bool idle) {
+    if (PoolObject* pooled = entity->GetComponent<PoolObject>()) {
+        pooled->idle = idle;
+    }
 }
 
 GameObject* PoolManager::CreateEntity(ePoolType type) {
@@ -79,6 +86,7 @@ GameObject* PoolManager::Take(ePoolType type) {
         engine::Ref<GameObject> front = idle.front();
         idle.pop_front();
         if (front) {
+            MarkIdle(front.Get(), false);
             return front.Get();
         }
     }
@@ -124,6 +132,10 @@ void PoolManager::Recycle(GameObject* entity) {
         engine::Destroy(entity);
         return;
     }
+    if (pooled->idle) {
+        engine::Log::Error("对象已在池中 忽略重复回收: " + entity->name());
+        return;
+    }
     auto root = poolRoots.find(pooled->poolType);
     if (root == poolRoots.end() || !root->second) {
         // Nowhere to park it: better gone than left loose in the world.
@@ -135,6 +147,7 @@ void PoolManager::Recycle(GameObject* entity) {
     entity->SetName(std::string(ToString(pooled->poolType)));
     entity->SetParent(root->second.Get());
     entity->SetLocalPosition({});
+    pooled->idle = true;
     poolEntitys[pooled->poolType].emplace_back(entity);
 }
 

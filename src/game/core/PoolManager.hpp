@@ -52,6 +52,7 @@ class PoolManager : public ManagerBase {
   private:
     engine::GameObject* Take(ePoolType type);
     engine::GameObject* CreateEntity(ePoolType type);
+    static void MarkIdle(engine::GameObject* entity, bool idle);
     void RecycleChildren(engine::GameObject* root);
 
     engine::Disposable trimInterval;

@@ -11,6 +11,9 @@ class PoolObject : public engine::Component {
     ePoolType poolType = ePoolType::BaseBlock;
     int createCount = 0;
     int maxCount = 10;
+    // Parked in its pool's idle list (not written to documents): a second recycle of an idle
+    // object must not put it in the list twice, or two callers would be handed the same one.
+    bool idle = false;
 
     void Fields(engine::FieldVisitor& v) override {
         v.Field("poolType", poolType, kPoolTypeNames);

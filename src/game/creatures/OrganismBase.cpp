@@ -4,12 +4,16 @@
 #include <cmath>
 
 #include "engine/Engine.hpp"
+#include "engine/core/JsonFieldReader.hpp"
+#include "engine/core/Log.hpp"
 #include "engine/core/Random.hpp"
 #include "engine/scene/Fields.hpp"
 #include "game/core/GameLanuncher.hpp"
 #include "game/core/GameService.hpp"
+#include "game/core/GameSound.hpp"
 #include "game/core/PoolManager.hpp"
 #include "game/core/WeightedPick.hpp"
+#include "game/creatures/HitFlash.hpp"
 #include "game/data/ItemService.hpp"
 #include "game/data/UserDataService.hpp"
 #include "game/world/MapManager.hpp"
@@ -37,6 +41,32 @@ constexpr float kGiveUpWanderSeconds = 10.0f;
 constexpr float kLevelCheckDelay = 0.5f;
 constexpr float kFellOutOfLevelY = -15.0f;
 
+constexpr int kMaxDropWeight = 1'000'000;
+constexpr int kMaxDropCount = 1000;
+
+// The drop table as a document writes it: a list of {"id", "weights", "count"}. A list of
+// anything else leaves the table as it was; a row that is not such an object is left out.
+void ReadDropItems(const engine::Json& rows, const std::string& where,
+                   std::vector<OrganismDropData>& out) {
+    if (!rows.is_array()) {
+        engine::Log::Error("字段类型错误: " + where);
+        return;
+    }
+    std::vector<OrganismDropData> drops;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        engine::JsonFieldReader r(rows[i], where + "[" + std::to_string(i) + "]");
+        OrganismDropData d;
+        r.Read("id", d.id);
+        // The weights are summed and drawn from, the count is dropped one by one.
+        r.ReadInRange("weights", d.weights, 0, kMaxDropWeight);
+        r.ReadInRange("count", d.count, 0, kMaxDropCount);
+        if (rows[i].is_object()) {
+            drops.push_back(d);
+        }
+    }
+    out = std::move(drops);
+}
+
 }  // namespace
 
 OrganismBase::~OrganismBase() {
@@ -58,15 +88,8 @@ void OrganismBase::Fields(engine::FieldVisitor& v) {
         drops.push_back({{"id", d.id}, {"weights", d.weights}, {"count", d.count}});
     }
     v.Field("dropItems", drops);
-    dropItems.clear();
-    if (drops.is_array()) {
-        for (const engine::Json& row : drops) {
-            OrganismDropData d;
-            d.id = row.value("id", d.id);
-            d.weights = row.value("weights", d.weights);
-            d.count = row.value("count", d.count);
-            dropItems.push_back(d);
-        }
+    if (v.IsReading()) {
+        ReadDropItems(drops, v.Describe("dropItems"), dropItems);
     }
     v.Field("maxWalkSpped", maxWalkSpped);
     v.Field("randomWalkRange", randomWalkRange);
@@ -459,9 +482,12 @@ void OrganismBase::PlayAnimation(const std::string& state) {
 
 void OrganismBase::TakeDamage(float value, Vector3 worldPos, float repelPower) {
     OrganismBase::OnDamage(value, worldPos, repelPower);
+    HitFlash::On(gameObject());
     if (AddOnSubHP_OutIsDead(-value)) {
+        GameSound::PlayAt("death", gameObject()->position());
         Dead(kDeathRecycleDelay);
     } else {
+        GameSound::PlayAt("hit", gameObject()->position());
         PlayAnimation("hit");
     }
 }

@@ -10,7 +10,9 @@
 #include "engine/ui/EventSystem.hpp"
 #include "game/core/GameLanuncher.hpp"
 #include "game/core/GameService.hpp"
+#include "game/core/GameSound.hpp"
 #include "game/core/GlobalEvent.hpp"
+#include "game/creatures/HitFlash.hpp"
 #include "game/creatures/PlayerManager.hpp"
 #include "game/data/ItemService.hpp"
 #include "game/data/UserDataService.hpp"
@@ -19,6 +21,7 @@
 #include "game/world/BaseItem.hpp"
 #include "game/world/MapManager.hpp"
 #include "game/world/MapService.hpp"
+#include "game/world/WorldEffects.hpp"
 
 using engine::Vector2;
 using engine::Vector3;
@@ -28,7 +31,11 @@ namespace {
 constexpr int kWeaponType = 1;
 constexpr int kFoodType = 2;
 constexpr int kKeyBlockType = 3;
-// The guide: breaking the key block is step 2, picking up a weapon steps 3 and 4.
+// The guide: breaking the key block is step 2, picking up a weapon steps 3 and 4. Step 1
+// waits for a grab of the on-screen joystick, which a player walking with the keys never makes;
+// breaking the key block at step 1 moves the guide on all the same, or such a player could
+// never finish it.
+constexpr int kGuideFirstStep = 1;
 constexpr int kGuideBreakStep = 2;
 constexpr int kGuidePickStep = 3;
 constexpr int kGuideLastPickStep = 4;
@@ -207,7 +214,6 @@ void Player::OnUpdate() {
     if (desiredClimb) {
         desiredVelocity.y = maxRunSpeed * inputDirction.y;
     }
-    desiredJump = desiredJump || engine::Input::GetKeyDown(engine::KeyCode::Space);
 
     Vector2 tapped;
     if (TapWorldPoint(tapped)) {
@@ -223,9 +229,14 @@ void Player::OnUpdate() {
 }
 
 void Player::OnFixedUpdate() {
-    if (!isDead) {
-        RigidbodyMove(false);
+    if (isDead) {
+        return;
     }
+    bool grounded = onGround;
+    float riseBefore = body ? body->velocity().y : 0.0f;
+    RigidbodyMove(false);
+    motionSounds.Step(gameObject()->position(), velocity, grounded,
+                      !desiredClimb && velocity.y - riseBefore > MotionSounds::kJumpKick);
 }
 
 bool Player::TapWorldPoint(Vector2& world) const {
@@ -301,6 +312,7 @@ void Player::PlaceSelectedItem(Vector2 point) {
             if (BaseBlock* block = go->GetComponent<BaseBlock>()) {
                 block->Init(*config);
             }
+            GameSound::PlayAt("place", cell);
             userDataService->SubItem(selected, 1);
         }
     }
@@ -319,7 +331,8 @@ void Player::BreakBlock(BaseBlock& block) {
     } else if (userDataService) {
         SendGAEvent("level_click_" + SDKManager::GetGAIntString(userDataService->GetLevel()));
     }
-    if (itemType == kKeyBlockType && userData && userData->guideStep == kGuideBreakStep) {
+    if (itemType == kKeyBlockType && userData && userData->guideStep >= kGuideFirstStep &&
+        userData->guideStep <= kGuideBreakStep) {
         userDataService->SetGuideStep(kGuidePickStep);
         Bus().ExecutionEvent(eGlobalEvent::UI_GameProcessing_UpdateGuideFinger);
     }
@@ -373,6 +386,10 @@ void Player::Attack(float) {
 
 void Player::OnDamage(float value, Vector3 worldPos, float repelPower) {
     OrganismBase::OnDamage(value, worldPos, repelPower);
+    if (!isDead && value > 0) {
+        GameSound::Play("hurt");
+        HitFlash::On(gameObject());
+    }
     if (AddOnSubHP_OutIsDead(-value)) {
         Dead(0);
     }
@@ -412,6 +429,7 @@ void Player::EdibleItem() {
         return;
     }
     if (config->ItemType == kFoodType) {
+        GameSound::Play("eat");
         AddOnSubHP_OutIsDead(config->EffectValue);
         RaiseHPShow();
     }
@@ -557,6 +575,8 @@ void Player::PickItem(engine::Collider2D* other) {
     }
     if (item->IsGold()) {
         userDataService->AddOnSubGold(1);
+        GameSound::Play("gold");
+        WorldEffects::PickUpPop(item->gameObject()->position(), true);
         item->ItemOnDestroy();
         return;
     }
@@ -564,6 +584,8 @@ void Player::PickItem(engine::Collider2D* other) {
     if (!userDataService->AddItem(id, 1)) {
         return;
     }
+    GameSound::Play("pickup");
+    WorldEffects::PickUpPop(item->gameObject()->position(), false);
     item->ItemOnDestroy();
     const ItemConfig* config = itemService ? itemService->GetItemConfig(id) : nullptr;
     if (!config || config->ItemType != kWeaponType) {

@@ -13,6 +13,7 @@
 #include "engine/render/Camera.hpp"
 #include "engine/render/SpriteRenderer.hpp"
 #include "game/core/eGameState.hpp"
+#include "game/creatures/MotionSounds.hpp"
 #include "game/creatures/OrganismBase.hpp"
 #include "game/data/ItemData.hpp"
 #include "game/world/Block_TNT.hpp"
@@ -45,6 +46,7 @@ class Player : public OrganismBase {
     float bedDirction = 0.0f;
     engine::Ref<engine::SpriteRenderer> playerWeaponSprite;
     engine::Ref<Block_TNT> block_TNT;
+    MotionSounds motionSounds;
 
     // Knock-back of a player attack.
     static constexpr float kAttackRepelPower = 5.0f;

@@ -39,13 +39,14 @@ class PlayerManager : public ManagerBase {
     void ReSetPlayerToSandBoxSavePoint();
     void PlayerRebirth();
     void UpdatePlayerSkin();
+    // Resets the player and puts it at a world position (a new sandbox world's spawn point).
+    void PlacePlayer(engine::Vector3 position);
 
     void Fields(engine::FieldVisitor& v) override;
     void OnDestroy() override;
 
   private:
     void SurviveTick();
-    void PlacePlayer(engine::Vector3 position);
 
     engine::CompositeDisposable comp;
 };

@@ -2,9 +2,9 @@
 
 #include "game/core/JsonFieldReader.hpp"
 
-ItemConfig ItemConfig::FromJson(const engine::Json& row) {
+ItemConfig ItemConfig::FromJson(const engine::Json& row, const std::string& where) {
     ItemConfig c;
-    JsonFieldReader r(row, "ItemConfig");
+    JsonFieldReader r(row, where);
     r.Read("ID", c.ID);
     r.Read("ItemType", c.ItemType);
     r.Read("CanPlace", c.CanPlace);
@@ -17,9 +17,10 @@ ItemConfig ItemConfig::FromJson(const engine::Json& row) {
     return c;
 }
 
-ItemCompositeConfig ItemCompositeConfig::FromJson(const engine::Json& row) {
+ItemCompositeConfig ItemCompositeConfig::FromJson(const engine::Json& row,
+                                                  const std::string& where) {
     ItemCompositeConfig c;
-    JsonFieldReader r(row, "ItemCompositeConfig");
+    JsonFieldReader r(row, where);
     r.Read("ID", c.ID);
     r.Read("NeedItemID", c.NeedItemID);
     r.Read("NeedCount", c.NeedCount);
@@ -32,9 +33,9 @@ ItemCompositeConfig ItemCompositeConfig::FromJson(const engine::Json& row) {
     return c;
 }
 
-DropConfigRoot DropConfigRoot::FromJson(const engine::Json& row) {
+DropConfigRoot DropConfigRoot::FromJson(const engine::Json& row, const std::string& where) {
     DropConfigRoot c;
-    JsonFieldReader r(row, "DropConfigRoot");
+    JsonFieldReader r(row, where);
     r.Read("ItemID", c.ItemID);
     r.Read("ID", c.ID);
     r.Read("Count", c.Count);
@@ -42,9 +43,9 @@ DropConfigRoot DropConfigRoot::FromJson(const engine::Json& row) {
     return c;
 }
 
-BlockAssetConfigs BlockAssetConfigs::FromJson(const engine::Json& j) {
+BlockAssetConfigs BlockAssetConfigs::FromJson(const engine::Json& j, const std::string& where) {
     BlockAssetConfigs c;
-    JsonFieldReader r(j, "BlockAssetConfigs");
+    JsonFieldReader r(j, where);
     r.Read("blockSpriteList", c.blockSpriteList);
     return c;
 }

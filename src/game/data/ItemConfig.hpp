@@ -22,7 +22,7 @@ struct ItemConfig {
     int IsCollider = 0;
     int BlockSpriteIndex = 0;
 
-    static ItemConfig FromJson(const engine::Json& row);
+    static ItemConfig FromJson(const engine::Json& row, const std::string& where);
 };
 
 struct ItemCompositeConfig {
@@ -36,7 +36,7 @@ struct ItemCompositeConfig {
     int LimitLevel = 0;
     int GoldUnlockCost = 0;
 
-    static ItemCompositeConfig FromJson(const engine::Json& row);
+    static ItemCompositeConfig FromJson(const engine::Json& row, const std::string& where);
 };
 
 // Per option: comma-separated item ids, their comma-separated counts, and a weight.
@@ -46,7 +46,7 @@ struct DropConfigRoot {
     std::vector<std::string> Count;
     std::vector<int> Weights;
 
-    static DropConfigRoot FromJson(const engine::Json& row);
+    static DropConfigRoot FromJson(const engine::Json& row, const std::string& where);
 };
 
 struct DropConfig {
@@ -65,5 +65,5 @@ struct BlockAssetConfigs {
     // Sprite names of the form prefix_key, e.g. "Block_4".
     std::vector<std::string> blockSpriteList;
 
-    static BlockAssetConfigs FromJson(const engine::Json& j);
+    static BlockAssetConfigs FromJson(const engine::Json& j, const std::string& where);
 };

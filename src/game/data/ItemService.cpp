@@ -77,7 +77,7 @@ void ItemService::LoadBlockAssetConfigs() {
             return;
         }
         engine::Log::Info("ItemService 方块资源配置加载完毕");
-        BlockAssetConfigs sprites = BlockAssetConfigs::FromJson(asset.Parse());
+        BlockAssetConfigs sprites = BlockAssetConfigs::FromJson(asset.Parse(), asset.path);
         for (const std::string& sprite : sprites.blockSpriteList) {
             // The key is the number after the first underscore: "Block_4" is sprite 4.
             size_t underscore = sprite.find('_');
@@ -103,7 +103,7 @@ void ItemService::LoadItemConfigs() {
         }
         engine::Log::Info("ItemService 方块数据配置加载完毕");
         for (const ItemConfig& config :
-             ItemConfigArray::FromJson(asset.Parse(), "ItemConfigs").configs) {
+             ItemConfigArray::FromJson(asset.Parse(), asset.path).configs) {
             if (!itemConfigDIC.emplace(config.ID, config).second) {
                 engine::Log::Error("物品配置表中含有相同ID: " + std::to_string(config.ID) +
                                    " 请检查Json ItemConfigs");
@@ -121,8 +121,7 @@ void ItemService::LoadItemCompositeConfigs() {
             return;
         }
         engine::Log::Info("ItemService 合成表配置加载完毕");
-        itemCompositesConfigs =
-            ItemCompositeConfigs::FromJson(asset.Parse(), "ItemCompositeConfigs").configs;
+        itemCompositesConfigs = ItemCompositeConfigs::FromJson(asset.Parse(), asset.path).configs;
         ++asyncDoneCount;
     });
 }
@@ -132,30 +131,31 @@ void ItemService::LoadDropConfigs(const std::string& key, std::map<int, DropConf
                                   const std::string& doneText, const std::string& mismatchText) {
     engine::Log::Info(loadingText);
     table.clear();
-    Assets().LoadAssetAsync(key, [this, key, &table, failText, doneText, mismatchText](
-                                     bool ok, const engine::Asset& asset) {
-        if (!ok) {
-            engine::Log::Error(failText);
-            return;
-        }
-        engine::Log::Info(doneText);
-        for (const DropConfigRoot& root : DropConfigArray::FromJson(asset.Parse(), key).configs) {
-            if (root.ID.size() != root.Count.size() || root.ID.size() != root.Weights.size()) {
-                // This row and every later one are left out; the earlier ones stay.
-                engine::Log::Error(mismatchText);
-                break;
+    Assets().LoadAssetAsync(
+        key, [this, &table, failText, doneText, mismatchText](bool ok, const engine::Asset& asset) {
+            if (!ok) {
+                engine::Log::Error(failText);
+                return;
             }
-            DropConfig drop;
-            for (size_t i = 0; i < root.ID.size(); ++i) {
-                drop.id.push_back(root.ID[i]);
-                drop.count.push_back(root.Count[i]);
-                drop.weights.push_back(root.Weights[i]);
-                drop.totalWeights += root.Weights[i];
+            engine::Log::Info(doneText);
+            for (const DropConfigRoot& root :
+                 DropConfigArray::FromJson(asset.Parse(), asset.path).configs) {
+                if (root.ID.size() != root.Count.size() || root.ID.size() != root.Weights.size()) {
+                    // This row and every later one are left out; the earlier ones stay.
+                    engine::Log::Error(mismatchText);
+                    break;
+                }
+                DropConfig drop;
+                for (size_t i = 0; i < root.ID.size(); ++i) {
+                    drop.id.push_back(root.ID[i]);
+                    drop.count.push_back(root.Count[i]);
+                    drop.weights.push_back(root.Weights[i]);
+                    drop.totalWeights += root.Weights[i];
+                }
+                table[root.ItemID] = std::move(drop);
             }
-            table[root.ItemID] = std::move(drop);
-        }
-        ++asyncDoneCount;
-    });
+            ++asyncDoneCount;
+        });
 }
 
 void ItemService::OnStart() {

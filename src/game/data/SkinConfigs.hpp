@@ -2,6 +2,8 @@
 // wheel (TurntableUnlock 1) rather than bought.
 #pragma once
 
+#include <string>
+
 #include "engine/core/Json.hpp"
 #include "game/core/JsonFieldReader.hpp"
 
@@ -10,9 +12,9 @@ struct SkinConfigs {
     int GoldUnlockCost = 0;
     int TurntableUnlock = 0;
 
-    static SkinConfigs FromJson(const engine::Json& row) {
+    static SkinConfigs FromJson(const engine::Json& row, const std::string& where) {
         SkinConfigs c;
-        JsonFieldReader r(row, "SkinConfigs");
+        JsonFieldReader r(row, where);
         r.Read("ID", c.ID);
         r.Read("GoldUnlockCost", c.GoldUnlockCost);
         r.Read("TurntableUnlock", c.TurntableUnlock);

@@ -45,7 +45,7 @@ void SkinServices::Init() {
         } else {
             engine::Log::Info("皮肤配置加载完毕");
             for (const SkinConfigs& c :
-                 SkinConfigArray::FromJson(asset.Parse(), "SkinConfigs").configs) {
+                 SkinConfigArray::FromJson(asset.Parse(), asset.path).configs) {
                 skinUnlockConfigsDIC.emplace(c.ID, c);
             }
         }

@@ -4,9 +4,9 @@
 
 #include "game/core/JsonFieldReader.hpp"
 
-TurntableConfig TurntableConfig::FromJson(const engine::Json& row) {
+TurntableConfig TurntableConfig::FromJson(const engine::Json& row, const std::string& where) {
     TurntableConfig c;
-    JsonFieldReader r(row, "TurntableConfig");
+    JsonFieldReader r(row, where);
     r.Read("ID", c.ID);
     r.Read("Rewards", c.Rewards);
     r.Read("Weights", c.Weights);
@@ -26,9 +26,10 @@ TurntableReward TurntableReward::Parse(const std::string& text) {
     return TurntableReward{};
 }
 
-TurntableAssetConfigs TurntableAssetConfigs::FromJson(const engine::Json& j) {
+TurntableAssetConfigs TurntableAssetConfigs::FromJson(const engine::Json& j,
+                                                      const std::string& where) {
     TurntableAssetConfigs c;
-    JsonFieldReader r(j, "TurntableAssetConfigs");
+    JsonFieldReader r(j, where);
     r.Read("turntableGoldSprites", c.turntableGoldSprites);
     r.Read("turntableRootSprites", c.turntableRootSprites);
     r.Read("playerSkinSprites", c.playerSkinSprites);

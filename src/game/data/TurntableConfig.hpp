@@ -15,7 +15,7 @@ struct TurntableConfig {
     int Weights = 0;
     int TurntablePoint = 0;
 
-    static TurntableConfig FromJson(const engine::Json& row);
+    static TurntableConfig FromJson(const engine::Json& row, const std::string& where);
 };
 
 using TurntableConfigArray = ConfigArray<TurntableConfig>;
@@ -41,5 +41,5 @@ struct TurntableAssetConfigs {
     // By skin id.
     std::vector<std::string> playerSkinSprites;
 
-    static TurntableAssetConfigs FromJson(const engine::Json& j);
+    static TurntableAssetConfigs FromJson(const engine::Json& j, const std::string& where);
 };

@@ -28,7 +28,7 @@ void TurntableService::Init() {
         } else {
             engine::Log::Info("转盘配置加载完毕");
             for (const TurntableConfig& c :
-                 TurntableConfigArray::FromJson(asset.Parse(), "TurntableConfigs").configs) {
+                 TurntableConfigArray::FromJson(asset.Parse(), asset.path).configs) {
                 turntableConfigsDIC[c.TurntablePoint].push_back(c);
             }
         }
@@ -38,7 +38,7 @@ void TurntableService::Init() {
         if (!ok) {
             engine::Log::Error("加载转盘资源配置失败");
         } else {
-            turntableAssetConfigs = TurntableAssetConfigs::FromJson(asset.Parse());
+            turntableAssetConfigs = TurntableAssetConfigs::FromJson(asset.Parse(), asset.path);
         }
         CountLoad();
     });

@@ -1,6 +1,7 @@
 #include "game/data/UserData.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include "engine/core/Log.hpp"
@@ -102,7 +103,33 @@ engine::Json UserData::ToJson() const {
     return j;
 }
 
+engine::Json UserData::ParseText(std::string_view text) {
+    return engine::ParseRecordText(text, {"firstEnterLevel",
+                                          "firstEnterSandbox",
+                                          "firstClickTips",
+                                          "levelModeGuideComplete",
+                                          "sandBoxGuidComplete",
+                                          "isNewUserOnAddItem",
+                                          "guideComplete",
+                                          "guideStep",
+                                          "currentSkin",
+                                          "hasSkins",
+                                          "UnlockBlocks",
+                                          "gold",
+                                          "levelHP",
+                                          "level",
+                                          "curSelectItemID",
+                                          "itemDatas",
+                                          "sandBoxItemDatas",
+                                          "giftWatchADSCounts",
+                                          "giftStates",
+                                          "turntableStep",
+                                          "id",
+                                          "count"});
+}
+
 UserData UserData::FromJson(const engine::Json& j, int& typeErrors) {
+    constexpr int kMaxInt = std::numeric_limits<int>::max();
     UserData d;
     JsonFieldReader r(j, "UserData");
     r.Read("firstEnterLevel", d.firstEnterLevel);
@@ -116,17 +143,86 @@ UserData UserData::FromJson(const engine::Json& j, int& typeErrors) {
     r.Read("currentSkin", d.currentSkin);
     r.Read("hasSkins", d.hasSkins);
     r.Read("UnlockBlocks", d.UnlockBlocks);
-    r.Read("gold", d.gold);
+    r.ReadInRange("gold", d.gold, 0, kMaxInt);
     r.Read("levelHP", d.levelHP);
-    r.Read("level", d.level);
+    if (d.levelHP <= 0.0f) {
+        // A level game would start with a dead player.
+        r.Repaired("levelHP " + std::to_string(d.levelHP));
+        d.levelHP = UserData().levelHP;
+    }
+    r.ReadInRange("level", d.level, 1, kMaxInt);
     r.Read("curSelectItemID", d.curSelectItemID);
     r.ReadList<ItemData>("itemDatas", d.itemDatas, ItemData::FromJson);
     r.ReadList<ItemData>("sandBoxItemDatas", d.sandBoxItemDatas, ItemData::FromJson);
     r.Read("giftWatchADSCounts", d.giftWatchADSCounts);
     r.Read("giftStates", d.giftStates);
     r.Read("turntableStep", d.turntableStep);
+    for (auto [name, counters] : {std::pair{"giftWatchADSCounts", &d.giftWatchADSCounts},
+                                  std::pair{"turntableStep", &d.turntableStep}}) {
+        for (int& counter : *counters) {
+            if (counter < 0) {
+                r.Repaired(std::string(name) + " " + std::to_string(counter) + " -> 0");
+                counter = 0;
+            }
+        }
+    }
+    for (auto [name, slots] : {std::pair{"itemDatas", &d.itemDatas},
+                               std::pair{"sandBoxItemDatas", &d.sandBoxItemDatas}}) {
+        for (ItemData& slot : *slots) {
+            if (slot.HasData() && slot.count <= 0) {
+                r.Repaired(std::string(name) + " " + std::to_string(slot.id) + " x" +
+                           std::to_string(slot.count) + " -> 空");
+                slot.SetDataEmpty();
+            }
+        }
+    }
     typeErrors = r.errors();
     return d;
+}
+
+int UserData::RepairIds(const std::function<bool(int)>& isItem,
+                        const std::function<bool(int)>& isSkin,
+                        const std::function<bool(int)>& isRecipe) {
+    int repairs = 0;
+    if (isItem) {
+        for (auto [name, slots] : {std::pair{"itemDatas", &itemDatas},
+                                   std::pair{"sandBoxItemDatas", &sandBoxItemDatas}}) {
+            for (ItemData& slot : *slots) {
+                if (slot.HasData() && !isItem(slot.id)) {
+                    LogRepair(std::string(name) + " 未知的物品 " + std::to_string(slot.id));
+                    slot.SetDataEmpty();
+                    ++repairs;
+                }
+            }
+        }
+    }
+    if (isSkin) {
+        auto unknown = [&](int id) { return id != 0 && !isSkin(id); };
+        for (int id : hasSkins) {
+            if (unknown(id)) {
+                LogRepair("hasSkins 未知的皮肤 " + std::to_string(id));
+                ++repairs;
+            }
+        }
+        std::erase_if(hasSkins, unknown);
+        if (unknown(currentSkin) ||
+            std::find(hasSkins.begin(), hasSkins.end(), currentSkin) == hasSkins.end()) {
+            LogRepair("currentSkin " + std::to_string(currentSkin) + " -> 0");
+            currentSkin = 0;
+            ++repairs;
+        }
+    }
+    if (isRecipe) {
+        auto unknown = [&](int id) { return !isRecipe(id); };
+        for (int id : UnlockBlocks) {
+            if (unknown(id)) {
+                LogRepair("UnlockBlocks 未知的配方 " + std::to_string(id));
+                ++repairs;
+            }
+        }
+        std::erase_if(UnlockBlocks, unknown);
+    }
+    return repairs;
 }
 
 int UserData::RepairLists() {

@@ -5,6 +5,8 @@
 // 8 wheel counters.
 #pragma once
 
+#include <functional>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Json.hpp"
@@ -41,9 +43,19 @@ struct UserData {
     void ReSetData();
 
     engine::Json ToJson() const;
+    // The stored text, parsed in time linear in its length; discarded when it is not JSON.
+    static engine::Json ParseText(std::string_view text);
     // Reads a stored record over the defaults; `typeErrors` counts the members (or list
-    // elements) that had the wrong type and kept their defaults (each logged).
+    // elements) that had the wrong type and kept their defaults, and the values the game cannot
+    // hold that were mended (negative gold or counters to 0, a slot with no items emptied, a
+    // player's health of 0 or less to the default), each logged.
     static UserData FromJson(const engine::Json& j, int& typeErrors);
+    // Once the tables are in: slots holding an item the item table does not know are emptied,
+    // unknown skins leave `hasSkins` (skin 0 stays) and the selection falls back to skin 0 when
+    // it is unknown or not owned, unknown recipes leave `UnlockBlocks`. A null check skips its
+    // part. Returns the number of repairs (each logged).
+    int RepairIds(const std::function<bool(int)>& isItem, const std::function<bool(int)>& isSkin,
+                  const std::function<bool(int)>& isRecipe);
     // Lists padded (with default entries) or cut to their lengths, the selected slot kept on
     // the item bar, the level at least 1 and skin 0 owned; each repair is logged. Items in
     // inventory slots past the last one move into free slots rather than being dropped.

@@ -1,16 +1,20 @@
 #include "game/data/UserDataService.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 #include "engine/Engine.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/storage/StoreBackups.hpp"
 #include "game/core/GameLanuncher.hpp"
 #include "game/core/GameService.hpp"
 #include "game/core/JsonFieldReader.hpp"
 #include "game/data/ItemService.hpp"
 #include "game/data/LevelRewardConfig.hpp"
+#include "game/data/SkinServices.hpp"
 #include "game/platform/SDKManager.hpp"
+#include "game/world/MapService.hpp"
 
 namespace {
 
@@ -48,22 +52,51 @@ void UserDataService::ReadUserData() {
         return;
     }
     std::string text = prefs.GetString(kUserDataKey);
-    engine::Json stored = engine::Json::parse(text, nullptr, false);
+    engine::Json stored = UserData::ParseText(text);
     if (!stored.is_object()) {
-        engine::Log::Error("用户数据无法读取 原文已另存为 UserDatas.corrupt 使用新存档");
-        prefs.SetString(kCorruptUserDataKey, text);
+        std::string backup = engine::StoreBackups::Keep(prefs, kUserDataKey, text);
+        engine::Log::Error("用户数据无法读取 原文已另存为 " + backup + " 使用新存档");
         userData = UserData();
         return;
     }
     int typeErrors = 0;
     userData = UserData::FromJson(stored, typeErrors);
+    typeErrors += userData.RepairLists();
     if (typeErrors > 0) {
         // The members that could not be read keep their defaults; the original text is kept
         // so that nothing of the player's progress is lost for good.
-        engine::Log::Error("用户数据部分字段无法读取 原文已另存为 UserDatas.corrupt");
-        prefs.SetString(kCorruptUserDataKey, text);
+        std::string backup = engine::StoreBackups::Keep(prefs, kUserDataKey, text);
+        engine::Log::Error("用户数据部分字段无法读取 原文已另存为 " + backup);
     }
-    userData.RepairLists();
+}
+
+void UserDataService::RepairUnknownIds() {
+    SkinServices* skins = GameLanuncher::Ins()->GetService<SkinServices>();
+    // A table that failed to load knows no id at all; it judges nothing.
+    std::function<bool(int)> isItem;
+    std::function<bool(int)> isRecipe;
+    std::function<bool(int)> isSkin;
+    if (itemService && !itemService->itemConfigDIC.empty()) {
+        isItem = [this](int id) { return itemService->GetItemConfig(id) != nullptr; };
+    }
+    if (itemService && !itemService->itemCompositesConfigs.empty()) {
+        isRecipe = [this](int id) {
+            const auto& recipes = itemService->itemCompositesConfigs;
+            return std::any_of(recipes.begin(), recipes.end(),
+                               [id](const ItemCompositeConfig& r) { return r.ID == id; });
+        };
+    }
+    if (skins && !skins->skinInstances.empty()) {
+        isSkin = [skins](int id) {
+            return id >= 0 && static_cast<size_t>(id) < skins->skinInstances.size();
+        };
+    }
+    engine::PreferenceStore& prefs = engine::Engine::Current().prefs();
+    if (userData.RepairIds(isItem, isSkin, isRecipe) > 0 && prefs.HasKey(kUserDataKey)) {
+        std::string backup =
+            engine::StoreBackups::Keep(prefs, kUserDataKey, prefs.GetString(kUserDataKey));
+        engine::Log::Error("用户数据中有未知的物品或皮肤 原文已另存为 " + backup);
+    }
 }
 
 void UserDataService::LoadLevelRewardConfig() {
@@ -76,7 +109,7 @@ void UserDataService::LoadLevelRewardConfig() {
             } else {
                 engine::Log::Info("UserDataService 闯关奖励配置加载完毕");
                 for (const LevelRewardConfig& c :
-                     LevelRewardConfigArray::FromJson(asset.Parse(), "LevelRewardConfig").configs) {
+                     LevelRewardConfigArray::FromJson(asset.Parse(), asset.path).configs) {
                     levelRewardDIC[c.Level] = c.RewardCount;
                 }
             }
@@ -88,6 +121,8 @@ void UserDataService::OnStart() {
     GameLanuncher* launcher = GameLanuncher::Ins();
     gameService = launcher->GetService<GameService>();
     itemService = launcher->GetService<ItemService>();
+    mapService = launcher->GetService<MapService>();
+    RepairUnknownIds();
     if (userData.isNewUserOnAddItem) {
         userData.isNewUserOnAddItem = false;
         SaveUserData();
@@ -118,6 +153,10 @@ std::string UserDataService::SerializeUserData(const UserData& data) {
 }
 
 void UserDataService::SaveUserData() {
+    // During a sandbox game the world is written with the record, so the two always agree.
+    if (mapService && mapService->SaveSandBoxGame()) {
+        return;
+    }
     if (!engine::Engine::Current().prefs().SetString(kUserDataKey, SerializeUserData(userData))) {
         engine::Log::Error("保存用户数据失败");
     }

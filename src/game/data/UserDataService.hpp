@@ -1,7 +1,8 @@
 // Owns the player's save record: reads it from the preference store at start-up (an
-// unreadable text is kept aside under "UserDatas.corrupt" and a new record begins; lists of
-// the wrong length are mended), writes it back at fixed moments (first start, the application
-// going to the background or quitting, the P key, level changes, skin and gift changes), and
+// unreadable text is kept aside as a dated "UserDatas.corrupt." backup and a new record
+// begins; lists of the wrong length are mended), writes it back at fixed moments (first start,
+// the application going to the background or quitting, the P key, level changes, skin and gift
+// changes; during a sandbox game each of them saves the world with it, in one write), and
 // offers the operations on gold, level, tutorial, skins, recipes, gifts, wheel counters and
 // the current mode's 21-slot inventory. Gold totals and inventory changes are published on
 // streams. Indexes outside a list are refused (logged), never followed.
@@ -19,11 +20,11 @@
 
 class GameService;
 class ItemService;
+class MapService;
 
 class UserDataService : public ServiceBase {
   public:
     static constexpr const char* kUserDataKey = "UserDatas";
-    static constexpr const char* kCorruptUserDataKey = "UserDatas.corrupt";
 
     ~UserDataService() override;
 
@@ -31,6 +32,7 @@ class UserDataService : public ServiceBase {
     std::map<int, int> levelRewardDIC;
     ItemService* itemService = nullptr;
     GameService* gameService = nullptr;
+    MapService* mapService = nullptr;
     engine::Subject<bool> itemListOnChangeed;
     engine::Subject<int> goldChangeSubject;
 
@@ -85,6 +87,7 @@ class UserDataService : public ServiceBase {
 
   private:
     void ReadUserData();
+    void RepairUnknownIds();
     void LoadLevelRewardConfig();
 
     engine::CompositeDisposable saveMoments;

@@ -17,7 +17,7 @@ class DesktopJavaRuntime::UnionSdkUtils : public JavaObject {
     explicit UnionSdkUtils(std::shared_ptr<State> state) : state_(std::move(state)) {}
 
     void CallStatic(const std::string& methodName, const std::vector<std::string>& args) override {
-        state_->calls.push_back({"com.velmor.unionsdk.UnionSdkUtils", methodName, args});
+        state_->Record({"com.velmor.unionsdk.UnionSdkUtils", methodName, args});
         if (methodName == "showRewardVideo") {
             if (!ShowSimulated(SimulatedAdKind::RewardVideo)) {
                 Answer({"onRewardVideoComplete", "onRewardVideoClose"}, {"onRewardVideoFail"});
@@ -85,7 +85,7 @@ class DesktopJavaRuntime::CommonSdk : public JavaObject {
         : state_(std::move(state)), owner_(owner) {}
 
     void CallStatic(const std::string& methodName, const std::vector<std::string>& args) override {
-        state_->calls.push_back({"com.velmor.common.CommonSdk", methodName, args});
+        state_->Record({"com.velmor.common.CommonSdk", methodName, args});
         if (methodName != "UMEvent" || args.size() < 2) {
             return;
         }

@@ -1,6 +1,7 @@
 // Stands in for the maker's SDK on the desktop. Every static call is recorded; each analytics
 // call ("UMEvent") is appended as one JSON line to <data-dir>/analytics.jsonl; advertisements
-// answer with the SDK's messages to "unionSdkCallback" according to the chosen policy:
+// answer with the SDK's messages to "unionSdkCallback" according to the chosen policy (the
+// record keeps the latest kCallLimit calls, so a long session does not grow it for ever):
 //   Complete - the success message arrives on the next frame (the default when headless),
 //   Fail     - only the failure (or close) message arrives,
 //   Manual   - nothing arrives until a script sends a message,
@@ -8,6 +9,8 @@
 //              play or closes it (the default in a window; see SimulatedAd).
 #pragma once
 
+#include <cstddef>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -28,6 +31,8 @@ struct JavaCall {
 
 class DesktopJavaRuntime : public JavaRuntime {
   public:
+    static constexpr size_t kCallLimit = 4096;
+
     explicit DesktopJavaRuntime(AdsPolicy policy = AdsPolicy::Complete)
         : state_(std::make_shared<State>()) {
         state_->policy = policy;
@@ -37,7 +42,8 @@ class DesktopJavaRuntime : public JavaRuntime {
 
     AdsPolicy policy() const { return state_->policy; }
     void SetPolicy(AdsPolicy policy) { state_->policy = policy; }
-    const std::vector<JavaCall>& calls() const { return state_->calls; }
+    // The latest calls, oldest first.
+    const std::deque<JavaCall>& calls() const { return state_->calls; }
     // The analytics log; empty: the running engine's data directory.
     void SetAnalyticsFile(std::filesystem::path file) { state_->analyticsFile = std::move(file); }
     std::filesystem::path AnalyticsFile() const;
@@ -47,9 +53,16 @@ class DesktopJavaRuntime : public JavaRuntime {
   private:
     struct State {
         AdsPolicy policy = AdsPolicy::Complete;
-        std::vector<JavaCall> calls;
+        std::deque<JavaCall> calls;
         std::filesystem::path analyticsFile;
         engine::Ref<SimulatedAd> showingAd;
+
+        void Record(JavaCall call) {
+            calls.push_back(std::move(call));
+            if (calls.size() > kCallLimit) {
+                calls.pop_front();
+            }
+        }
     };
     class UnionSdkUtils;
     class CommonSdk;

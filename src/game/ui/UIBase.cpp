@@ -4,6 +4,8 @@
 #include "engine/scene/Fields.hpp"
 #include "engine/scene/GameObject.hpp"
 #include "engine/ui/Canvas.hpp"
+#include "engine/ui/InputScope.hpp"
+#include "engine/ui/UINavigation.hpp"
 #include "game/core/GameLanuncher.hpp"
 
 void UIBase::Fields(engine::FieldVisitor& v) {
@@ -14,6 +16,9 @@ void UIBase::Init() {
     enablePosition = engine::Vector2{0.0f, 0.0f};
     uIManager = GameLanuncher::Ins() ? GameLanuncher::Ins()->GetManager<UIManager>() : nullptr;
     panelRect = gameObject()->GetComponent<engine::RectTransform>();
+    if (!gameObject()->GetComponent<engine::InputScope>()) {
+        gameObject()->AddComponent<engine::InputScope>();
+    }
     // The panel is placed in canvas units, so the screen's width is measured in them too: in
     // pixels, a window smaller than the canvas's reference would leave closed panels in sight.
     float screenWidth = static_cast<float>(engine::Screen::width());
@@ -43,6 +48,11 @@ void UIBase::OnClose() {
     if (comp) {
         comp->Dispose();
     }
+}
+
+bool UIBase::IsInFront() const {
+    engine::UINavigation* navigation = engine::UINavigation::current();
+    return !navigation || navigation->IsInFront(*this);
 }
 
 void UIBase::OnDestroy() {

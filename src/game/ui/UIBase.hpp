@@ -3,7 +3,8 @@
 // siblings, and closed while the panel waits 1.5 screen widths to the right. `isOpening` is
 // the truth about which of the two it is; its value in the scene says how the window starts.
 // Subscriptions made while the window is open go into `comp`, which is made anew on every
-// opening and disposed on closing.
+// opening and disposed on closing. Every window is an input scope (its layout says which button
+// Escape presses); the one in front has the keys and the pad.
 #pragma once
 
 #include <memory>
@@ -34,6 +35,8 @@ class UIBase : public engine::Component {
     T* CloseWindows();
 
     engine::RectTransform* PanelRect() const { return panelRect.Get(); }
+    // Whether this window is the one in front, the only one that reads keys and pads.
+    bool IsInFront() const;
 
     void OnDestroy() override;
     void Fields(engine::FieldVisitor& v) override;

@@ -6,12 +6,14 @@
 #include "game/core/GameService.hpp"
 #include "game/data/UserDataService.hpp"
 #include "game/platform/SDKManager.hpp"
+#include "game/ui/UI_Settings.hpp"
 #include "game/world/MapManager.hpp"
 
 void UI_GamePause::Fields(engine::FieldVisitor& v) {
     UIBase::Fields(v);
     v.Field("quitButton", quitButton);
     v.Field("continueButton", continueButton);
+    v.Field("settingsButton", settingsButton);
 }
 
 void UI_GamePause::Init() {
@@ -22,6 +24,7 @@ void UI_GamePause::Init() {
     mapManager = launcher->GetManager<MapManager>();
     HookClick(quitButton, [this] { Quit(); });
     HookClick(continueButton, [this] { Continue(); });
+    HookClick(settingsButton, [this] { OpenWindows<UI_Settings>(); });
 }
 
 void UI_GamePause::OnOpen() {

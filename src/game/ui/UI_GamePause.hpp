@@ -14,6 +14,7 @@ class UI_GamePause : public UIPanel {
   public:
     engine::Ref<engine::Button> quitButton;
     engine::Ref<engine::Button> continueButton;
+    engine::Ref<engine::Button> settingsButton;
     GameService* gameService = nullptr;
     UserDataService* userDataService = nullptr;
     engine::Ref<MapManager> mapManager;

@@ -24,8 +24,12 @@
 
 namespace {
 
+using engine::GamepadButton;
 using engine::Input;
 using engine::KeyCode;
+
+// A stick rests a little off centre; smaller pushes are no wish to move.
+constexpr float kStickDeadZone = 0.35f;
 
 void Raise(eGlobalEvent event) {
     GlobalEvent::Ins()->ExecutionEvent(event);
@@ -43,36 +47,31 @@ bool Usable(const engine::Ref<engine::Button>& ref) {
     return button && button->interactable && button->gameObject()->activeInHierarchy();
 }
 
-bool OverUI(int pointerId) {
+bool OverUI(const engine::PrimaryPointer& pointer) {
     engine::EventSystem* events = engine::EventSystem::current();
     if (!events) {
         return false;
     }
-    return pointerId == engine::PointerEvent::kMousePointerId
+    return pointer.id == engine::PrimaryPointer::kMouseId
                ? events->IsPointerOverGameObject()
-               : events->IsPointerOverGameObject(pointerId);
+               : events->IsPointerOverGameObject(pointer.id);
 }
 
 // The HUD's finger is the first touch; without touches the mouse stands in for it.
 bool PointerWentDown() {
-    if (Input::touchCount() > 0) {
-        engine::Touch first = Input::GetTouch(0);
-        return first.phase == engine::TouchPhase::Began && !OverUI(first.fingerId);
-    }
-    return Input::GetMouseButtonDown(0) && !OverUI(engine::PointerEvent::kMousePointerId);
+    engine::PrimaryPointer pointer = Input::primaryPointer();
+    return pointer.began && !OverUI(pointer);
 }
 
 // Asked only while the joystick is held. Once the touch list is empty and the mouse button is
 // up, no pointer is left to hold it: a cancelled touch lets go that way instead of sticking.
 bool PointerWentUp() {
-    if (Input::touchCount() > 0) {
-        return Input::GetTouch(0).phase == engine::TouchPhase::Ended;
-    }
-    return Input::GetMouseButtonUp(0) || !Input::GetMouseButton(0);
+    engine::PrimaryPointer pointer = Input::primaryPointer();
+    return pointer.ended || (pointer.id == engine::PrimaryPointer::kMouseId && !pointer.held);
 }
 
 engine::Vector2 PointerPosition() {
-    return Input::touchCount() > 0 ? Input::GetTouch(0).position : Input::mousePosition();
+    return Input::primaryPointer().position;
 }
 
 bool AnyKey(std::initializer_list<KeyCode> keys) {
@@ -336,8 +335,14 @@ void UI_GameProcessing::OnFrame() {
     if (!gameService || !gameService->IsProcessing()) {
         return;
     }
-    JoystickStep();
-    KeyboardStep();
+    if (IsInFront()) {
+        JoystickStep();
+        KeyboardStep();
+    } else {
+        // A window over the play field has the input; nothing held here keeps the player going.
+        ReleaseJoystick();
+        ReleaseKeys();
+    }
     if (IsSandBox()) {
         updateInterval += engine::Time::deltaTime();
         if (updateInterval > kInfoRefreshSeconds) {
@@ -384,10 +389,7 @@ void UI_GameProcessing::KeyboardStep() {
     // The sleep mask covers every control from touches; it holds the keys back the same way,
     // so a second sleep toggle cannot slip into the sequence.
     if (sleepMask && sleepMask->gameObject()->activeSelf()) {
-        if (keyDirection_ != engine::Vector2{} && !isTouchDown) {
-            Raise(eGlobalEvent::PlayerStop);
-        }
-        keyDirection_ = {};
+        ReleaseKeys();
         return;
     }
     float x = (AnyKey({KeyCode::D, KeyCode::RightArrow}) ? 1.0f : 0.0f) -
@@ -395,6 +397,11 @@ void UI_GameProcessing::KeyboardStep() {
     float y = (AnyKey({KeyCode::W, KeyCode::UpArrow}) ? 1.0f : 0.0f) -
               (AnyKey({KeyCode::S, KeyCode::DownArrow}) ? 1.0f : 0.0f);
     engine::Vector2 direction{x, y};
+    // The pad's stick stands in for the movement keys once pushed past its dead zone.
+    engine::Vector2 stick = Input::gamepadStick();
+    if (direction == engine::Vector2{} && stick.Length() > kStickDeadZone) {
+        direction = stick;
+    }
     // The joystick, when held, has the say over the keys.
     if (!isTouchDown) {
         if (direction != engine::Vector2{}) {
@@ -406,20 +413,38 @@ void UI_GameProcessing::KeyboardStep() {
     }
     keyDirection_ = direction;
 
-    if (Input::GetKeyDown(KeyCode::Space)) {
+    if (Input::GetKeyDown(KeyCode::Space) || Input::GetGamepadButtonDown(GamepadButton::A)) {
         OnJumpDown();
     }
-    if (Input::GetKeyDown(KeyCode::J)) {
+    if (Input::GetKeyDown(KeyCode::J) || Input::GetGamepadButtonDown(GamepadButton::X)) {
         OnAttackDown();
     }
-    const std::pair<KeyCode, const engine::Ref<engine::Button>*> buttons[] = {
-        {KeyCode::E, &edibleItemButton}, {KeyCode::B, &sleepButton},
-        {KeyCode::T, &igniteTNTButton},  {KeyCode::Escape, &pauseButton},
-        {KeyCode::I, &openPackButton},
+    // A key or a pad button for each button that shows only when the player can use it.
+    struct Stand {
+        KeyCode key;
+        GamepadButton pad;
+        const engine::Ref<engine::Button>* button;
     };
-    for (const auto& [key, button] : buttons) {
-        if (Input::GetKeyDown(key) && Usable(*button)) {
-            (*button)->onClick.OnNext(engine::Unit{});
+    const Stand stands[] = {
+        {KeyCode::E, GamepadButton::B, &edibleItemButton},
+        {KeyCode::B, GamepadButton::DPadDown, &sleepButton},
+        {KeyCode::T, GamepadButton::DPadUp, &igniteTNTButton},
+        {KeyCode::I, GamepadButton::Y, &openPackButton},
+    };
+    for (const Stand& stand : stands) {
+        if ((Input::GetKeyDown(stand.key) || Input::GetGamepadButtonDown(stand.pad)) &&
+            Usable(*stand.button)) {
+            (*stand.button)->onClick.OnNext(engine::Unit{});
+        }
+    }
+    // The shoulder buttons step through the item bar, round its ends.
+    int shoulder = (Input::GetGamepadButtonDown(GamepadButton::RightShoulder) ? 1 : 0) -
+                   (Input::GetGamepadButtonDown(GamepadButton::LeftShoulder) ? 1 : 0);
+    if (shoulder != 0 && !items.empty() && userDataService) {
+        int count = static_cast<int>(items.size());
+        int next = ((userDataService->GetCurrentSelectID() + shoulder) % count + count) % count;
+        if (UI_ItemListItem* item = items[static_cast<size_t>(next)].Get()) {
+            item->OnClick();
         }
     }
     for (size_t i = 0; i < kSlotKeys.size() && i < items.size(); ++i) {
@@ -429,6 +454,13 @@ void UI_GameProcessing::KeyboardStep() {
             }
         }
     }
+}
+
+void UI_GameProcessing::ReleaseKeys() {
+    if (keyDirection_ != engine::Vector2{} && !isTouchDown) {
+        Raise(eGlobalEvent::PlayerStop);
+    }
+    keyDirection_ = {};
 }
 
 void UI_GameProcessing::ReleaseJoystick() {

@@ -119,6 +119,7 @@ class UI_GameProcessing : public UIBase {
     void JoystickStep();
     void KeyboardStep();
     void ReleaseJoystick();
+    void ReleaseKeys();
     // A screen point in canvas units.
     engine::Vector2 ScreenToCanvas(engine::Vector2 screen) const;
     engine::Vector2 JoystickCentre() const;

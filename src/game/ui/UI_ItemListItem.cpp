@@ -41,8 +41,14 @@ void UI_ItemListItem::OnUpdate(const ItemData& data) {
     if (engine::Text* text = countText.Get()) {
         text->SetText(!empty && data.count >= 2 ? std::to_string(data.count) : std::string());
     }
-    if (engine::GameObject* selected = frame.Get()) {
-        selected->SetActive(userDataService && userDataService->GetCurrentSelectID() == id);
+    bool selected = userDataService && userDataService->GetCurrentSelectID() == id;
+    if (engine::GameObject* shown = frame.Get()) {
+        shown->SetActive(selected);
+    }
+    // The frame lies behind the icon and beyond the cell; the chosen item also stands larger.
+    if (engine::Image* image = icon.Get()) {
+        float scale = selected ? kSelectedIconScale : 1.0f;
+        image->gameObject()->SetLocalScale({scale, scale, 1.0f});
     }
 }
 

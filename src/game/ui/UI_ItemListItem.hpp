@@ -18,6 +18,8 @@ class UserDataService;
 
 class UI_ItemListItem : public engine::Component {
   public:
+    static constexpr float kSelectedIconScale = 1.2f;
+
     // The cell's index in its bar.
     int id = 0;
     engine::Ref<engine::Button> itemButton;

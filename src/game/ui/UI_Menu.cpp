@@ -6,6 +6,7 @@
 #include "game/data/UserDataService.hpp"
 #include "game/platform/SDKManager.hpp"
 #include "game/ui/UI_Confirm.hpp"
+#include "game/ui/UI_Settings.hpp"
 #include "game/ui/UI_SkinMenu.hpp"
 #include "game/ui/UI_Turntable.hpp"
 #include "game/ui/WindowHooks.hpp"
@@ -20,6 +21,7 @@ void UI_Menu::Fields(engine::FieldVisitor& v) {
     v.Field("skinMenuButton", skinMenuButton);
     v.Field("helpButton", helpButton);
     v.Field("turntableButton", turntableButton);
+    v.Field("settingsButton", settingsButton);
     v.Field("goldText", goldText);
 }
 
@@ -38,6 +40,7 @@ void UI_Menu::Init() {
     HookButton(hooks_, skinMenuButton, [this] { OpenSkinMenu(); });
     HookButton(hooks_, helpButton, [this] { OpenHelpMenu(); });
     HookButton(hooks_, turntableButton, [this] { OpenTurntable(); });
+    HookButton(hooks_, settingsButton, [this] { OpenWindows<UI_Settings>(); });
     if (gameService) {
         hooks_.Add(gameService->SubOnGameStateChange().Subscribe([this](const eGameState& state) {
             if (state == eGameState::NotStarted) {
@@ -53,10 +56,6 @@ void UI_Menu::OnOpen() {
     UIBase::OnOpen();
     if (engine::Button* load = loadSandBoxButton.Get()) {
         load->interactable = mapService && mapService->HasMapData();
-        // Buttons draw no state of their own: the layout's "Dim" cover shows it cannot be used.
-        if (engine::GameObject* dim = load->gameObject()->Find("Dim")) {
-            dim->SetActive(!load->interactable);
-        }
     }
     ShowGold(comp.get(), userDataService, goldText);
 }

@@ -23,6 +23,7 @@ class UI_Menu : public UIBase {
     engine::Ref<engine::Button> skinMenuButton;
     engine::Ref<engine::Button> helpButton;
     engine::Ref<engine::Button> turntableButton;
+    engine::Ref<engine::Button> settingsButton;
     engine::Ref<engine::Text> goldText;
     GameService* gameService = nullptr;
     MapService* mapService = nullptr;

@@ -20,14 +20,15 @@
 namespace {
 
 // One cell per child of `root` that carries one, initialised with the child's index.
-std::vector<engine::Ref<UI_PackerItem>> CellsUnder(engine::GridLayoutGroup* root) {
-    std::vector<engine::Ref<UI_PackerItem>> cells;
+template <class Cell>
+std::vector<engine::Ref<Cell>> CellsUnder(engine::GridLayoutGroup* root) {
+    std::vector<engine::Ref<Cell>> cells;
     if (!root) {
         return cells;
     }
     engine::GameObject* parent = root->gameObject();
     for (size_t i = 0; i < parent->childCount(); ++i) {
-        if (auto* cell = parent->GetChild(i)->GetComponent<UI_PackerItem>()) {
+        if (auto* cell = parent->GetChild(i)->GetComponent<Cell>()) {
             cell->Init(static_cast<int>(i));
             cells.push_back(cell);
         }
@@ -86,8 +87,9 @@ void UI_Packer::Init() {
     touchItemIconIdlePosition = engine::Vector3{0.0f, 5000.0f, 0.0f};
     ParkTouchIcon();
 
-    packerItems = CellsUnder(pakcerItemRoot.Get());
-    itemList = CellsUnder(listItemRoot.Get());
+    packerItems = CellsUnder<UI_PackerItem>(pakcerItemRoot.Get());
+    // The bar's cells are the HUD's own, so the selection shows here too.
+    itemList = CellsUnder<UI_ItemListItem>(listItemRoot.Get());
     if (itemService) {
         for (const ItemCompositeConfig& config : itemService->itemCompositesConfigs) {
             compositeViewItems.push_back(MakeRow<UI_CompositeViewItem>(
@@ -174,7 +176,7 @@ void UI_Packer::UpdateItems() {
         }
     }
     for (size_t k = 0; k < itemList.size(); ++k) {
-        if (UI_PackerItem* cell = itemList[k].Get(); cell && k < slots.size()) {
+        if (UI_ItemListItem* cell = itemList[k].Get(); cell && k < slots.size()) {
             cell->OnUpdate(slots[k]);
         }
     }
@@ -241,26 +243,25 @@ void UI_Packer::UpdateGiftButtonState() {
     }
 }
 
+// The first touch, or the mouse without touches: a mouse drags as a finger does.
 bool UI_Packer::IsTouchDown() const {
-    if (engine::Input::touchCount() == 0) {
+    engine::PrimaryPointer pointer = engine::Input::primaryPointer();
+    engine::EventSystem* events = engine::EventSystem::current();
+    if (!pointer.began || !events) {
         return false;
     }
-    engine::Touch touch = engine::Input::GetTouch(0);
-    engine::EventSystem* events = engine::EventSystem::current();
-    return touch.phase == engine::TouchPhase::Began && events &&
-           events->IsPointerOverGameObject(touch.fingerId);
+    return pointer.id == engine::PrimaryPointer::kMouseId
+               ? events->IsPointerOverGameObject()
+               : events->IsPointerOverGameObject(pointer.id);
 }
 
 bool UI_Packer::isTouchUp() const {
-    if (engine::Input::touchCount() == 0) {
-        return false;
-    }
-    engine::TouchPhase phase = engine::Input::GetTouch(0).phase;
-    return phase == engine::TouchPhase::Ended || phase == engine::TouchPhase::Canceled;
+    engine::PrimaryPointer pointer = engine::Input::primaryPointer();
+    return pointer.ended || pointer.canceled;
 }
 
 engine::Vector2 UI_Packer::GetTouchPosition(bool fix) const {
-    engine::Vector2 p = engine::Input::GetTouch(0).position;
+    engine::Vector2 p = engine::Input::primaryPointer().position;
     engine::RectTransform* canvas = canvasRtm.Get();
     if (!fix || !canvas) {
         return p;
@@ -279,30 +280,35 @@ engine::GameObject* UI_Packer::FirstHit(engine::Vector2 screenPoint) {
     return hits.empty() ? nullptr : hits.front();
 }
 
-UI_PackerItem* UI_Packer::CellAt(engine::GameObject* hit, int& slot) const {
+bool UI_Packer::CellAt(engine::GameObject* hit, int& slot, ItemData& held) const {
     if (!hit) {
-        return nullptr;
+        return false;
     }
     const std::string& name = hit->name();
-    bool inBackpack = name.find("PackerItem") != std::string::npos;
-    if (!inBackpack && name.find("ItemListItem") == std::string::npos) {
-        return nullptr;
+    if (name.find("PackerItem") != std::string::npos) {
+        if (UI_PackerItem* cell = hit->GetComponent<UI_PackerItem>()) {
+            slot = cell->id + rowCount;
+            held = cell->itemData;
+            return true;
+        }
+    } else if (name.find("ItemListItem") != std::string::npos) {
+        if (UI_ItemListItem* cell = hit->GetComponent<UI_ItemListItem>()) {
+            slot = cell->id;
+            held = cell->itemData;
+            return true;
+        }
     }
-    UI_PackerItem* cell = hit->GetComponent<UI_PackerItem>();
-    if (cell) {
-        slot = cell->id + (inBackpack ? rowCount : 0);
-    }
-    return cell;
+    return false;
 }
 
 void UI_Packer::BeginDrag(engine::GameObject* hit) {
     int slot = 0;
-    UI_PackerItem* cell = CellAt(hit, slot);
-    if (!cell || !cell->itemData.HasData()) {
+    ItemData held;
+    if (!CellAt(hit, slot, held) || !held.HasData()) {
         return;
     }
     if (engine::Image* icon = touchItemIcon.Get(); icon && itemService) {
-        icon->sprite = itemService->GetBlockSprite(cell->itemData);
+        icon->sprite = itemService->GetBlockSprite(held);
     }
     isTouchItemDown = true;
     selectItemDataIndex = slot;
@@ -310,7 +316,8 @@ void UI_Packer::BeginDrag(engine::GameObject* hit) {
 
 void UI_Packer::Drop() {
     int target = 0;
-    if (!CellAt(FirstHit(touchIconPosition), target) || !userDataService) {
+    ItemData held;
+    if (!CellAt(FirstHit(touchIconPosition), target, held) || !userDataService) {
         return;
     }
     replaceItemDataIndex = target;
@@ -331,6 +338,12 @@ void UI_Packer::ParkTouchIcon() {
 }
 
 void UI_Packer::OnUpdate() {
+    // The I key that opened the backpack closes it again, as long as nothing covers it.
+    if (IsInFront() && engine::Input::GetKeyDown(engine::KeyCode::I)) {
+        CloseSelf();
+        return;
+    }
+    engine::PrimaryPointer pointer = engine::Input::primaryPointer();
     if (IsTouchDown()) {
         engine::Vector2 position = GetTouchPosition(false);
         if (engine::GameObject* hit = FirstHit(position)) {
@@ -338,7 +351,7 @@ void UI_Packer::OnUpdate() {
             BeginDrag(hit);
         }
     }
-    if (isTouchItemDown && engine::Input::touchCount() > 0) {
+    if (isTouchItemDown && (pointer.held || pointer.ended)) {
         if (engine::Image* icon = touchItemIcon.Get()) {
             icon->rectTransform()->SetAnchoredPosition(GetTouchPosition(true));
         }
@@ -347,7 +360,7 @@ void UI_Packer::OnUpdate() {
         ParkTouchIcon();
     }
     if (isTouchUp()) {
-        if (isTouchItemDown && engine::Input::GetTouch(0).phase == engine::TouchPhase::Ended) {
+        if (isTouchItemDown && pointer.ended) {
             Drop();
         }
         isTouchItemDown = false;

@@ -17,6 +17,7 @@
 #include "game/ui/UIBase.hpp"
 #include "game/ui/UI_CompositeItem.hpp"
 #include "game/ui/UI_CompositeViewItem.hpp"
+#include "game/ui/UI_ItemListItem.hpp"
 #include "game/ui/UI_PackerItem.hpp"
 
 class GameService;
@@ -44,7 +45,7 @@ class UI_Packer : public UIBase {
 
     std::vector<engine::Ref<UI_PackerItem>> packerItems;
     // The bar cells; they are backpack cells on objects named "ItemListItem...".
-    std::vector<engine::Ref<UI_PackerItem>> itemList;
+    std::vector<engine::Ref<UI_ItemListItem>> itemList;
     std::vector<engine::Ref<UI_CompositeViewItem>> compositeViewItems;
     std::vector<engine::Ref<UI_CompositeItem>> compositeItems;
     std::vector<ItemCompositeConfig> tempCompositeConfig;
@@ -86,7 +87,8 @@ class UI_Packer : public UIBase {
 
   private:
     // The cell behind a hit object and the slot it shows, by the object's name; null if none.
-    UI_PackerItem* CellAt(engine::GameObject* hit, int& slot) const;
+    // The slot shown by the cell `hit`, and what it holds; false when `hit` is no cell.
+    bool CellAt(engine::GameObject* hit, int& slot, ItemData& held) const;
     void BeginDrag(engine::GameObject* hit);
     void Drop();
     void ParkTouchIcon();

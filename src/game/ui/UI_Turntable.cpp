@@ -1,12 +1,14 @@
 #include "game/ui/UI_Turntable.hpp"
 
 #include <array>
+#include <cmath>
 #include <string_view>
 
 #include "engine/Engine.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/scene/Fields.hpp"
 #include "game/core/GameLanuncher.hpp"
+#include "game/core/GameSound.hpp"
 #include "game/data/TurntableService.hpp"
 #include "game/data/UserDataService.hpp"
 #include "game/ui/UI_TurntableItem.hpp"
@@ -112,6 +114,7 @@ void UI_Turntable::StartTurntable() {
 
     angleVector = engine::Vector3{0.0f, 0.0f, 0.0f};
     curClampAngle = 0.0f;
+    lastTickAngle = 0.0f;
     rotateTweener.Kill();
     engine::Ref<UI_Turntable> self = this;
     rotateTweener = engine::Engine::Current()
@@ -122,6 +125,12 @@ void UI_Turntable::StartTurntable() {
                                 if (!wheel) {
                                     return;
                                 }
+                                // A tick each time the pointer passes into the next slot.
+                                if (std::floor(curAngle / kSlotAngle) !=
+                                    std::floor(wheel->lastTickAngle / kSlotAngle)) {
+                                    GameSound::Play("tick");
+                                }
+                                wheel->lastTickAngle = curAngle;
                                 wheel->curClampAngle =
                                     curAngle > 360.0f ? curAngle - 360.0f : curAngle;
                                 wheel->angleVector.z = wheel->curClampAngle;

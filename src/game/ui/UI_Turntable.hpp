@@ -37,6 +37,8 @@ class UI_Turntable : public UIBase {
     engine::Tween rotateTweener;
     engine::Disposable delaySetAngleDisposable;
     float curClampAngle = 0.0f;
+    // The angle of the last step of the spin, for its ticks.
+    float lastTickAngle = 0.0f;
     engine::Vector3 angleVector{};
     UserDataService* userDataService = nullptr;
     TurntableService* turntableService = nullptr;

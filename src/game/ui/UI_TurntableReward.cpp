@@ -2,6 +2,7 @@
 
 #include "engine/scene/Fields.hpp"
 #include "game/core/GameLanuncher.hpp"
+#include "game/core/GameSound.hpp"
 #include "game/data/TurntableService.hpp"
 #include "game/ui/UI_TurntableItem.hpp"
 #include "game/ui/WindowHooks.hpp"
@@ -28,6 +29,7 @@ void UI_TurntableReward::Init() {
 
 void UI_TurntableReward::OnOpen() {
     UIBase::OnOpen();
+    GameSound::Play("reward");
     UpdateRewardItems();
 }
 

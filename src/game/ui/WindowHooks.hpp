@@ -10,13 +10,16 @@
 #include "engine/rx/Disposable.hpp"
 #include "engine/ui/Button.hpp"
 #include "game/core/CallBack.hpp"
+#include "game/core/GameSound.hpp"
 #include "game/platform/SDKManager.hpp"
 
 inline void HookButton(engine::CompositeDisposable& hooks,
                        const engine::Ref<engine::Button>& button, std::function<void()> onClick) {
     if (engine::Button* b = button.Get()) {
-        hooks.Add(
-            b->onClick.Subscribe([onClick = std::move(onClick)](engine::Unit) { onClick(); }));
+        hooks.Add(b->onClick.Subscribe([onClick = std::move(onClick)](engine::Unit) {
+            GameSound::Play("click");
+            onClick();
+        }));
     }
 }
 

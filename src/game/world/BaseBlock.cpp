@@ -2,9 +2,11 @@
 
 #include "engine/physics/Physics2D.hpp"
 #include "game/core/GameLanuncher.hpp"
+#include "game/core/GameSound.hpp"
 #include "game/core/PoolManager.hpp"
 #include "game/data/ItemService.hpp"
 #include "game/world/MapManager.hpp"
+#include "game/world/WorldEffects.hpp"
 
 void BaseBlock::Fields(engine::FieldVisitor& v) {
     PoolObject::Fields(v);
@@ -13,6 +15,10 @@ void BaseBlock::Fields(engine::FieldVisitor& v) {
 }
 
 void BaseBlock::Init(const ItemConfig& config) {
+    if (active) {
+        // Made again in place: it leaves as what it was and comes back as what it is now.
+        Changes().OnNext({gameObject()->position(), itemConfig, false});
+    }
     active = true;
     if (!spriteRenderer) {
         if (engine::GameObject* sprite = gameObject()->Find("Sprite")) {
@@ -31,7 +37,13 @@ void BaseBlock::Init(const ItemConfig& config) {
         mapManager = launcher->GetManager<MapManager>();
     }
     BlockOnUpdate(config);
+    Changes().OnNext({gameObject()->position(), itemConfig, true});
     CheckOverlapping();
+}
+
+engine::Subject<BlockChange>& BaseBlock::Changes() {
+    static engine::Subject<BlockChange> changes;
+    return changes;
 }
 
 void BaseBlock::BlockOnUpdate(const ItemConfig& config) {
@@ -78,6 +90,13 @@ bool BaseBlock::BlockOnDestroy(bool dropItem) {
     }
     active = false;
     engine::Vector3 at = gameObject()->position();
+    Changes().OnNext({at, itemConfig, false});
+    if (dropItem) {
+        GameSound::PlayAt(GameSound::BreakSoundOf(itemID), at);
+        if (engine::SpriteRenderer* sprite = spriteRenderer.Get()) {
+            WorldEffects::BlockPieces(sprite->sprite, at);
+        }
+    }
     if (dropItem && itemService && !itemService->DropItem(itemID, at)) {
         // No drop table: the block gives back the item it stands for.
         itemService->SpawnDropItem(itemConfig, at);

@@ -9,12 +9,21 @@
 
 #include "engine/physics/Collider2D.hpp"
 #include "engine/render/SpriteRenderer.hpp"
+#include "engine/rx/Subject.hpp"
 #include "game/core/PoolObject.hpp"
 #include "game/data/ItemConfig.hpp"
 
 class ItemService;
 class MapManager;
 class PoolManager;
+
+// A block came to life in its cell (`placed`) or left it; drawing that follows the world's
+// shape (the light) listens instead of walking the world every frame.
+struct BlockChange {
+    engine::Vector3 position;
+    ItemConfig config;
+    bool placed = false;
+};
 
 class BaseBlock : public PoolObject {
   public:
@@ -34,6 +43,8 @@ class BaseBlock : public PoolObject {
     virtual void BlockOnUpdate(const ItemConfig& config);
     virtual bool BlockOnDestroy(bool dropItem);
     void CheckOverlapping();
+    // Every block's changes, in the order they happen.
+    static engine::Subject<BlockChange>& Changes();
 
     void Fields(engine::FieldVisitor& v) override;
 

@@ -5,9 +5,11 @@
 #include "engine/Engine.hpp"
 #include "engine/physics/Physics2D.hpp"
 #include "engine/scene/Layers.hpp"
+#include "game/core/GameSound.hpp"
 #include "game/creatures/OrganismBase.hpp"
 #include "game/world/BaseItem.hpp"
 #include "game/world/Block_TNT.hpp"
+#include "game/world/ScreenShake.hpp"
 
 BurstFuse::~BurstFuse() {
     StopFuse();
@@ -35,6 +37,7 @@ void BurstFuse::LightFuse(engine::GameObject* owner) {
                      .SetTarget(owner);
     delayBurstDisposable.Dispose();
     delayBurstDisposable = engine::EveryUpdate([this] { Fuse(); });
+    GameSound::PlayAt("fuse", owner->position());
 }
 
 void BurstFuse::StopFuse() {
@@ -64,6 +67,8 @@ void BurstFuse::Fuse() {
 
 void BurstFuse::Blast(engine::GameObject* owner, float damage, float repel) {
     engine::Vector3 at = owner->position();
+    GameSound::PlayAt("blast", at);
+    ScreenShake::Blast(at);
     std::vector<engine::Collider2D*> found = engine::Physics2D::OverlapCircleAll(
         {at.x, at.y}, burstRadius, static_cast<uint32_t>(burstLayer));
     // Breaking and hurting move objects around, so hold what was found by reference.

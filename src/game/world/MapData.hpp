@@ -1,15 +1,29 @@
 // The saved sandbox world: clock, player, creatures and blocks, stored as one JSON text under
 // "MapData". The creature lists are parallel (entry i of each is creature i), and so are the two
 // block lists.
+//
+// A record read back holds only what the world can take: every number finite and within the
+// engine's checked range, every creature of a creature kind, at most one block per cell, and
+// no more than kMaxCreatures creatures and kMaxBlocks blocks. Whatever falls outside is left
+// out (or, for the clock and the player, set back to its default) and counted, so the caller
+// keeps the original text.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Json.hpp"
 #include "engine/core/Math.hpp"
 
 struct MapData {
+    // Well above the spawn caps of a sandbox game (tens), well below what the broad phase can
+    // bear piled in one place.
+    static constexpr size_t kMaxCreatures = 256;
+    // Ten generated worlds' worth of blocks.
+    static constexpr size_t kMaxBlocks = 50'000;
+
     float sandBoxTime = 0.0f;
     int sandBoxDay = 0;
     engine::Vector3 playerPosition{};
@@ -22,10 +36,16 @@ struct MapData {
 
     // The nine members in this order; a vector as {"x", "y", "z"}.
     engine::Json ToJson() const;
-    // Members missing from `j` keep their defaults; members of the wrong type keep them too and
-    // are counted in `typeErrors`. Parallel lists of unequal length are cut to the shortest
-    // (counted as well), so every entry describes a whole creature or block.
+    // The stored text, parsed in time linear in its length; discarded when it is not JSON.
+    static engine::Json ParseText(std::string_view text);
+    // Members missing from `j` keep their defaults. Members of the wrong type or out of range,
+    // and entries the world cannot hold (above), are logged and counted in `typeErrors`.
+    // Parallel lists of unequal length are cut to the shortest (counted as well), so every
+    // entry describes a whole creature or block.
     static MapData FromJson(const engine::Json& j, int& typeErrors);
+    // Leaves out the blocks whose id `isBlockID` does not know (once the item table is in);
+    // returns how many (each logged).
+    int RemoveUnknownBlocks(const std::function<bool(int)>& isBlockID);
 
     size_t CreatureCount() const { return monsterPositions.size(); }
     size_t BlockCount() const { return blockPositions.size(); }

@@ -69,6 +69,8 @@ void MapManager::OnDestroy() {
 }
 
 void MapManager::Init() {
+    // A sandbox load lowers the line to the world's bottom; levels keep the scene's own.
+    levelDeadZoneY_ = deadZoneY;
     monsterRoot = gameObject()->Find("MonsterRoot");
     neutralRoot = gameObject()->Find("NeutralRoot");
 }
@@ -182,6 +184,7 @@ void MapManager::CreateNewMap() {
     std::vector<engine::Vector3> treePoints;
     sandBoxSeed = engine::Random::Value();
     const float cx = PlayerCentreX();
+    float spawnSurface = 0.0f;
 
     for (int x = -horizonWidth - 10; x <= horizonWidth + 9; ++x) {
         const float fx = static_cast<float>(x);
@@ -189,6 +192,9 @@ void MapManager::CreateNewMap() {
         int h = static_cast<int>(std::floor((n - 0.5f) * static_cast<float>(horizonHeight) * 2.0f));
         const float fh = static_cast<float>(h);
         PlaceTerrainBlock(kSurfaceItem, {fx, fh, 0.0f});
+        if (x == 0) {
+            spawnSurface = fh;
+        }
         if (x % 4 == 0) {
             treePoints.push_back({fx, fh + 1.0f, 0.0f});
         }
@@ -208,8 +214,11 @@ void MapManager::CreateNewMap() {
     CreateNeutralOrganism(organismConfigs.startCreateNeutralOrganismCount);
     CreateMonster(organismConfigs.startCreateMonsterCount);
     CreateTree(std::move(treePoints));
-    // The saved world is gone, so this is the origin.
-    PlacePlayerAtSavePoint();
+    // The origin lies inside the ground in most worlds: the player starts on the surface of the
+    // origin's column instead, standing in the cell over its top block.
+    if (PlayerManager* players = playerManager.Get()) {
+        players->PlacePlayer({0.0f, spawnSurface + 1.0f, 0.0f});
+    }
 }
 
 void MapManager::CreateTree(std::vector<engine::Vector3> treePoints) {
@@ -305,6 +314,7 @@ void MapManager::UpdateGroupPoint() {
 void MapManager::ReSetMap() {
     EnsureRoots();
     DeleteCurrentMap();
+    deadZoneY = levelDeadZoneY_;
     for (engine::GameObject* wall : {leftWall.Get(), rightWall.Get()}) {
         if (wall) {
             wall->SetActive(false);

@@ -102,4 +102,5 @@ class MapManager : public ManagerBase {
     bool HasKeyBlock(const engine::GameObject* root) const;
 
     engine::Disposable gameStateSubscription_;
+    float levelDeadZoneY_ = -15.0f;
 };

@@ -6,7 +6,9 @@
 
 #include "engine/Engine.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/storage/StoreBackups.hpp"
 #include "game/core/GameLanuncher.hpp"
+#include "game/core/GameService.hpp"
 #include "game/core/PoolManager.hpp"
 #include "game/creatures/OrganismBase.hpp"
 #include "game/creatures/Player.hpp"
@@ -16,6 +18,7 @@
 #include "game/world/BackGroupManager.hpp"
 #include "game/world/BaseBlock.hpp"
 #include "game/world/BlockObject.hpp"
+#include "game/world/MapManager.hpp"
 
 namespace {
 
@@ -72,18 +75,21 @@ void MapService::ReadStoredRecord() {
         return;
     }
     std::string text = prefs.GetString(kMapDataKey);
-    engine::Json j = engine::Json::parse(text, nullptr, false);
+    engine::Json j = MapData::ParseText(text);
     if (j.is_discarded() || !j.is_object()) {
-        engine::Log::Error("沙盒存档无法读取 原文已另存为 MapData.corrupt");
-        prefs.SetString(kCorruptMapDataKey, text);
-        prefs.DeleteKey(kMapDataKey);
+        std::string backup = engine::StoreBackups::Keep(prefs, kMapDataKey, text);
+        engine::Log::Error("沙盒存档无法读取 原文已另存为 " + backup);
+        // Only a world that was backed up may leave the store.
+        if (!backup.empty()) {
+            prefs.DeleteKey(kMapDataKey);
+        }
         return;
     }
     int errors = 0;
     mapData = MapData::FromJson(j, errors);
     if (errors > 0) {
-        engine::Log::Error("沙盒存档部分字段无法读取 原文已另存为 MapData.corrupt");
-        prefs.SetString(kCorruptMapDataKey, text);
+        std::string backup = engine::StoreBackups::Keep(prefs, kMapDataKey, text);
+        engine::Log::Error("沙盒存档部分字段无法读取 原文已另存为 " + backup);
     }
 }
 
@@ -92,9 +98,57 @@ void MapService::OnStart() {
     itemService = launcher->GetService<ItemService>();
     userDataService = launcher->GetService<UserDataService>();
     userData = userDataService ? &userDataService->userData : nullptr;
+    gameService = launcher->GetService<GameService>();
     poolManager = launcher->GetManager<PoolManager>();
     playerManager = launcher->GetManager<PlayerManager>();
     backGroupManager = launcher->GetManager<BackGroupManager>();
+    mapManager = launcher->GetManager<MapManager>();
+    RemoveUnknownBlocks();
+    if (gameService) {
+        autosaveWatch = gameService->SubOnGameStateChange().Subscribe(
+            [this](const eGameState& state) { FollowGameState(state); });
+    }
+}
+
+MapService::~MapService() {
+    autosaveWatch.Dispose();
+    autosave.Dispose();
+}
+
+void MapService::FollowGameState(eGameState state) {
+    bool playing = state == eGameState::Processing && gameService->isSandBox;
+    if (!playing) {
+        autosave.Dispose();
+    } else if (autosave.IsDisposed()) {
+        // Game time: a paused game does not autosave, and a long pause does not count as play.
+        autosave = engine::Interval(kAutosaveSeconds, [this] {
+            engine::Log::Info("沙盒游戏自动保存");
+            SaveSandBoxGame();
+        });
+    }
+}
+
+bool MapService::SaveSandBoxGame() {
+    MapManager* map = mapManager.Get();
+    if (!gameService || !gameService->isSandBox || !gameService->IsProcessing() || !map) {
+        return false;
+    }
+    map->SaveCurrentMap();
+    return true;
+}
+
+void MapService::RemoveUnknownBlocks() {
+    // Ids are known only once the item table is in; without a table nothing is judged.
+    if (!itemService || itemService->itemConfigDIC.empty() || !HasMapData()) {
+        return;
+    }
+    if (mapData.RemoveUnknownBlocks(
+            [this](int id) { return itemService->GetItemConfig(id) != nullptr; }) > 0) {
+        engine::PreferenceStore& prefs = engine::Engine::Current().prefs();
+        std::string backup =
+            engine::StoreBackups::Keep(prefs, kMapDataKey, prefs.GetString(kMapDataKey));
+        engine::Log::Error("沙盒存档中有未知的方块 原文已另存为 " + backup);
+    }
 }
 
 bool MapService::HasMapData() const {
@@ -166,9 +220,28 @@ void MapService::SaveMapData(engine::GameObject* mapRoot, engine::GameObject* mo
             }
         }
     }
-    if (!engine::Engine::Current().prefs().SetString(kMapDataKey, mapData.ToJson().dump())) {
-        engine::Log::Error("沙盒存档写入失败");
+    WriteWorldAndRecord();
+}
+
+void MapService::WriteWorldAndRecord() {
+    // One transaction: a crash or a quit never leaves the inventory of one moment beside the
+    // world of another (broken blocks both gone and in the backpack, or neither).
+    std::vector<engine::PreferenceStore::Change> changes{{kMapDataKey, mapData.ToJson().dump()}};
+    int items = 0;
+    if (userDataService) {
+        changes.push_back({UserDataService::kUserDataKey,
+                           UserDataService::SerializeUserData(userDataService->userData)});
+        for (const ItemData& slot : userDataService->userData.sandBoxItemDatas) {
+            items += slot.HasData() ? slot.count : 0;
+        }
     }
+    if (!engine::Engine::Current().prefs().Write(changes)) {
+        engine::Log::Error("沙盒存档写入失败");
+        return;
+    }
+    engine::Log::Info("沙盒世界与用户数据已一同保存: 方块 " + std::to_string(mapData.BlockCount()) +
+                      " 生物 " + std::to_string(mapData.CreatureCount()) + " 物品 " +
+                      std::to_string(items));
 }
 
 void MapService::LoadMapDataToInstantiate(engine::GameObject* mapRoot,

@@ -4,18 +4,27 @@
 // from the scene into the record and rebuilds the scene from it.
 //
 // Whether a sandbox world is saved is whether the store holds "MapData", not what the record
-// in memory says. A stored text that cannot be read is kept aside under "MapData.corrupt" and
-// the world counts as not saved, so the game never offers to load a world it cannot rebuild.
+// in memory says. A stored text that cannot be read is kept aside as a dated "MapData.corrupt."
+// backup and the world counts as not saved, so the game never offers to load a world it
+// cannot rebuild.
+//
+// The world is always written together with the player's record, in one transaction: at
+// every moment the record is saved during a sandbox game, when the player sleeps or leaves
+// through the pause panel, and every kAutosaveSeconds of play.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "engine/rx/Disposable.hpp"
 #include "engine/scene/GameObject.hpp"
 #include "game/core/ServiceBase.hpp"
+#include "game/core/eGameState.hpp"
 #include "game/world/MapData.hpp"
 
 class BackGroupManager;
+class GameService;
+class MapManager;
 class ItemService;
 class PlayerManager;
 class PoolManager;
@@ -25,8 +34,11 @@ struct UserData;
 class MapService : public ServiceBase {
   public:
     static constexpr const char* kMapDataKey = "MapData";
-    static constexpr const char* kCorruptMapDataKey = "MapData.corrupt";
     static constexpr const char* kMapTemplatesKey = "Map";
+    // Seconds of sandbox play (game time) between autosaves.
+    static constexpr float kAutosaveSeconds = 180.0f;
+
+    ~MapService() override;
 
     std::vector<engine::Ref<engine::GameObject>> mapTemplates;
     ItemService* itemService = nullptr;
@@ -37,6 +49,8 @@ class MapService : public ServiceBase {
     engine::Ref<PlayerManager> playerManager;
     engine::Ref<BackGroupManager> backGroupManager;
     engine::Ref<engine::GameObject> currentMapInstantiate;
+    GameService* gameService = nullptr;
+    engine::Ref<MapManager> mapManager;
 
     void Init() override;
     void OnStart() override;
@@ -55,6 +69,9 @@ class MapService : public ServiceBase {
     void LoadMapDataToInstantiate(engine::GameObject* mapRoot, engine::GameObject* monsterRoot,
                                   engine::GameObject* neutralRoot);
     void DeleteMapData();
+    // Saves the world with the record when a sandbox game is being played; false (nothing
+    // written) otherwise.
+    bool SaveSandBoxGame();
 
     engine::Vector3 GetSavePlayerPosition() const;
     void SavePlayerResetPoint(engine::Vector3 point);
@@ -64,7 +81,13 @@ class MapService : public ServiceBase {
 
   private:
     void ReadStoredRecord();
+    void FollowGameState(eGameState state);
+    void WriteWorldAndRecord();
+    void RemoveUnknownBlocks();
     void AppendBlock(engine::GameObject* object);
     void RestoreCreatures(engine::GameObject* monsterRoot, engine::GameObject* neutralRoot);
     void RestoreBlocks(engine::GameObject* mapRoot);
+
+    engine::Disposable autosaveWatch;
+    engine::Disposable autosave;
 };

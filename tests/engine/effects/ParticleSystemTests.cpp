@@ -104,9 +104,14 @@ TEST_F(ParticleSystemTest, ParticlesFallUnderGravityAndStandStillWithTheGame) {
     EXPECT_FALSE(ps->isPlaying());
 }
 
-TEST_F(ParticleSystemTest, TheSameSeedThrowsTheSameBurst) {
+TEST_F(ParticleSystemTest, TheRunsSeedThrowsTheSameBurstAndDebrisLeavesTheGamesDrawsAlone) {
     auto burst = [this](uint64_t seed) {
-        engine::Random::InitState(seed);
+        eng.reset();
+        engine::EngineOptions options;
+        options.assetsDir = BLOCKFIELD_SOURCE_ASSETS;
+        options.dataDir = dataDir;
+        options.seed = seed;
+        eng = std::make_unique<engine::Engine>(options);
         ParticleSystem* ps = MakeBlast({0.0f, 0.0f});
         ps->Play();
         std::vector<Vector2> velocities;
@@ -117,6 +122,13 @@ TEST_F(ParticleSystemTest, TheSameSeedThrowsTheSameBurst) {
     };
     EXPECT_EQ(burst(11), burst(11));
     EXPECT_NE(burst(11), burst(12));
+
+    // A drop drawn after a blast is the drop it would have been without the debris.
+    engine::Random::InitState(5);
+    float undisturbed = engine::Random::Value();
+    engine::Random::InitState(5);
+    MakeBlast({0.0f, 0.0f})->Play();
+    EXPECT_EQ(engine::Random::Value(), undisturbed);
 }
 
 TEST_F(ParticleSystemTest, SizeAndColourGoFromStartToEndOverALife) {

@@ -1,3 +1,5 @@
+#include <box2d/b2_world.h>
+
 #include <fstream>
 #include <string>
 
@@ -492,4 +494,176 @@ TEST_F(PhysicsTest, ComponentsComeFromDocuments) {
     GameObject* copy = scene().Instantiate(go, nullptr, {4, 5, 0});
     EXPECT_EQ(Physics2D::OverlapPoint({4, 5.75f})->gameObject(), copy);
     EXPECT_EQ(copy->GetComponent<Rigidbody2D>()->bodyType(), RigidbodyType2D::Kinematic);
+}
+
+// Blocks of the world share one static body per chunk; everything a creature or a query sees
+// must stay as it was with a body per block.
+class ChunkBodyTest : public PhysicsTest {
+  protected:
+    GameObject* WorldBlock(Vector2 at, int layer = 8) {
+        GameObject* go = scene().CreateGameObject("Block");
+        go->SetLayer(layer);
+        go->SetPosition(Vector3::From(at));
+        go->AddComponent<BoxCollider2D>()->SetSharesChunkBody(true);
+        return go;
+    }
+    PhysicsWorld& physics() { return *PhysicsWorld::Current(); }
+};
+
+TEST_F(ChunkBodyTest, BlocksShareABodyPerChunkAndQueriesAnswerWithTheBlock) {
+    // 40 blocks across the border of two chunks.
+    std::vector<GameObject*> row;
+    for (int x = 0; x < 40; ++x) {
+        row.push_back(WorldBlock({static_cast<float>(x - 8), 0}));
+    }
+    EXPECT_EQ(physics().chunkBodyCount(), 3u);  // x from -16, from 0 and from 16
+    EXPECT_EQ(physics().world().GetBodyCount(), 3);
+    for (int x = 0; x < 40; ++x) {
+        Vector2 at{static_cast<float>(x - 8), 0.2f};
+        Collider2D* hit = Physics2D::OverlapPoint(at);
+        ASSERT_NE(hit, nullptr) << x;
+        EXPECT_EQ(hit->gameObject(), row[x]);
+        EXPECT_EQ(hit, row[x]->GetComponent<Collider2D>());
+        EXPECT_EQ(hit->attachedRigidbody(), nullptr);
+    }
+    auto hits = Physics2D::RaycastAll({-8.2f, 3}, {0, -1}, 10);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].gameObject(), row[0]);
+    EXPECT_NEAR(hits[0].normal.y, 1.0f, 1e-4f);
+    EXPECT_NEAR(row[20]->GetComponent<Collider2D>()->bounds().center.x, 12.0f, 1e-5f);
+    EXPECT_EQ(Physics2D::OverlapBoxAll({0, 0}, {2.5f, 0.5f}, 0).size(), 3u);
+
+    // A chunk body goes with its last block.
+    for (int x = 0; x < 8; ++x) {
+        Destroy(row[x]);
+    }
+    EXPECT_EQ(physics().chunkBodyCount(), 2u);
+    EXPECT_EQ(Physics2D::OverlapPoint({-5, 0}), nullptr);
+}
+
+TEST_F(ChunkBodyTest, RestingAndWallContactsKeepTheirNormals) {
+    for (int x = -5; x <= 5; ++x) {
+        WorldBlock({static_cast<float>(x), 0});
+    }
+    GameObject* wall = WorldBlock({3, 1});
+    Recorder* wallRec = Record(wall);
+    GameObject* body = Body({0, 2});
+    body->AddComponent<CapsuleCollider2D>()->SetSize({0.8f, 0.8f});
+    auto* rb = body->GetComponent<Rigidbody2D>();
+    Recorder* rec = Record(body);
+    Frames(40);
+    ASSERT_FALSE(rec->events.empty());
+    EXPECT_EQ(rec->events.front().kind, 'E');
+    EXPECT_NEAR(rec->events.back().contacts.at(0).normal.y, 1.0f, 1e-3f);
+    EXPECT_NEAR(body->position().y, 0.5f + 0.01f + 0.4f, 0.01f);
+
+    auto drive = EveryFixedUpdate([rb] { rb->SetVelocity({3.0f, rb->velocity().y}); });
+    Frames(90);
+    drive.Dispose();
+    bool sawWall = false;
+    for (const auto& e : rec->events) {
+        if (e.other == wall->GetComponent<Collider2D>() && e.kind != 'X') {
+            ASSERT_FALSE(e.contacts.empty());
+            EXPECT_NEAR(e.contacts[0].normal.x, -1.0f, 1e-3f);
+            sawWall = true;
+        }
+    }
+    EXPECT_TRUE(sawWall);
+    // The wall block hears of it on its own object, the normal pointing at itself.
+    ASSERT_FALSE(wallRec->events.empty());
+    EXPECT_EQ(wallRec->events.front().other, body->GetComponent<Collider2D>());
+    EXPECT_NEAR(wallRec->events.back().contacts.at(0).normal.x, 1.0f, 1e-3f);
+}
+
+TEST_F(ChunkBodyTest, CapsuleCreatureWalksAcrossTwentyBlocksOverAChunkBorder) {
+    for (int x = 6; x < 26; ++x) {
+        WorldBlock({static_cast<float>(x), 0});
+    }
+    GameObject* creature = Body({7, 1.5f});
+    creature->AddComponent<CapsuleCollider2D>()->SetSize({0.8f, 1.8f});
+    auto* rb = creature->GetComponent<Rigidbody2D>();
+    const float speed = 4.0f;
+    float slowest = speed;
+    float lowest = 100, highest = -100;
+    auto drive = EveryFixedUpdate([&] { rb->SetVelocity({speed, rb->velocity().y}); });
+    Frames(30);
+    auto watch = EveryFixedUpdate([&] {
+        slowest = std::min(slowest, rb->velocity().x);
+        lowest = std::min(lowest, creature->position().y);
+        highest = std::max(highest, creature->position().y);
+    });
+    while (creature->position().x < 24.5f && eng->frameCount() < 600) {
+        Frames(1);
+    }
+    EXPECT_GE(creature->position().x, 24.5f);
+    EXPECT_GT(slowest, 0.9f * speed);
+    EXPECT_LT(highest - lowest, 0.02f);
+    drive.Dispose();
+    watch.Dispose();
+}
+
+TEST_F(ChunkBodyTest, TriggerBlockReportsEnterAndExitOnce) {
+    GameObject* zone = WorldBlock({0, 0}, 13);
+    zone->GetComponent<BoxCollider2D>()->SetIsTrigger(true);
+    Recorder* zoneRec = Record(zone);
+    GameObject* body = Body({-3, 0});
+    body->AddComponent<CircleCollider2D>()->SetRadius(0.25f);
+    auto* rb = body->GetComponent<Rigidbody2D>();
+    rb->SetGravityScale(0);
+    rb->SetVelocity({5, 0});
+    Recorder* rec = Record(body);
+    Frames(120);
+    for (Recorder* r : {rec, zoneRec}) {
+        EXPECT_EQ(r->Count('e'), 1);
+        EXPECT_EQ(r->Count('x'), 1);
+        EXPECT_EQ(r->Count('E') + r->Count('S') + r->Count('X'), 0);
+    }
+    EXPECT_EQ(rec->events.front().other, zone->GetComponent<Collider2D>());
+}
+
+TEST_F(ChunkBodyTest, BreakingOrPlacingABlockChangesOnlyItsChunk) {
+    for (int x = -2; x <= 2; ++x) {
+        WorldBlock({static_cast<float>(x), 0});
+    }
+    GameObject* under = Physics2D::OverlapPoint({0, 0})->gameObject();
+    GameObject* body = Body({0, 1.2f});
+    body->AddComponent<BoxCollider2D>()->SetSize({0.8f, 0.8f});
+    Frames(120);  // settled, and asleep by now
+    ASSERT_NEAR(body->position().y, 0.92f, 0.02f);
+
+    // Broken: the block leaves, the body under which it lay falls through the gap.
+    under->SetActive(false);
+    EXPECT_EQ(Physics2D::OverlapPoint({0, 0}), nullptr);
+    EXPECT_NE(Physics2D::OverlapPoint({1, 0}), nullptr);
+    Frames(30);
+    EXPECT_LT(body->position().y, 0.0f);
+
+    // Placed again somewhere else: found there, and a body resting on it stays up.
+    under->SetPosition({0, -6, 0});
+    under->SetActive(true);
+    EXPECT_EQ(Physics2D::OverlapPoint({0, -6})->gameObject(), under);
+    Frames(90);
+    EXPECT_NEAR(body->position().y, -6.0f + 0.92f, 0.02f);
+
+    // Moved into another chunk, the block goes to that chunk's body.
+    size_t chunks = physics().chunkBodyCount();
+    under->SetPosition({40, 0, 0});
+    EXPECT_EQ(Physics2D::OverlapPoint({40, 0})->gameObject(), under);
+    EXPECT_EQ(Physics2D::OverlapPoint({0, -6}), nullptr);
+    EXPECT_EQ(physics().chunkBodyCount(), chunks);  // one chunk emptied, one began
+}
+
+TEST_F(ChunkBodyTest, BlockPlacedUnderASleepingBodyWakesIt) {
+    WorldBlock({0, 0})->GetComponent<BoxCollider2D>()->SetSize({10, 1});
+    GameObject* body = Body({0, 1.2f});
+    body->AddComponent<BoxCollider2D>()->SetSize({0.8f, 0.8f});
+    Frames(120);
+    auto* rb = body->GetComponent<Rigidbody2D>();
+    ASSERT_FALSE(rb->IsAwake());
+    float restingY = body->position().y;
+    // A block placed where the body rests pushes it out, as a block of its own would.
+    WorldBlock({0, 1});
+    EXPECT_TRUE(rb->IsAwake());
+    Frames(30);
+    EXPECT_GT(std::abs(body->position().y - restingY), 0.1f);
 }

@@ -111,7 +111,7 @@ TEST_F(RenderFixture, EveryArtFileOfTheFolderReachesTheAtlas) {
     EXPECT_NE(leafObject, nullptr);
 }
 
-TEST_F(RenderFixture, ANameDefinedTwiceOrAMissingFontStopsTheStart) {
+TEST_F(RenderFixture, ANameDefinedTwiceOrAFontThatCannotBeOpenedStopsTheStart) {
     WriteFile("art/again.sprites", "palette\nk #000000\n\nsprite Quad\nk\n");
     engine::EngineOptions options;
     options.assetsDir = assetsDir;
@@ -126,10 +126,13 @@ TEST_F(RenderFixture, ANameDefinedTwiceOrAMissingFontStopsTheStart) {
         << error;
 
     std::filesystem::remove(assetsDir / "art" / "again.sprites");
-    WriteFile("settings/render.json", R"({"font": "/nowhere/missing.ttc"})");
+    // A missing file falls back to an installed font; a broken one is the font asked for.
+    WriteFile("broken.ttc", "not a font");
+    const std::string broken = (assetsDir / "broken.ttc").string();
+    WriteFile("settings/render.json", R"({"font": ")" + broken + R"("})");
     error.clear();
     EXPECT_EQ(engine::Renderer::CreateOffscreen(*eng, error), nullptr);
-    EXPECT_NE(error.find("cannot open the font /nowhere/missing.ttc"), std::string::npos) << error;
+    EXPECT_NE(error.find("cannot open the font " + broken), std::string::npos) << error;
     EXPECT_NE(error.find("fonts-wqy-microhei"), std::string::npos) << error;
 }
 

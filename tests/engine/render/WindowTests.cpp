@@ -23,17 +23,30 @@ class KeySource : public engine::InputSource {
     std::vector<engine::KeyCode> held_;
 };
 
+class WindowTest : public RenderFixture {
+  protected:
+    // The engine with a window as its renderer (null, with `error`, when it fails); false when
+    // this machine cannot open windows at all.
+    bool OpenWindow() {
+        eng = std::make_unique<engine::Engine>(SmallScreenOptions());
+        auto made = engine::Renderer::OpenWindow(*eng, error);
+        if (!made) {
+            return error.find("cannot open a window") == std::string::npos;
+        }
+        renderer = eng->AddModule(std::move(made));
+        return true;
+    }
+
+    std::string error;
+};
+
 }  // namespace
 
-TEST_F(RenderFixture, AWindowTogglesFullscreenOnF11AndReportsItsSize) {
-    eng = std::make_unique<engine::Engine>(SmallScreenOptions());
-    std::string error;
-    auto made = engine::Renderer::OpenWindow(*eng, error);
-    if (!made && error.find("cannot open a window") != std::string::npos) {
+TEST_F(WindowTest, AWindowTogglesFullscreenOnF11AndReportsItsSize) {
+    if (!OpenWindow()) {
         GTEST_SKIP() << error;
     }
-    ASSERT_NE(made, nullptr) << error;
-    renderer = eng->AddModule(std::move(made));
+    ASSERT_NE(renderer, nullptr) << error;
     auto keys = std::make_unique<KeySource>();
     KeySource* source = keys.get();
     eng->SetInputSource(std::move(keys));
@@ -68,4 +81,21 @@ TEST_F(RenderFixture, AWindowTogglesFullscreenOnF11AndReportsItsSize) {
     source->next = {engine::KeyCode::F11};
     eng->RunFrame();
     EXPECT_FALSE(fullscreen());
+}
+
+TEST_F(WindowTest, AWindowShowsTheIconLaidOutInTheRenderSettings) {
+    WriteFile("settings/render.json",
+              R"({"icon": {"canvas": 2, "sprites": [{"sprite": "Quad", "x": 0, "y": 0}]}})");
+    if (!OpenWindow()) {
+        GTEST_SKIP() << error;
+    }
+    ASSERT_NE(renderer, nullptr) << error;
+    const engine::SpriteImage& icon = renderer->windowIcon();
+    ASSERT_EQ(icon.width, engine::Renderer::kWindowIconSize);
+    ASSERT_EQ(icon.height, engine::Renderer::kWindowIconSize);
+    const int last = icon.width - 1;
+    EXPECT_EQ(PixelAt(icon, 0, 0), kRed);
+    EXPECT_EQ(PixelAt(icon, last, 0), kGreen);
+    EXPECT_EQ(PixelAt(icon, 0, last), kBlue);
+    EXPECT_EQ(PixelAt(icon, last, last), kYellow);
 }

@@ -17,6 +17,9 @@ class RecordingPainter final : public UiPainter {
         std::ostringstream line;
         line << "image " << (sprite.empty() ? "-" : sprite) << " " << Str(rect) << " fill "
              << fillAmount << " alpha " << color.a;
+        if (withRed) {
+            line << " red " << color.r;
+        }
         calls.push_back(line.str());
     }
     void DrawText(std::string_view text, int fontSize, Color, TextAnchor alignment,
@@ -30,6 +33,8 @@ class RecordingPainter final : public UiPainter {
     void PopClip() override { calls.push_back("unclip"); }
 
     std::vector<std::string> calls;
+    // Also write each image's red channel, where a test looks at tints.
+    bool withRed = false;
 
   private:
     static std::string Str(const Rect& r) {
@@ -89,4 +94,30 @@ TEST_F(CanvasDrawTest, TheTemplatePanelDrawsItsTitleScaledToTheScreen) {
         images += call.starts_with("image ");
     }
     EXPECT_EQ(images, 1u + 6u + 2u) << "panel, six cells, two buttons";
+}
+
+TEST_F(CanvasDrawTest, ButtonsPaintTheirStateOverTheirOwnArt) {
+    eng->SetScreenSize(1920, 1080);
+    Canvas* canvas = MakeCanvas();
+    Image* face = ImageAt(canvas->gameObject(), "Face", {.size = {200, 100}});
+    Button* button = face->gameObject()->AddComponent<Button>();
+    ImageAt(face->gameObject(), "Icon", {.size = {50, 50}});
+    auto paint = [&] {
+        RecordingPainter painter;
+        painter.withRed = true;
+        canvas->DrawScreen(painter);
+        return painter.calls;
+    };
+    EXPECT_EQ(paint(), (std::vector<std::string>{"image - 860,490 200x100 fill 1 alpha 1 red 1",
+                                                 "image - 935,515 50x50 fill 1 alpha 1 red 1"}));
+    button->interactable = false;
+    EXPECT_EQ(paint(),
+              (std::vector<std::string>{"image - 860,490 200x100 fill 1 alpha 0.75 red 0.5",
+                                        "image - 935,515 50x50 fill 1 alpha 0.75 red 0.5"}))
+        << "an unusable button and all it holds are dim";
+    button->interactable = true;
+    button->OnPointerDown(PointerEvent{0, {960, 540}, {960, 540}, {}});
+    EXPECT_EQ(paint(), (std::vector<std::string>{"image - 860,490 200x100 fill 1 alpha 1 red 0.72",
+                                                 "image - 935,515 50x50 fill 1 alpha 1 red 0.72"}))
+        << "a held button is darker";
 }

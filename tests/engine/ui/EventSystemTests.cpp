@@ -107,6 +107,49 @@ TEST_F(EventSystemTest, AHeldButtonReportsPressAndReleaseAtTheirMoments) {
     }
 }
 
+TEST_F(EventSystemTest, ATapRefusesWhatNoFingerCouldPressOffScreenOrUnderAWindowInFront) {
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        const char* message;  // empty: the tap goes through
+    };
+    const Case cases[] = {
+        {"on its window", [] {}, ""},
+        {"its window parked off screen",
+         [this] {
+             auto* rect = panel->GetComponent<RectTransform>();
+             rect->SetAnchoredPosition(rect->anchoredPosition() + Vector2{0.0f, 5000.0f});
+         },
+         "'UseButton' is off screen"},
+        {"a window in front",
+         [this] {
+             Canvas* front = MakeCanvas(0.5f, "Front");
+             front->screenOrder = 5;
+             ImageAt(front->gameObject(), "Cover", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}});
+         },
+         "'UseButton' is covered by 'Cover'"},
+    };
+    for (const Case& c : cases) {
+        // A failed script ends the run, so every case has an engine of its own.
+        TearDown();
+        SetUp();
+        c.arrange();
+        Frames(1);
+        ButtonLog log(ButtonNamed("UseButton"));
+        ScriptInputSource& source = Play("tap UseButton\nwait 2\n");
+        Frames(4);
+        if (*c.message) {
+            ASSERT_TRUE(source.failure()) << c.name;
+            EXPECT_NE(source.failure()->message.find(c.message), std::string::npos)
+                << c.name << " -> " << source.failure()->message;
+            EXPECT_EQ(log.presses, 0) << c.name;
+        } else {
+            EXPECT_FALSE(source.failure()) << c.name;
+            EXPECT_EQ(log.clicks, 1) << c.name;
+        }
+    }
+}
+
 TEST_F(EventSystemTest, ANonInteractableButtonGivesNothingAndShieldsWhatIsBehind) {
     // A second button exactly behind the use button.
     auto* behind = ImageAt(panel, "Behind", {{0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 30}, {240, 80}});

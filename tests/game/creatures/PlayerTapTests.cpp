@@ -115,21 +115,31 @@ TEST_F(PlayerTapTest, BottomRockRefusesButTheTapStillCountsAndTheKeyBlockAdvance
     EXPECT_EQ(BlocksOf(11).size(), 13u) << "the floor stays";
     EXPECT_EQ(Count("level_click_001"), 1u);
 
-    user->userData.guideComplete = false;
-    user->userData.guideStep = 2;
-    Place(5, 1, 1);
-    TapWorld({1.0f, 1.0f});
-    EXPECT_EQ(user->userData.guideStep, 3);
-    EXPECT_EQ(guideFingers, 1);
-    EXPECT_EQ(Count("level_click_001"), 2u);
+    // A key block broken before the pick-up steps moves the guide to them, whether or not the
+    // joystick was grabbed first (a player on the keys never grabs it); later steps stay.
+    struct Case {
+        int step;
+        int after;
+    };
+    const Case cases[] = {{1, 3}, {2, 3}, {3, 3}, {4, 4}};
+    int fingers = guideFingers;
+    for (const Case& c : cases) {
+        user->userData.guideComplete = false;
+        user->userData.guideStep = c.step;
+        Place(5, 1, 1);
+        TapWorld({1.0f, 1.0f});
+        EXPECT_EQ(user->userData.guideStep, c.after) << "from step " << c.step;
+        fingers += c.after != c.step ? 1 : 0;
+        EXPECT_EQ(guideFingers, fingers) << "from step " << c.step;
+    }
+    EXPECT_EQ(Count("level_click_001"), 5u);
 
-    // Other blocks, or the key block at another step, leave the guide alone.
+    // Other blocks leave the guide alone.
+    user->userData.guideStep = 2;
     Place(1, 1, 1);
     TapWorld({1.0f, 1.0f});
-    Place(5, -1, 1);
-    TapWorld({-1.0f, 1.0f});
-    EXPECT_EQ(user->userData.guideStep, 3);
-    EXPECT_EQ(guideFingers, 1);
+    EXPECT_EQ(user->userData.guideStep, 2);
+    EXPECT_EQ(guideFingers, fingers);
 }
 
 TEST_F(PlayerTapTest, AnEmptyCellTakesTheSelectedBlockAtTheNearestWholeCell) {

@@ -13,9 +13,26 @@ namespace {
 class BackpackTest : public BackpackFixture {
   protected:
     // The cell that shows `slot`: bar cells for slots 0 to 6, backpack cells after them.
-    UI_PackerItem* CellOf(int slot) {
-        return slot < packer->rowCount ? packer->itemList[slot].Get()
-                                       : packer->packerItems[slot - packer->rowCount].Get();
+    engine::Component* CellOf(int slot) {
+        if (slot < packer->rowCount) {
+            return packer->itemList[slot].Get();
+        }
+        return packer->packerItems[slot - packer->rowCount].Get();
+    }
+    // What the cell of `slot` shows: its slot, its count text, and whether an item is drawn.
+    ItemData CellData(int slot) {
+        return slot < packer->rowCount ? packer->itemList[slot]->itemData
+                                       : packer->packerItems[slot - packer->rowCount]->itemData;
+    }
+    std::string CellCount(int slot) {
+        return slot < packer->rowCount
+                   ? packer->itemList[slot]->countText->text
+                   : packer->packerItems[slot - packer->rowCount]->countText->text;
+    }
+    bool CellShowsItem(int slot) {
+        return slot < packer->rowCount
+                   ? packer->itemList[slot]->icon->color.a > 0.0f
+                   : packer->packerItems[slot - packer->rowCount]->bgObject->activeSelf();
     }
     void DragSlot(int from, int to) { Drag(CentreOf(CellOf(from)), CentreOf(CellOf(to))); }
 
@@ -74,13 +91,39 @@ TEST_F(BackpackTest, DraggingAnItemOntoACellSwapsTheTwoSlots) {
         DragSlot(c.from, c.to);
         EXPECT_EQ(Slots()[c.to], (ItemData{4, 12})) << c.name;
         EXPECT_EQ(Slots()[c.from], target) << c.name;
-        EXPECT_EQ(CellOf(c.to)->itemData, (ItemData{4, 12})) << c.name;
-        EXPECT_EQ(CellOf(c.to)->countText->text, "12") << c.name;
-        EXPECT_EQ(CellOf(c.from)->bgObject->activeSelf(), target.HasData()) << c.name;
+        EXPECT_EQ(CellData(c.to), (ItemData{4, 12})) << c.name;
+        EXPECT_EQ(CellCount(c.to), "12") << c.name;
+        EXPECT_EQ(CellShowsItem(c.from), target.HasData()) << c.name;
         EXPECT_EQ(barUpdates, std::vector<int>{5}) << c.name << ": the bar keeps its selection";
         EXPECT_EQ(other, std::vector<ItemData>(UserData::kItemSlotCount, ItemData{13, 1}))
             << c.name << ": the other mode's inventory is not touched";
     }
+}
+
+TEST_F(BackpackTest, TheMouseDragsAsAFingerDoes) {
+    OpenBackpack(true);
+    Give(2, 4, 12);
+    engine::Vector2 from = CentreOf(CellOf(2));
+    engine::Vector2 to = CentreOf(CellOf(11));
+    Play("mouse down " + At(from) + "\nwait 1\nmouse move " + At(to) + "\nwait 1\nmouse up " +
+         At(to) + "\nwait 1\n");
+    EXPECT_EQ(Slots()[11], (ItemData{4, 12}));
+    EXPECT_FALSE(Slots()[2].HasData());
+    EXPECT_FALSE(packer->isTouchItemDown);
+}
+
+TEST_F(BackpackTest, TheBarShowsTheSelectionAsTheHudDoes) {
+    OpenBackpack(true);
+    Give(4, 4, 3);
+    user->SetCurrentSelectItemID(4);
+    packer->UpdateItems();
+    for (int k = 0; k < packer->rowCount; ++k) {
+        EXPECT_EQ(packer->itemList[k]->frame->activeSelf(), k == 4) << k;
+    }
+    // Its cells are drag handles here: a tap that ends where it began chooses nothing.
+    barUpdates.clear();
+    Tap(CellOf(1));
+    EXPECT_TRUE(barUpdates.empty());
 }
 
 TEST_F(BackpackTest, TheIconFollowsTheFingerAndIsParkedAfterTheDrop) {
@@ -151,10 +194,10 @@ TEST_F(BackpackTest, TheRecipeListFollowsTheWorkbenchAndTheMode) {
         std::vector<int> shown;
     };
     const Case cases[] = {
-        {true, false, {1, 2, 3, 4, 5, 6, 19}},
-        {false, false, {1, 2, 3, 4, 5, 6}},
-        {true, true, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}},
-        {false, true, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 17, 18}},
+        {true, false, {1, 2, 3, 4, 5, 6, 19, 20}},
+        {false, false, {1, 2, 3, 4, 5, 6, 20}},
+        {true, true, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}},
+        {false, true, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 17, 18, 20}},
     };
     for (const Case& c : cases) {
         players->SetPlayerState(c.atWorkbench);
@@ -357,7 +400,7 @@ TEST_F(BackpackTest, TheRecipeListScrollsNoFurtherThanItsLastShownRow) {
         bool sandbox, atWorkbench;
         int rows;
     };
-    for (const Case& c : {Case{true, true, 19}, Case{false, true, 16}, Case{true, false, 7}}) {
+    for (const Case& c : {Case{true, true, 20}, Case{false, true, 17}, Case{true, false, 8}}) {
         players->SetPlayerState(c.atWorkbench);
         OpenBackpack(c.sandbox);
         scroll->ScrollBy({0.0f, 100000.0f});

@@ -133,12 +133,10 @@ TEST_F(MainMenuTest, ANewSandboxWithoutASavedWorldAsksNothingAndBuildsTheWorldBe
 TEST_F(MainMenuTest, AWorldSavedDuringPlayEnablesLoadingOnlyAtTheNextOpening) {
     Tap("UI_Menu/Center/SandBoxButton");
     ASSERT_TRUE(game->IsProcessing());
-    EXPECT_TRUE(Shown("UI_Menu/Center/LoadSandBoxButton/Dim")) << "covered while it cannot be used";
     Manager<MapManager>()->SaveCurrentMap();
     EXPECT_FALSE(LoadInteractable()) << "tested when the menu opens, not before";
     game->GameNotStarted();
     EXPECT_TRUE(LoadInteractable());
-    EXPECT_FALSE(Shown("UI_Menu/Center/LoadSandBoxButton/Dim"));
 }
 
 TEST_F(MainMenuTest, WithASavedWorldBackOnTheQuestionStartsNothingAndSendsNothing) {

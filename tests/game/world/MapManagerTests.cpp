@@ -3,10 +3,13 @@
 #include <map>
 
 #include "engine/camera/CameraNumericBoundaries.hpp"
+#include "engine/core/Random.hpp"
 #include "engine/render/Camera.hpp"
 #include "game/core/GameService.hpp"
+#include "game/core/GlobalEvent.hpp"
 #include "game/core/PoolManager.hpp"
 #include "game/creatures/OrganismBase.hpp"
+#include "game/creatures/Player.hpp"
 #include "game/creatures/PlayerManager.hpp"
 #include "game/data/ItemService.hpp"
 #include "game/data/UserData.hpp"
@@ -182,6 +185,41 @@ TEST_F(MapManagerTest, SpawnCyclesNeverPassTheLimits) {
     }
     EXPECT_EQ(most, 10u);
     EXPECT_EQ(map->neutralRoot->childCount(), 0u);
+}
+
+TEST_F(MapManagerTest, ANewSandboxWorldStartsThePlayerOnTheSurfaceOfTheOriginColumnAnySeed) {
+    Player* player = Manager<PlayerManager>()->GetPlayer();
+    for (uint64_t seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        engine::Random::InitState(seed);
+        game->GameProcessing(true);
+        map->LoadSandBoxMap(false);
+        const std::map<std::pair<int, int>, int> cells = Cells();
+        // The column's grass block; a tree may stand on it.
+        int surface = 10;
+        for (; surface > -11; --surface) {
+            auto it = cells.find({0, surface});
+            if (it != cells.end() && it->second == MapManager::kSurfaceItem) {
+                break;
+            }
+        }
+        engine::Vector3 start = player->gameObject()->position();
+        EXPECT_FLOAT_EQ(start.x, 0.0f);
+        EXPECT_FLOAT_EQ(start.y, static_cast<float>(surface + 1)) << "the cell over the top block";
+
+        // Holding a direction and jumping now and then takes the player away: it is free, not
+        // buried (a buried player moves a block at most).
+        GlobalEvent::Ins()->ExecutionEvent<engine::Vector2>(eGlobalEvent::PlayerMove, {1.0f, 0.0f});
+        for (int jump = 0; jump < 4; ++jump) {
+            GlobalEvent::Ins()->ExecutionEvent(eGlobalEvent::PlayerJump);
+            RunSeconds(0.5);
+        }
+        GlobalEvent::Ins()->ExecutionEvent(eGlobalEvent::PlayerStop);
+        engine::Vector3 walked = player->gameObject()->position();
+        EXPECT_GT(walked.x - start.x, 2.0f);
+        EXPECT_GT(walked.y, static_cast<float>(surface - 2)) << "sank into the ground";
+        game->GameNotStarted();
+    }
 }
 
 TEST_F(MapManagerTest, AWorldSavedAndLoadedAgainHasTheSameBlocks) {

@@ -167,14 +167,14 @@ TEST_F(MapServiceTest, BadStoredWorldsAreKeptAsideAndNeverReadOutsideTheirLists)
         {R"({"monsterPositions": [{"x": 1, "y": 1, "z": 0}], "monsterTypes": ["Dragon"],
              "monsterHP": [3], "blockPositions": [{"x": 0, "y": 0, "z": 0}],
              "blockIDs": [99999], "playerPosition": "here"})",
-         true, 1, 1},
+         true, 0, 0},
     };
     for (const Case& c : cases) {
         StopGame();
         StoreText("MapData", c.stored);
         StartWorld();
         EXPECT_EQ(maps()->HasMapData(), c.stillSaved) << c.stored;
-        EXPECT_EQ(StoredText("MapData.corrupt"), c.stored);
+        EXPECT_EQ(NewestBackup("MapData"), c.stored);
         EXPECT_EQ(maps()->GetMapData().CreatureCount(), c.creatures) << c.stored;
         EXPECT_EQ(maps()->GetMapData().BlockCount(), c.blocks) << c.stored;
         // Unknown kinds and ids are skipped, never made up.

@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# Crash harness. Plays a save-heavy sandbox game (digging around the player, picking up what
+# drops, saving with P every few frames) and kills it with SIGKILL at a random moment, N
+# times. After each kill it checks what the player would find at the next start:
+#   1. the store opens and passes SQLite's integrity check;
+#   2. both records, UserDatas and MapData, parse as JSON objects;
+#   3. world and inventory agree: the stored pair (blocks, creatures, items) is the one of the
+#      last save the killed run logged, or of the save after it (committed, killed before its
+#      log line), as an uninterrupted run of the same game saved them;
+#   4. the game restarts, loads the world and saves back the same blocks and items.
+# Usage: scripts/crash-test.sh N [JOBS]
+#   BLOCKFIELD=path/to/blockfield chooses the build (default build/rel, else build/test).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${1:?usage: scripts/crash-test.sh N [JOBS]}
+jobs=${2:-2}
+exe=${BLOCKFIELD:-build/rel/blockfield}
+[ -x "$exe" ] || exe=build/test/blockfield
+exe=$(realpath "$exe")
+for tool in sqlite3 jq; do
+    command -v "$tool" >/dev/null || { echo "crash-test: needs $tool (scripts/install-deps.sh)"; exit 2; }
+done
+export CI=true SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+export ASAN_OPTIONS=detect_leaks=0
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+keep=${TMPDIR:-/tmp}/blockfield-crash-failures
+saved='沙盒世界与用户数据已一同保存'
+
+# The game a player plays: a new world, then rounds of breaking the blocks around the player,
+# with a save (P) after every tap.
+{
+    echo "wait 10"
+    echo "tap SandBoxButton"
+    echo "wait 120"
+    echo "tap-world 0 3"
+    echo "wait 5"
+    for round in 1 2 3; do
+        for x in 1 -1 0 2 -2; do
+            for y in 0 -1 -2; do
+                printf 'tap-world %s %s\nwait 3\nkey down p\nwait 1\nkey up p\nwait 1\n' "$x" "$y"
+            done
+        done
+    done
+    echo "quit"
+} >"$work/play.txt"
+printf 'wait 10\ntap LoadSandBoxButton\nwait 120\nquit\n' >"$work/load.txt"
+
+# "blocks creatures items" of every combined save a log holds, in order.
+pairs() { grep -o "$saved: 方块 [0-9]* 生物 [0-9]* 物品 [0-9]*" "$1" | awk '{print $3, $5, $7}' || true; }
+
+start=$EPOCHREALTIME
+"$exe" --headless --data-dir "$work/reference" --script "$work/play.txt" >/dev/null 2>&1
+length=$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.2f", b - a }')
+# Kills land anywhere from the start to the end of such a run (a loaded machine plays slower).
+length_ms=$(awk -v l="$length" 'BEGIN { printf "%d", l * 1000 }')
+pairs "$work/reference/blockfield.log" >"$work/reference.pairs"
+echo "reference run: $(wc -l <"$work/reference.pairs") combined saves in ${length}s; $runs kills follow"
+
+# One kill and its checks; prints "ok PHASE" or "FAIL reason" (the data is kept in $keep).
+one() {
+    check "$1" || { mkdir -p "$keep" && rm -rf "${keep:?}/run$1" && mv "$work/run$1" "$keep/"; }
+}
+check() {
+    local i=$1 data="$work/run$1" db
+    db="$data/prefs.sqlite3"
+    "$exe" --headless --data-dir "$data" --script "$work/play.txt" >/dev/null 2>&1 &
+    local pid=$!
+    local ms=$((SRANDOM % length_ms))
+    sleep "$((ms / 1000)).$(printf %03d $((ms % 1000)))"
+    kill -KILL "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    [ -f "$db" ] || { echo "ok before-store at ${ms}ms"; rm -rf "$data"; return; }
+    [ "$(sqlite3 "$db" 'PRAGMA integrity_check;')" = ok ] || { echo "FAIL $i integrity"; return 1; }
+    local user world
+    user=$(sqlite3 "$db" "SELECT value FROM prefs WHERE key = 'UserDatas';")
+    world=$(sqlite3 "$db" "SELECT value FROM prefs WHERE key = 'MapData';")
+    if [ -n "$user" ]; then
+        jq -e 'type == "object"' <<<"$user" >/dev/null || { echo "FAIL $i UserDatas"; return 1; }
+    fi
+    if [ -z "$world" ]; then
+        echo "ok before-world at ${ms}ms"; rm -rf "$data"; return
+    fi
+    jq -e 'type == "object"' <<<"$world" >/dev/null || { echo "FAIL $i MapData"; return 1; }
+    [ -n "$user" ] || { echo "FAIL $i world without record"; return 1; }
+    local stored logged next
+    stored="$(jq '.blockIDs | length' <<<"$world") $(jq '.monsterTypes | length' <<<"$world") $(jq '[.sandBoxItemDatas[] | select(.id >= 0) | .count] | add // 0' <<<"$user")"
+    logged=$(pairs "$data/blockfield.log" | wc -l)
+    next=$(sed -n "$((logged + 1))p" "$work/reference.pairs")
+    if [ "$logged" -gt 0 ]; then
+        [ "$(sed -n "${logged}p" "$work/reference.pairs")" = "$(pairs "$data/blockfield.log" | tail -1)" ] ||
+            { echo "FAIL $i the killed run left the reference path"; return 1; }
+    fi
+    if [ "$stored" != "$(sed -n "${logged}p" "$work/reference.pairs")" ] && [ "$stored" != "$next" ]; then
+        echo "FAIL $i world and inventory disagree: stored '$stored', last logged save $logged"
+        return 1
+    fi
+    local phase=logged
+    [ "$stored" = "$next" ] && [ "$stored" != "$(sed -n "${logged}p" "$work/reference.pairs")" ] && phase=unlogged
+    "$exe" --headless --data-dir "$data" --script "$work/load.txt" >"$data/restart.out" 2>&1 ||
+        { echo "FAIL $i restart exit $?"; return 1; }
+    local back
+    back=$(pairs "$data/restart.out" | head -1)
+    [ "${back%% *} ${back##* }" = "${stored%% *} ${stored##* }" ] ||
+        { echo "FAIL $i restart saved '$back' after loading '$stored'"; return 1; }
+    echo "ok $phase at ${ms}ms after save $logged"
+    rm -rf "$data"
+}
+
+
+for ((i = 1; i <= runs; i++)); do
+    while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+    one "$i" >"$work/result.$i" &
+done
+wait
+
+results=$(cat "$work"/result.*)
+[ -z "${CRASH_TEST_VERBOSE:-}" ] || echo "$results"
+fails=$(grep -c '^FAIL' <<<"$results" || true)
+echo "kills: $runs, failures: $fails"
+echo "  killed before the store existed: $(grep -c '^ok before-store' <<<"$results" || true)"
+echo "  killed before the first world save: $(grep -c '^ok before-world' <<<"$results" || true)"
+echo "  stored = the last save logged: $(grep -c '^ok logged' <<<"$results" || true)"
+echo "  stored = a save committed but not yet logged: $(grep -c '^ok unlogged' <<<"$results" || true)"
+saves=$(grep -o 'after save [0-9]*' <<<"$results" | awk '{print $3}' | sort -n | uniq | wc -l || true)
+echo "  kills landed after $saves different saves of the $(wc -l <"$work/reference.pairs")"
+grep '^FAIL' <<<"$results" || true
+[ "$fails" -eq 0 ] || { echo "the data of failed runs is in $keep"; exit 1; }

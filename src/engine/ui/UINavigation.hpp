@@ -1,0 +1,59 @@
+// The keyboard's and the gamepad's way into the interface. Each frame, right after the event
+// system has dispatched the pointers, it finds the window in front (the topmost open
+// InputScope, by drawing order) and lets that window alone have the keys and pads:
+//   - Escape and a pad's Start press the scope's cancel button; in a navigable scope so does B.
+//   - In a navigable scope the arrow keys, the pad's d-pad and its left stick move a focus
+//     between the usable buttons (to the nearest one in that direction), Return and A press the
+//     focused one. The first move only shows the focus (at `firstSelected`, else the top-left
+//     button); a touch or a click hides it again, so only pad and keyboard players see it.
+// The scope it found stays "in front" for the rest of the frame, so game code asks IsInFront
+// and a key that opened a window in this frame is not read again by that window.
+#pragma once
+
+#include <vector>
+
+#include "engine/Engine.hpp"
+#include "engine/ui/InputScope.hpp"
+
+namespace engine {
+
+class UINavigation final : public EngineModule {
+  public:
+    // The stick counts as pushed beyond this; held, it repeats a move after a pause.
+    static constexpr float kStickThreshold = 0.5f;
+    static constexpr float kRepeatDelay = 0.4f;
+    static constexpr float kRepeatInterval = 0.15f;
+
+    explicit UINavigation(Engine& engine);
+    ~UINavigation() override;
+
+    static UINavigation* current();
+
+    // The scope in front after this frame's UI step; null when no scope is open.
+    InputScope* front() const { return front_.Get(); }
+    // Whether `component` belongs to the window in front. Without any open scope everything is.
+    bool IsInFront(const Component& component) const;
+
+    // The button that has the focus of the keyboard or a pad; null while none has it.
+    Button* selected() const { return selected_.Get(); }
+
+    // Presses, releases and clicks a button the way a finger on it would.
+    static void Press(Button& button);
+
+  private:
+    void Process();
+    InputScope* FindFront() const;
+    // This frame's push of the arrows, d-pad or stick as a unit step, or zero.
+    Vector2 NavigationStep();
+    void MoveFocus(InputScope& scope, Vector2 direction);
+    std::vector<Button*> Candidates(const InputScope& scope) const;
+
+    Engine& engine_;
+    Disposable frame_;
+    Ref<InputScope> front_;
+    Ref<Button> selected_;
+    Vector2 heldDirection_{};
+    float repeatIn_ = 0.0f;
+};
+
+}  // namespace engine

@@ -1,0 +1,93 @@
+#include "game/ui/UI_Settings.hpp"
+
+#include <cmath>
+#include <string>
+
+#include "engine/Engine.hpp"
+#include "engine/core/Math.hpp"
+#include "engine/scene/Fields.hpp"
+
+namespace {
+
+void ShowVolume(float volume, const engine::Ref<engine::Image>& bar,
+                const engine::Ref<engine::Text>& text) {
+    if (engine::Image* image = bar.Get()) {
+        image->fillAmount = volume;
+    }
+    if (engine::Text* label = text.Get()) {
+        label->SetText(std::to_string(static_cast<int>(std::lround(volume * 100.0f))) + "%");
+    }
+}
+
+void ShowSwitch(bool on, const engine::Ref<engine::Text>& text) {
+    if (engine::Text* label = text.Get()) {
+        label->SetText(on ? "开" : "关");
+    }
+}
+
+}  // namespace
+
+void UI_Settings::Fields(engine::FieldVisitor& v) {
+    UIBase::Fields(v);
+    v.Field("closeButton", closeButton);
+    v.Field("effectsDownButton", effectsDownButton);
+    v.Field("effectsUpButton", effectsUpButton);
+    v.Field("effectsBar", effectsBar);
+    v.Field("effectsText", effectsText);
+    v.Field("musicDownButton", musicDownButton);
+    v.Field("musicUpButton", musicUpButton);
+    v.Field("musicBar", musicBar);
+    v.Field("musicText", musicText);
+    v.Field("fullscreenButton", fullscreenButton);
+    v.Field("fullscreenText", fullscreenText);
+    v.Field("vibrationButton", vibrationButton);
+    v.Field("vibrationText", vibrationText);
+    v.Field("languageRow", languageRow);
+}
+
+void UI_Settings::Init() {
+    UIBase::Init();
+    settings = GameSettings::Load(engine::Engine::Current().prefs());
+    settings.Apply();
+    HookClick(closeButton, [this] { CloseWindows<UI_Settings>(); });
+    HookClick(effectsDownButton, [this] { StepVolume(settings.effectsVolume, -kVolumeStep); });
+    HookClick(effectsUpButton, [this] { StepVolume(settings.effectsVolume, kVolumeStep); });
+    HookClick(musicDownButton, [this] { StepVolume(settings.musicVolume, -kVolumeStep); });
+    HookClick(musicUpButton, [this] { StepVolume(settings.musicVolume, kVolumeStep); });
+    HookClick(fullscreenButton, [this] { Toggle(settings.fullscreen); });
+    HookClick(vibrationButton, [this] { Toggle(settings.vibration); });
+    // One language so far: the row waits until there is a choice to make.
+    if (engine::GameObject* row = languageRow.Get()) {
+        row->SetActive(false);
+    }
+    Show();
+}
+
+void UI_Settings::OnOpen() {
+    UIBase::OnOpen();
+    Show();
+}
+
+void UI_Settings::StepVolume(float& volume, float step) {
+    // Whole tenths, so ten presses always reach the end whatever rounding came before.
+    volume = engine::Clamp(std::round((volume + step) * 10.0f) / 10.0f, 0.0f, 1.0f);
+    Changed();
+}
+
+void UI_Settings::Toggle(bool& flag) {
+    flag = !flag;
+    Changed();
+}
+
+void UI_Settings::Changed() {
+    settings.Save(engine::Engine::Current().prefs());
+    settings.Apply();
+    Show();
+}
+
+void UI_Settings::Show() {
+    ShowVolume(settings.effectsVolume, effectsBar, effectsText);
+    ShowVolume(settings.musicVolume, musicBar, musicText);
+    ShowSwitch(settings.fullscreen, fullscreenText);
+    ShowSwitch(settings.vibration, vibrationText);
+}

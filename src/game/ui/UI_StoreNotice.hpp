@@ -1,0 +1,40 @@
+// A band at the top of the screen that tells the player when the save store lost or will not
+// keep their progress: a damaged file rebuilt with records missing, a record kept aside as a
+// backup, a store that cannot be written or is held by another program, a save that failed.
+// Troubles from start-up are shown together once the windows exist; later ones as they
+// happen. Each kind is told once a session, so a store that keeps failing does not nag. The
+// band closes itself after kShowSeconds, stays in front of every window while it shows and
+// never takes a touch.
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/storage/StoreTrouble.hpp"
+#include "engine/ui/Text.hpp"
+#include "game/ui/UIBase.hpp"
+
+class UI_StoreNotice : public UIBase {
+  public:
+    static constexpr float kShowSeconds = 6.0f;
+
+    engine::Ref<engine::Text> noticeText;
+
+    void Init() override;
+    void OnOpen() override;
+
+    // The player's words for a trouble.
+    static std::string Message(engine::StoreTroubleKind kind);
+
+    void OnDestroy() override;
+    void Fields(engine::FieldVisitor& v) override;
+
+  private:
+    void Tell(const std::vector<engine::StoreTroubleKind>& kinds);
+
+    std::set<engine::StoreTroubleKind> told_;
+    std::vector<std::string> lines_;
+    engine::Disposable troubleWatch_;
+    engine::Disposable closeTimer_;
+};

@@ -1,0 +1,302 @@
+// Damaged stores and records met by the real game, as a player meets them: each case ends with
+// a game that starts, says on screen what was lost, keeps the original, and saves again. Then
+// the moments of saving a sandbox game: world and record together, on P and on SIGTERM; one
+// game per data directory; backups brought back from the command line.
+#include <functional>
+#include <optional>
+
+#include "engine/core/Json.hpp"
+#include "engine/storage/PreferenceStore.hpp"
+#include "engine/storage/StoreBackups.hpp"
+#include "game/ui/UI_StoreNotice.hpp"
+#include "support/DamagedStore.hpp"
+#include "support/EngineFixture.hpp"
+#include "support/GameProcess.hpp"
+
+using engine::Json;
+using engine::PreferenceStore;
+using engine::StoreTroubleKind;
+using namespace damaged_store;
+using namespace game_process;
+
+namespace {
+
+constexpr const char* kSaved = "沙盒世界与用户数据已一同保存";
+
+// A new sandbox world, then two rounds of taps on the blocks around the player: some break,
+// and the player, standing in the hole, picks up what drops.
+std::string NewWorldAndDig() {
+    std::string s = "wait 10\ntap SandBoxButton\nwait 120\ntap-world 0 3\nwait 5\n";
+    for (int round = 0; round < 2; ++round) {
+        for (int x : {1, -1, 0, 2, -2}) {
+            for (int y : {0, -1, -2}) {
+                s += "tap-world " + std::to_string(x) + " " + std::to_string(y) + "\nwait 5\n";
+            }
+        }
+    }
+    return s;
+}
+
+// "blocks creatures items" of each combined save in a log.
+std::vector<std::string> SavedPairs(const std::string& log) {
+    std::vector<std::string> pairs;
+    const std::string head = std::string(kSaved) + ": 方块 ";
+    for (size_t at = log.find(head); at != std::string::npos; at = log.find(head, at + 1)) {
+        size_t start = at + head.size();
+        std::string line = log.substr(start, log.find('\n', start) - start);
+        int blocks = 0, creatures = 0, items = 0;
+        std::sscanf(line.c_str(), "%d 生物 %d 物品 %d", &blocks, &creatures, &items);
+        pairs.push_back(std::to_string(blocks) + " " + std::to_string(creatures) + " " +
+                        std::to_string(items));
+    }
+    return pairs;
+}
+
+class StoreTroubleTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        // One real sandbox game gives the world and record every case starts from.
+        auto dir = MakeTempDir("seed");
+        std::ofstream(dir / "play.txt") << NewWorldAndDig() << "quit\n";
+        Result r = RunExecutable(dir, "--data-dir data --script play.txt");
+        ASSERT_EQ(r.status, 0) << r.err;
+        PreferenceStore store(dir / "data" / "prefs.sqlite3");
+        Json user = Json::parse(store.GetString("UserDatas"));
+        user["gold"] = 123;
+        seedUser = new std::string(user.dump());
+        seedWorld = new std::string(store.GetString("MapData"));
+        std::filesystem::remove_all(dir);
+    }
+    static void TearDownTestSuite() {
+        delete seedUser;
+        delete seedWorld;
+    }
+    void SetUp() override {
+        engine::Log::SetEchoToStderr(false);
+        dir = MakeTempDir("trouble");
+        data = dir / "data";
+        std::filesystem::create_directories(data);
+        store = data / "prefs.sqlite3";
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    void SeedStore() { WriteSound(store, {{"UserDatas", *seedUser}, {"MapData", *seedWorld}}); }
+    Result Play(const std::string& script, const std::string& args = "") {
+        std::ofstream(dir / "play.txt") << script;
+        return RunExecutable(dir, "--data-dir data --script play.txt " + args);
+    }
+    // Starts, expects the notice's words for `kind`, takes a picture, quits (which saves).
+    Result PlayExpectingNotice(StoreTroubleKind kind) {
+        return Play("wait 10\nexpect-log 存档提示: " + UI_StoreNotice::Message(kind) +
+                    "\nscreenshot notice.png\nwait 5\nquit\n");
+    }
+    Json Stored(const std::string& key) {
+        PreferenceStore s(store);
+        EXPECT_TRUE(s.troubles().empty()) << "the store the game left is not sound";
+        return Json::parse(s.GetString(key, "null"));
+    }
+
+    static std::string* seedUser;
+    static std::string* seedWorld;
+    std::filesystem::path dir, data, store;
+};
+
+std::string* StoreTroubleTest::seedUser = nullptr;
+std::string* StoreTroubleTest::seedWorld = nullptr;
+
+}  // namespace
+
+TEST_F(StoreTroubleTest, DamagedStoresAndRecordsAreToldKeptAndSavedOverAgain) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> damage;
+        StoreTroubleKind told;
+        // What the damaged store still gives the player.
+        int gold;
+        bool worldKept;
+        // Where the original is kept: a file moved aside, else a backup of this record.
+        const char* backupOf;
+    };
+    auto record = [](const char* key, const char* text) {
+        return [key, text](const auto& file) { PreferenceStore(file).SetString(key, text); };
+    };
+    const Case cases[] = {
+        {"cut short", [](const auto& f) { Truncate(f, 5); }, StoreTroubleKind::RecordsLost, 123,
+         false, nullptr},
+        {"a ruined page inside the world", [](const auto& f) { RuinPage(f, 10); },
+         StoreTroubleKind::RecordsLost, 123, false, nullptr},
+        {"overwritten", [](const auto& f) { OverwriteStart(f, std::string(4096, 'x')); },
+         StoreTroubleKind::Replaced, 0, false, nullptr},
+        {"a foreign database", MakeForeign, StoreTroubleKind::Replaced, 0, false, nullptr},
+        {"a folder in its place", ReplaceWithFolder, StoreTroubleKind::Replaced, 0, false, nullptr},
+        {"an unreadable record", record("UserDatas", R"({"gold": 900, "level": )"),
+         StoreTroubleKind::RecordKeptAside, 0, true, "UserDatas"},
+        {"an unreadable world", record("MapData", "[1, 2]"), StoreTroubleKind::RecordKeptAside, 123,
+         false, "MapData"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(data);
+        std::filesystem::create_directories(data);
+        SeedStore();
+        c.damage(store);
+        std::error_code ec;
+        const std::string damaged =
+            std::filesystem::is_regular_file(store, ec) ? ReadAll(store) : "";
+        std::string damagedRecord;
+        if (c.backupOf) {
+            damagedRecord = PreferenceStore(store).GetString(c.backupOf);
+        }
+
+        Result r = PlayExpectingNotice(c.told);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(std::filesystem::exists(dir / "notice.png"));
+
+        Json user = Stored("UserDatas");
+        ASSERT_TRUE(user.is_object());
+        EXPECT_EQ(user["gold"], c.gold);
+        EXPECT_EQ(user["isNewUserOnAddItem"], false);
+        EXPECT_EQ(Stored("MapData").is_object(), c.worldKept);
+        if (c.backupOf) {
+            PreferenceStore s(store);
+            std::vector<std::string> kept = engine::StoreBackups::Of(s, c.backupOf);
+            ASSERT_EQ(kept.size(), 1u);
+            EXPECT_EQ(s.GetString(kept[0]), damagedRecord);
+        } else {
+            std::vector<std::filesystem::path> aside = MovedAside(store);
+            ASSERT_EQ(aside.size(), 1u);
+            if (!damaged.empty()) {
+                EXPECT_EQ(ReadAll(aside[0]), damaged);
+            }
+        }
+        // The next start is an ordinary one.
+        Result again = Play("wait 10\nquit\n");
+        EXPECT_EQ(again.status, 0);
+        EXPECT_EQ(again.err.find("存档提示"), std::string::npos) << again.err;
+    }
+}
+
+TEST_F(StoreTroubleTest, AStoreHeldByAnotherProgramIsToldAndNeverOverwritten) {
+    SeedStore();
+    const std::string before = ReadAll(store);
+    {
+        ExclusiveHolder holder(store);
+        Result r = PlayExpectingNotice(StoreTroubleKind::Busy);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.err.find("偏好存储写入失败: UserDatas"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(ReadAll(store), before);
+    EXPECT_TRUE(MovedAside(store).empty());
+    EXPECT_EQ(Stored("UserDatas")["gold"], 123);
+}
+
+TEST_F(StoreTroubleTest, AnUnwritableDataDirectoryIsToldOnceAndTheGamePlays) {
+    std::ofstream(dir / "plain-file") << "not a folder";
+    std::ofstream(dir / "play.txt")
+        << NewWorldAndDig()
+        << "expect-log 存档提示: " << UI_StoreNotice::Message(StoreTroubleKind::Unwritable)
+        << "\nscreenshot unwritable.png\nquit\n";
+    Result r = RunExecutable(dir, "--data-dir plain-file/data --script play.txt");
+    EXPECT_EQ(r.status, 0) << r.err;
+    size_t told = 0;
+    for (size_t at = r.err.find("存档提示"); at != std::string::npos;
+         at = r.err.find("存档提示", at + 1)) {
+        ++told;
+    }
+    EXPECT_EQ(told, 1u) << r.err;
+}
+
+TEST_F(StoreTroubleTest, AFullDiskKeepsThePreviousSaveWholeAndSaysSo) {
+    SeedStore();
+    std::ofstream(dir / "play.txt")
+        << "wait 10\ntap LoadSandBoxButton\nwait 60\ntap-world 0 3\n"
+           "wait 5\nkey down p\nwait 1\nkey up p\nwait 5\n"
+        << "expect-log 存档提示: " << UI_StoreNotice::Message(StoreTroubleKind::WriteFailed)
+        << "\nscreenshot full.png\nquit\n";
+    // No file may grow past 48 KiB (96 blocks of 512 bytes for the shell that runs the game):
+    // room for the store's lock files and the log, too little for most saves of the world.
+    Result r =
+        RunExecutable(dir, "--data-dir data --script play.txt", "trap '' XFSZ; ulimit -f 96;");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("偏好存储写入失败: MapData, UserDatas"), std::string::npos) << r.err;
+    // A failed save is rolled back whole: the store holds the last save that was logged.
+    Json world = Stored("MapData");
+    ASSERT_TRUE(world.is_object());
+    std::vector<std::string> pairs = SavedPairs(r.err);
+    ASSERT_FALSE(pairs.empty());
+    EXPECT_EQ(std::to_string(world["blockIDs"].size()),
+              pairs.back().substr(0, pairs.back().find(' ')));
+    EXPECT_EQ(Stored("UserDatas")["gold"], 123);
+}
+
+TEST_F(StoreTroubleTest, PSavesWorldAndInventoryTogetherSoAKillRightAfterKeepsThemAgreeing) {
+    std::ofstream(dir / "play.txt")
+        << NewWorldAndDig() << "key down p\nwait 1\nkey up p\nwait 100000\n";
+    Running game(dir, {"--data-dir", "data", "--script", "play.txt"}, dir / "err.txt");
+    ASSERT_TRUE(WaitForLines(dir / "err.txt", "保存用户数据"));
+    ASSERT_TRUE(WaitForLines(dir / "err.txt", kSaved, 3));
+    game.Signal(SIGKILL);
+    EXPECT_EQ(game.Wait(), 128 + SIGKILL);
+
+    std::vector<std::string> pairs = SavedPairs(ReadAll(dir / "err.txt"));
+    ASSERT_EQ(pairs.size(), 3u);
+    Json world = Stored("MapData");
+    Json user = Stored("UserDatas");
+    int items = 0;
+    for (const Json& slot : user["sandBoxItemDatas"]) {
+        items += slot["id"].get<int>() >= 0 ? slot["count"].get<int>() : 0;
+    }
+    const std::string stored = std::to_string(world["blockIDs"].size()) + " " +
+                               std::to_string(world["monsterTypes"].size()) + " " +
+                               std::to_string(items);
+    EXPECT_EQ(stored, pairs.back());
+    // The digging shows in both: blocks gone from the world, their drops in the backpack.
+    EXPECT_LT(world["blockIDs"].size(), std::stoul(pairs.front()));
+    EXPECT_GT(items, 0);
+}
+
+TEST_F(StoreTroubleTest, SigtermSavesAsAQuitDoesAndASecondGameOnTheFolderIsRefused) {
+    std::ofstream(dir / "play.txt") << NewWorldAndDig() << "wait 100000\n";
+    Running game(dir, {"--data-dir", "data", "--script", "play.txt"}, dir / "err.txt");
+    ASSERT_TRUE(WaitForLines(dir / "err.txt", kSaved, 2));
+
+    Result second = RunExecutable(dir, "--data-dir data --frames 5");
+    EXPECT_EQ(second.status, 4);
+    EXPECT_NE(second.err.find("another blockfield is using the data directory"), std::string::npos)
+        << second.err;
+
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    game.Signal(SIGTERM);
+    EXPECT_EQ(game.Wait(), 128 + SIGTERM);
+    std::string log = ReadAll(dir / "err.txt");
+    size_t signal = log.find("收到信号 15");
+    ASSERT_NE(signal, std::string::npos) << log;
+    std::vector<std::string> after = SavedPairs(log.substr(signal));
+    ASSERT_EQ(after.size(), 1u) << log;
+    EXPECT_EQ(std::to_string(Stored("MapData")["blockIDs"].size()),
+              after[0].substr(0, after[0].find(' ')));
+}
+
+TEST_F(StoreTroubleTest, BackupsAreListedAndBroughtBackFromTheCommandLine) {
+    SeedStore();
+    const std::string broken = R"({"gold": 900, "level": )";
+    PreferenceStore(store).SetString("UserDatas", broken);
+    ASSERT_EQ(Play("wait 10\nquit\n").status, 0);
+
+    Result list = RunExecutable(dir, "--data-dir data --list-backups");
+    EXPECT_EQ(list.status, 0);
+    EXPECT_NE(list.out.find("UserDatas.corrupt."), std::string::npos) << list.out;
+    Result restore = RunExecutable(dir, "--data-dir data --restore-backup UserDatas");
+    EXPECT_EQ(restore.status, 0) << restore.err;
+    EXPECT_EQ(PreferenceStore(store).GetString("UserDatas"), broken);
+    {
+        PreferenceStore s(store);
+        std::vector<std::string> kept = engine::StoreBackups::Of(s, "UserDatas");
+        ASSERT_EQ(kept.size(), 2u);
+        EXPECT_EQ(Json::parse(s.GetString(kept.back()))["isNewUserOnAddItem"], false);
+    }
+    EXPECT_EQ(RunExecutable(dir, "--data-dir data --restore-backup NoSuchRecord").status, 2);
+    Result empty = RunExecutable(dir, "--data-dir '' --frames 1");
+    EXPECT_EQ(empty.status, 2);
+    EXPECT_NE(empty.err.find("--data-dir needs a folder name"), std::string::npos) << empty.err;
+}

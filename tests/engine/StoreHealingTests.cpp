@@ -1,0 +1,192 @@
+// The preference store against damaged files: each damage ends with a sound, writable store
+// that kept every record still readable, the damaged original moved aside byte for byte, and
+// a trouble the game can tell the player.
+#include <functional>
+
+#include "engine/storage/PreferenceStore.hpp"
+#include "engine/storage/StoreBackups.hpp"
+#include "support/DamagedStore.hpp"
+#include "support/EngineFixture.hpp"
+
+using namespace engine;
+using namespace damaged_store;
+
+namespace {
+
+const std::string kSmall = R"({"gold":123,"level":4})";
+const std::string kLarge = "{\"blockIDs\":[" + std::string(60000, '1') + "]}";
+
+class StoreHealingTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Log::SetEchoToStderr(false);
+        dir = MakeTempDir("heal");
+        file = dir / "prefs.sqlite3";
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    void WriteGame() { WriteSound(file, {{"UserDatas", kSmall}, {"MapData", kLarge}}); }
+    bool HasTrouble(const PreferenceStore& store, StoreTroubleKind kind) {
+        for (const StoreTrouble& t : store.troubles()) {
+            if (t.kind == kind) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    std::filesystem::path dir;
+    std::filesystem::path file;
+};
+
+}  // namespace
+
+TEST_F(StoreHealingTest, DamagedFilesAreRebuiltWithWhatCanBeReadAndKeptAside) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> damage;
+        StoreTroubleKind told;
+        bool smallKept;
+        bool largeKept;
+    };
+    const Case cases[] = {
+        {"cut short", [](const auto& f) { Truncate(f, 5); }, StoreTroubleKind::RecordsLost, true,
+         false},
+        {"a ruined page inside a record", [](const auto& f) { RuinPage(f, 10); },
+         StoreTroubleKind::RecordsLost, true, false},
+        {"its header overwritten", [](const auto& f) { OverwriteStart(f, std::string(100, 'x')); },
+         StoreTroubleKind::Replaced, false, false},
+        {"overwritten by a text",
+         [](const auto& f) {
+             std::ofstream(f, std::ios::trunc) << "these are not the bytes of a store\n";
+         },
+         StoreTroubleKind::Replaced, false, false},
+        {"someone else's database", MakeForeign, StoreTroubleKind::Replaced, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        WriteGame();
+        c.damage(file);
+        const std::string original = ReadBytes(file);
+        LogCapture log;
+        {
+            PreferenceStore store(file);
+            ASSERT_TRUE(store.IsWritable());
+            EXPECT_TRUE(HasTrouble(store, c.told));
+            EXPECT_EQ(store.HasKey("UserDatas"), c.smallKept);
+            EXPECT_EQ(store.HasKey("MapData"), c.largeKept);
+            if (c.smallKept) {
+                EXPECT_EQ(store.GetString("UserDatas"), kSmall);
+            }
+            EXPECT_TRUE(store.SetString("UserDatas", "{}"));
+        }
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "偏好存储已损坏"));
+        std::vector<std::filesystem::path> aside = MovedAside(file);
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(ReadBytes(aside[0]), original);
+        PreferenceStore reopened(file);
+        EXPECT_TRUE(reopened.troubles().empty());
+        EXPECT_EQ(reopened.GetString("UserDatas"), "{}");
+    }
+}
+
+TEST_F(StoreHealingTest, AFolderInPlaceOfTheFileIsMovedAsideWhole) {
+    ReplaceWithFolder(file);
+    PreferenceStore store(file);
+    EXPECT_TRUE(store.IsWritable());
+    EXPECT_TRUE(HasTrouble(store, StoreTroubleKind::Replaced));
+    ASSERT_EQ(MovedAside(file).size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(MovedAside(file)[0] / "inside"));
+    EXPECT_TRUE(store.SetString("k", "v"));
+}
+
+TEST_F(StoreHealingTest, AStoreHeldByAnotherProgramIsReadNeverWrittenAndNotMoved) {
+    WriteGame();
+    const std::string before = ReadBytes(file);
+    {
+        ExclusiveHolder holder(file);
+        LogCapture log;
+        PreferenceStore store(file);
+        EXPECT_FALSE(store.IsWritable());
+        EXPECT_TRUE(HasTrouble(store, StoreTroubleKind::Busy));
+        EXPECT_FALSE(store.SetString("UserDatas", "{}"));
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "偏好存储被其他程序占用"));
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "偏好存储写入失败: UserDatas"));
+    }
+    EXPECT_TRUE(MovedAside(file).empty());
+    EXPECT_EQ(ReadBytes(file), before);
+    PreferenceStore after(file);
+    EXPECT_TRUE(after.troubles().empty());
+    EXPECT_EQ(after.GetString("UserDatas"), kSmall);
+}
+
+TEST_F(StoreHealingTest, AFolderThatCannotHoldFilesLeavesAnUnwritableStoreThatSaysSo) {
+    std::ofstream(dir / "plain-file") << "x";
+    LogCapture log;
+    PreferenceStore store(dir / "plain-file" / "prefs.sqlite3");
+    EXPECT_FALSE(store.IsWritable());
+    EXPECT_TRUE(HasTrouble(store, StoreTroubleKind::Unwritable));
+    EXPECT_FALSE(store.SetString("k", "v"));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "偏好存储无法打开"));
+}
+
+TEST_F(StoreHealingTest, AnInterruptedHealIsFinishedOrRedoneAtTheNextOpening) {
+    // Killed after the damaged file went aside, before the new store took its place.
+    WriteSound(dir / "new.sqlite3", {{"UserDatas", kSmall}});
+    std::filesystem::rename(dir / "new.sqlite3", dir / "prefs.sqlite3.healed");
+    std::ofstream(dir / "prefs.sqlite3.healing") << "half a rebuild";
+    {
+        PreferenceStore store(file);
+        EXPECT_TRUE(store.troubles().empty());
+        EXPECT_EQ(store.GetString("UserDatas"), kSmall);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "prefs.sqlite3.healing"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "prefs.sqlite3.healed"));
+
+    // Killed before the damaged file went aside: the rebuild starts over from it.
+    WriteGame();
+    Truncate(file, 5);
+    std::ofstream(dir / "prefs.sqlite3.healed") << "a rebuild of who knows what";
+    PreferenceStore store(file);
+    EXPECT_TRUE(HasTrouble(store, StoreTroubleKind::RecordsLost));
+    EXPECT_EQ(store.GetString("UserDatas"), kSmall);
+    EXPECT_FALSE(std::filesystem::exists(dir / "prefs.sqlite3.healed"));
+}
+
+TEST_F(StoreHealingTest, KeysWrittenTogetherAreStoredTogether) {
+    PreferenceStore store(file);
+    ASSERT_TRUE(store.Write({{"MapData", kLarge}, {"UserDatas", kSmall}, {"gone", std::nullopt}}));
+    EXPECT_TRUE(store.Write({{"MapData", std::nullopt}, {"UserDatas", "{}"}}));
+    EXPECT_FALSE(store.HasKey("MapData"));
+    EXPECT_EQ(store.GetString("UserDatas"), "{}");
+    EXPECT_EQ(store.Keys("User"), std::vector<std::string>{"UserDatas"});
+}
+
+TEST_F(StoreHealingTest, BackupsAreDatedBoundedAndComeBack) {
+    PreferenceStore store(file);
+    store.SetString("UserDatas.corrupt", "from an earlier version");
+    std::vector<std::string> names;
+    for (int i = 0; i < StoreBackups::kGenerations + 2; ++i) {
+        names.push_back(StoreBackups::Keep(store, "UserDatas", "broken " + std::to_string(i)));
+        // The same text again is kept once.
+        EXPECT_EQ(StoreBackups::Keep(store, "UserDatas", "broken " + std::to_string(i)),
+                  names.back());
+    }
+    std::vector<std::string> kept = StoreBackups::Of(store, "UserDatas");
+    ASSERT_EQ(kept.size(), static_cast<size_t>(StoreBackups::kGenerations));
+    EXPECT_EQ(kept.back(), names.back());
+    EXPECT_EQ(store.GetString(kept.front()), "broken 2");
+    EXPECT_EQ(kept.front().rfind("UserDatas.corrupt.2", 0), 0u) << kept.front();
+    EXPECT_TRUE(StoreBackups::Of(store, "User").empty());
+
+    store.SetString("UserDatas", "the record of now");
+    std::string message;
+    ASSERT_TRUE(StoreBackups::Restore(store, "UserDatas", message)) << message;
+    EXPECT_EQ(store.GetString("UserDatas"), "broken 6");
+    EXPECT_EQ(store.GetString(StoreBackups::Of(store, "UserDatas").back()), "the record of now");
+    ASSERT_TRUE(StoreBackups::Restore(store, kept[1], message)) << message;
+    EXPECT_EQ(store.GetString("UserDatas"), "broken 3");
+    EXPECT_FALSE(StoreBackups::Restore(store, "MapData", message));
+    EXPECT_FALSE(StoreBackups::Restore(store, "UserDatas.corrupt.19990101-000000", message));
+}

@@ -1,0 +1,306 @@
+// Every window of the real game laid out on the phone and tablet shapes players have: nothing
+// of the window in front lies (even partly) off the screen, and no two of its buttons overlap.
+// With BLOCKFIELD_SCREENS_DIR set, the run also photographs each window at 16:9 and 20:9 into
+// that folder (scripts/screens.sh does this for docs/screens/).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/AppScriptHost.hpp"
+#include "engine/render/Camera.hpp"
+#include "engine/render/Renderer.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/ui/Graphic.hpp"
+#include "engine/ui/ScrollRect.hpp"
+#include "engine/ui/UINavigation.hpp"
+#include "game/core/GameService.hpp"
+#include "game/core/GlobalEvent.hpp"
+#include "game/creatures/PlayerManager.hpp"
+#include "game/ui/UIManager.hpp"
+#include "game/ui/UI_Confirm.hpp"
+#include "game/ui/UI_Finished.hpp"
+#include "game/ui/UI_GameLose.hpp"
+#include "game/ui/UI_GamePause.hpp"
+#include "game/ui/UI_GameProcessing.hpp"
+#include "game/ui/UI_GiftMenu.hpp"
+#include "game/ui/UI_Menu.hpp"
+#include "game/ui/UI_Ownership.hpp"
+#include "game/ui/UI_Packer.hpp"
+#include "game/ui/UI_Rebirth.hpp"
+#include "game/ui/UI_SandBoxLose.hpp"
+#include "game/ui/UI_SkinMenu.hpp"
+#include "game/ui/UI_Turntable.hpp"
+#include "game/ui/UI_TurntableReward.hpp"
+#include "support/GameFixture.hpp"
+
+namespace {
+
+struct Shape {
+    const char* name;
+    int width, height;
+    bool photographed;
+};
+
+// Landscape phones from the old 16:9 to today's tall ones, a 4:3 tablet and an ultra-wide.
+const Shape kShapes[] = {
+    {"16x9", 1920, 1080, true}, {"19.5x9", 2340, 1080, false}, {"20x9", 2400, 1080, true},
+    {"4x3", 2048, 1536, false}, {"21x9", 2520, 1080, false},
+};
+
+// Controls a window parks far out of sight on purpose while they have nothing to show.
+bool ParkedOnPurpose(const engine::GameObject& o) {
+    return o.name() == "FingerRoot" || o.name() == "TouchItemIcon";
+}
+
+bool Shows(const engine::GameObject& o) {
+    for (engine::Graphic* g : o.GetComponents<engine::Graphic>()) {
+        if (g->enabled() && g->color.a > 0.01f) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string Describe(const engine::Rect& r) {
+    std::ostringstream s;
+    s << "(" << r.x << ", " << r.y << ") " << r.width << "x" << r.height;
+    return s.str();
+}
+
+}  // namespace
+
+class WindowLayoutTest : public GameFixture {
+  protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        CreateEngine();
+        std::string error;
+        eng->AddModule(engine::Renderer::CreateOffscreen(*eng, error));
+        LoadScene();
+        ASSERT_TRUE(RunUntilStarted());
+        ui = Manager<UIManager>();
+        game = Service<GameService>();
+        Manager<PlayerManager>()->surviveDamage = 0.0f;
+        GroundUnderPlayer();
+        if (const char* dir = std::getenv("BLOCKFIELD_SCREENS_DIR")) {
+            screensDir = dir;
+        }
+    }
+
+    // Elements of the window in front that stick out of the screen, and buttons that overlap.
+    std::vector<std::string> LayoutFaults() {
+        std::vector<std::string> faults;
+        engine::InputScope* front = engine::UINavigation::current()->front();
+        if (!front) {
+            return {"no window is in front"};
+        }
+        engine::Rect screen{0.0f, 0.0f, static_cast<float>(eng->screenWidth()),
+                            static_cast<float>(eng->screenHeight())};
+        std::vector<std::pair<std::string, engine::Rect>> buttons;
+        std::function<void(engine::GameObject&, bool)> walk = [&](engine::GameObject& o,
+                                                                  bool scrolled) {
+            if (!o.activeSelf() || ParkedOnPurpose(o)) {
+                return;
+            }
+            auto* rt = o.GetComponent<engine::RectTransform>();
+            if (!rt) {
+                return;
+            }
+            engine::Rect r = rt->screenRect();
+            if (!scrolled && Shows(o) &&
+                (r.x < -1.0f || r.y < -1.0f || r.x + r.width > screen.width + 1.0f ||
+                 r.y + r.height > screen.height + 1.0f)) {
+                faults.push_back(o.Path() + " is cut off: " + Describe(r));
+            }
+            auto* button = o.GetComponent<engine::Button>();
+            bool catcher = r.width >= screen.width && r.height >= screen.height;
+            if (button && !scrolled && !catcher) {
+                buttons.emplace_back(o.Path(), r);
+            }
+            // What a scroll area holds may lie beyond its view; the area itself is checked.
+            bool inScroll = scrolled || o.GetComponent<engine::ScrollRect>() != nullptr;
+            for (engine::GameObject* child : o.children()) {
+                walk(*child, inScroll);
+            }
+        };
+        walk(*front->gameObject(), false);
+        for (size_t i = 0; i < buttons.size(); ++i) {
+            for (size_t j = i + 1; j < buttons.size(); ++j) {
+                const engine::Rect& a = buttons[i].second;
+                const engine::Rect& b = buttons[j].second;
+                float w = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
+                float h = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+                if (w > 1.0f && h > 1.0f) {
+                    faults.push_back(buttons[i].first + " overlaps " + buttons[j].first);
+                }
+            }
+        }
+        return faults;
+    }
+
+    void Photograph(const Shape& shape, const std::string& window) {
+        if (screensDir.empty() || !shape.photographed) {
+            return;
+        }
+        std::string error;
+        auto* renderer = eng->GetModule<engine::Renderer>();
+        Frames(1);
+        std::filesystem::path file = std::filesystem::path(screensDir) /
+                                     (language + "-" + shape.name + "-" + window + ".png");
+        EXPECT_TRUE(renderer->SaveScreenshot(file, error)) << error;
+    }
+
+    // Each window as a player meets it, opened in turn from a fresh start of the game.
+    struct Scene {
+        const char* name;
+        std::function<void()> open;
+    };
+    std::vector<Scene> Scenes() {
+        // As the menu's buttons do: the game starts and the menu makes way.
+        auto play = [this](bool sandBox) {
+            game->GameProcessing(sandBox);
+            ui->CloseWindows<UI_Menu>();
+        };
+        auto showHudButtons = [] {
+            GlobalEvent* bus = GlobalEvent::Ins();
+            bus->ExecutionEvent<bool>(eGlobalEvent::UI_GameProcessing_UpdateSleepButtonActive,
+                                      true);
+            bus->ExecutionEvent<bool>(eGlobalEvent::UI_GameProcessing_UpdateIgniteTNTButtonActive,
+                                      true);
+        };
+        return {
+            {"menu", [] {}},
+            {"confirm", [this] { ui->OpenWindows<UI_Confirm>(); }},
+            {"skins", [this] { ui->OpenWindows<UI_SkinMenu>(); }},
+            {"wheel", [this] { ui->OpenWindows<UI_Turntable>(); }},
+            {"wheel-reward",
+             [this] {
+                 ui->OpenWindowsObs<UI_TurntableReward>().Subscribe([](UI_TurntableReward* w) {
+                     w->showRewards = {"0,0,30", "2,17,1"};
+                 });
+             }},
+            {"help", [this] { ui->OpenHelpMenu(); }},
+            {"hud-level",
+             [this, play, showHudButtons] {
+                 play(false);
+                 showHudButtons();
+                 ui->GetWindows<UI_GameProcessing>()->edibleItemButton->gameObject()->SetActive(
+                     true);
+             }},
+            {"hud-sandbox",
+             [this, play, showHudButtons] {
+                 play(true);
+                 showHudButtons();
+             }},
+            {"backpack",
+             [this, play] {
+                 play(true);
+                 ui->OpenWindows<UI_Packer>();
+             }},
+            {"gift",
+             [this, play] {
+                 play(true);
+                 ui->OpenWindows<UI_Packer>();
+                 ui->OpenWindowsObs<UI_GiftMenu>().Subscribe(
+                     [](UI_GiftMenu* w) { w->giftType = 1; });
+             }},
+            {"pause",
+             [this, play] {
+                 play(false);
+                 ui->OpenWindows<UI_GamePause>();
+             }},
+            {"won",
+             [this, play] {
+                 play(false);
+                 game->GameFinished(true);
+             }},
+            {"lost",
+             [this, play] {
+                 play(false);
+                 game->GameFinished(false);
+             }},
+            {"rebirth",
+             [this, play] {
+                 play(true);
+                 game->GameFinished(false);
+             }},
+            {"sandbox-over",
+             [this, play] {
+                 play(true);
+                 game->GameFinished(false);
+                 ui->OpenWindows<UI_SandBoxLose>();
+                 ui->CloseWindows<UI_Rebirth>();
+             }},
+            {"ownership", [this] { ui->OpenWindows<UI_Ownership>(); }},
+        };
+    }
+
+    UIManager* ui = nullptr;
+    GameService* game = nullptr;
+    std::string screensDir;
+    std::string language = "zh";
+};
+
+TEST_F(WindowLayoutTest, EveryWindowFitsEveryScreenShapeWithoutOverlappingButtons) {
+    for (const Shape& shape : kShapes) {
+        SCOPED_TRACE(shape.name);
+        eng->SetScreenSize(shape.width, shape.height);
+        for (const Scene& scene : Scenes()) {
+            SCOPED_TRACE(scene.name);
+            scene.open();
+            Frames(3);
+            for (const std::string& fault : LayoutFaults()) {
+                ADD_FAILURE() << fault;
+            }
+            Photograph(shape, scene.name);
+            // Back to the menu for the next one: every window closed again.
+            ui->CloseHelpMenu();
+            for (auto& [name, window] : ui->allUIBase) {
+                if (window && window->isOpening && name != "UI_Menu") {
+                    window->OnClose();
+                }
+            }
+            game->GameNotStarted();
+            Frames(2);
+        }
+    }
+}
+
+TEST_F(WindowLayoutTest, TheMenuKeepsItsTitleClearAndHidesTheWaitingPlayer) {
+    engine::GameObject* menu = scene().Find("Main/Canvas/UI_Menu");
+    ASSERT_NE(menu, nullptr);
+    auto rectOf = [&](const std::string& path) {
+        return menu->Find(path)->GetComponent<engine::RectTransform>()->screenRect();
+    };
+    std::vector<engine::Button*> buttons;
+    menu->GetComponentsInChildren<engine::Button>(buttons);
+    engine::GameObject* player = Manager<PlayerManager>()->GetPlayer()->gameObject();
+    for (const Shape& shape : kShapes) {
+        SCOPED_TRACE(shape.name);
+        eng->SetScreenSize(shape.width, shape.height);
+        Frames(30);
+        for (const char* words : {"Title", "Subtitle"}) {
+            for (engine::Button* button : buttons) {
+                engine::Rect b =
+                    button->gameObject()->GetComponent<engine::RectTransform>()->screenRect();
+                engine::Rect t = rectOf(words);
+                EXPECT_FALSE(t.x < b.x + b.width && b.x < t.x + t.width && t.y < b.y + b.height &&
+                             b.y < t.y + t.height)
+                    << words << " under " << button->gameObject()->name();
+            }
+        }
+        // The player waits at the origin, in the middle of the screen: the buttons' board
+        // covers the whole figure, feet to head.
+        engine::Camera* camera = engine::Camera::main();
+        engine::Rect board = rectOf("Center/Board");
+        for (float up : {0.0f, 1.0f, 2.0f}) {
+            engine::Vector2 at =
+                camera->WorldToScreenPoint(player->position().xy() + engine::Vector2{0.0f, up});
+            EXPECT_TRUE(board.Contains(at)) << "the player shows at " << up << " units up";
+        }
+    }
+}

@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# The game as a packager gets it: a plain Release configure of a copy of the checkout, installed
+# into a temporary prefix and packaged; the copy is deleted before the installed game plays, so
+# nothing can fall back to a source tree.
+#   install-check.sh build SOURCE WORK   copy, configure, build, install, package, delete the copy
+#   install-check.sh play SOURCE WORK    start the installed game from another folder
+#   install-check.sh package SOURCE WORK check what the Debian package holds and needs
+set -euo pipefail
+phase=$1
+source_dir=$(realpath "$2")
+work=$(realpath -m "$3")
+copy=$work/source
+build=$work/build
+prefix=$work/prefix
+game=$prefix/bin/blockfield
+
+fail() {
+    echo "install-check: $*" >&2
+    exit 1
+}
+
+build_install_and_package() {
+    rm -rf "$copy" "$prefix" "$work/package"
+    mkdir -p "$copy"
+    # Timestamps are kept, so a build tree left from the last run only rebuilds what changed.
+    tar -C "$source_dir" --exclude='./build*' --exclude=./.git --exclude=./out -cf - . |
+        tar -C "$copy" -xf -
+    # As on a machine without the test libraries: a plain configure must not look for them.
+    cmake -S "$copy" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+        -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
+    ! grep -q -- -Werror "$build/CMakeFiles/blockfield_engine.dir/flags.make" ||
+        fail "a packager's build treats warnings as errors"
+    cmake --build "$build" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-4}"
+    cmake --install "$build" --prefix "$prefix"
+    (cd "$build" && cpack -B "$work/package")
+    rm -rf "$copy"
+
+    [ -x "$game" ] || fail "no executable at $game"
+    local assets=$prefix/share/blockfield
+    [ -f "$assets/catalog.json" ] || fail "no assets in $assets"
+    for dev_only in scripts levels/src scenes/RenderDemo.json scenes/ArtGallery.json; do
+        [ ! -e "$assets/$dev_only" ] || fail "a development file is installed: $dev_only"
+    done
+}
+
+play_installed_game() {
+    [ -x "$game" ] || fail "no installed game at $game"
+    [ ! -e "$copy/assets" ] || fail "the source copy's assets are still in reach"
+    local elsewhere=$work/elsewhere
+    rm -rf "$elsewhere"
+    mkdir -p "$elsewhere/home"
+    cp "$source_dir/tests/install/level-start.txt" "$elsewhere/"
+    cd "$elsewhere"
+    # A home of its own shows the game writes nowhere but its data directory.
+    local status=0
+    env -u XDG_DATA_HOME -u XDG_STATE_HOME HOME="$elsewhere/home" CI=true \
+        "$game" --headless --data-dir data --script level-start.txt </dev/null || status=$?
+    [ "$status" -eq 0 ] || fail "the installed game exited with status $status"
+    [ -s level-start.png ] || fail "no screenshot of the level start"
+    [ "$(head -c 8 level-start.png | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] ||
+        fail "level-start.png is not a PNG"
+    grep -q '"LevelEnter_001"' data/analytics.jsonl || fail "the first level did not start"
+    [ -z "$(ls -A home)" ] || fail "the game wrote into the home folder: $(ls -A home)"
+
+    local version
+    version=$("$game" --version)
+    [[ $version == "blockfield "[0-9]* ]] || fail "--version printed '$version'"
+}
+
+check_package() {
+    local debs=("$work"/package/*.deb)
+    [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "not one package in $work/package"
+    local deb=${debs[0]}
+    local contents
+    contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
+    local wanted=(
+        ./usr/bin/blockfield
+        ./usr/share/blockfield/catalog.json
+        ./usr/share/blockfield/levels/Map_1.json
+        ./usr/share/blockfield/art/blocks.sprites
+        ./usr/share/blockfield/scenes/Main.json
+        ./usr/share/applications/org.blockfield.Blockfield.desktop
+        ./usr/share/metainfo/org.blockfield.Blockfield.metainfo.xml
+        ./usr/share/man/man6/blockfield.6.gz
+    )
+    local size
+    for size in 16 24 32 48 64 128 256; do
+        wanted+=("./usr/share/icons/hicolor/${size}x${size}/apps/blockfield.png")
+    done
+    local entry
+    for entry in "${wanted[@]}"; do
+        grep -qxF "$entry" <<<"$contents" || fail "the package lacks $entry"
+    done
+    ! grep -qE '^\./usr/share/blockfield/(scripts|levels/src)/|RenderDemo|ArtGallery' \
+        <<<"$contents" || fail "the package ships development files"
+
+    local depends
+    depends=$(dpkg-deb -f "$deb" Depends)
+    for library in libsdl2-2.0-0 libsdl2-ttf-2.0-0 libsdl2-image-2.0-0 libbox2d libsqlite3 \
+        libssl3 libspdlog libfontconfig1 fonts-wqy-microhei; do
+        grep -q "$library" <<<"$depends" || fail "the package does not depend on $library: $depends"
+    done
+
+    local unpacked=$work/unpacked
+    rm -rf "$unpacked"
+    dpkg-deb -x "$deb" "$unpacked"
+    desktop-file-validate "$unpacked/usr/share/applications/org.blockfield.Blockfield.desktop"
+    appstreamcli validate --no-net "$unpacked/usr/share/metainfo/org.blockfield.Blockfield.metainfo.xml"
+    for size in 16 24 32 48 64 128 256; do
+        file "$unpacked/usr/share/icons/hicolor/${size}x${size}/apps/blockfield.png" |
+            grep -q "PNG image data, $size x $size, 8-bit/color RGBA" ||
+            fail "the ${size}x${size} icon is not a $size-pixel RGBA PNG"
+    done
+    local manual
+    manual=$(zcat "$unpacked/usr/share/man/man6/blockfield.6.gz")
+    for option in version data\\-dir script screenshot; do
+        grep -qF -- "\\-\\-$option" <<<"$manual" || fail "the man page does not document --$option"
+    done
+}
+
+case $phase in
+    build) build_install_and_package ;;
+    play) play_installed_game ;;
+    package) check_package ;;
+    *) fail "unknown phase $phase" ;;
+esac

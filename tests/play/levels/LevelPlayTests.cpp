@@ -1,0 +1,154 @@
+// Every level won by play: each script level-NN.txt beside this file starts at the main menu and
+// plays level NN through the real executable, headless, with only what a player can do. Level 1
+// starts from an empty data directory (the whole tutorial); every other level from a record that
+// stands at that level and is otherwise new. The saved record must then show the level counter
+// moved on and the level's reward paid. The scripts under tutorial/ play level 1 from an empty
+// data directory the other ways a new player may take through the tutorial (on the keyboard,
+// the shambler before the treasure). Each script is a test of its own, so they run in parallel.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/Json.hpp"
+#include "engine/storage/PreferenceStore.hpp"
+#include "game/data/UserData.hpp"
+#include "game/data/UserDataService.hpp"
+#include "support/EngineFixture.hpp"
+
+namespace {
+
+const std::filesystem::path& ScriptDir() {
+    static const std::filesystem::path dir =
+        std::filesystem::path(BLOCKFIELD_SOURCE_ASSETS) / ".." / "tests" / "play" / "levels";
+    return dir;
+}
+
+std::string ScriptName(int level) {
+    return std::string("level-") + (level < 10 ? "0" : "") + std::to_string(level) + ".txt";
+}
+
+std::vector<int> ScriptedLevels() {
+    std::vector<int> levels;
+    for (int level = 1; std::filesystem::exists(ScriptDir() / ScriptName(level)); ++level) {
+        levels.push_back(level);
+    }
+    return levels;
+}
+
+std::string ReadAll(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+int RewardOf(int level) {
+    const engine::Json table = engine::Json::parse(ReadAll(
+        std::filesystem::path(BLOCKFIELD_SOURCE_ASSETS) / "tables" / "LevelRewardConfig.json"));
+    for (const engine::Json& row : table["configs"]) {
+        if (row["Level"] == level) {
+            return row["RewardCount"];
+        }
+    }
+    return 0;
+}
+
+std::vector<std::string> TutorialScripts() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(ScriptDir() / "tutorial")) {
+        names.push_back(entry.path().stem().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Plays a script on a data directory of its own and reads back the record it saved.
+class ScriptedRun {
+  public:
+    ScriptedRun() : dir_(MakeTempDir("level")) {
+        std::filesystem::create_directories(dir_ / "data");
+    }
+    ~ScriptedRun() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+
+    // A record as a player who has just reached `level` has it: past its first start.
+    void StartAtLevel(int level) {
+        UserData record;
+        record.isNewUserOnAddItem = false;
+        record.level = level;
+        engine::PreferenceStore store(Prefs());
+        ASSERT_TRUE(store.SetString("UserDatas", UserDataService::SerializeUserData(record)));
+    }
+    void Play(const std::filesystem::path& script) {
+        const std::string cmd = "cd '" + dir_.string() +
+                                "' && CI=true '" BLOCKFIELD_EXECUTABLE
+                                "' --headless --data-dir data --script '" +
+                                script.string() + "' </dev/null >out.txt 2>err.txt";
+        const int raw = std::system(cmd.c_str());
+        const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+        ASSERT_EQ(status, 0) << script.filename() << " failed:\n" << ReadAll(dir_ / "err.txt");
+    }
+    UserData Saved() const {
+        engine::PreferenceStore store(Prefs());
+        EXPECT_TRUE(store.HasKey("UserDatas"));
+        int typeErrors = 0;
+        return UserData::FromJson(engine::Json::parse(store.GetString("UserDatas", "{}")),
+                                  typeErrors);
+    }
+
+  private:
+    std::filesystem::path Prefs() const { return dir_ / "data" / "prefs.sqlite3"; }
+
+    std::filesystem::path dir_;
+};
+
+class LevelPlay : public ::testing::TestWithParam<int> {};
+
+TEST_P(LevelPlay, ItsScriptWinsItFromTheMainMenu) {
+    const int level = GetParam();
+    ScriptedRun run;
+    if (level > 1) {
+        ASSERT_NO_FATAL_FAILURE(run.StartAtLevel(level));
+    }
+    ASSERT_NO_FATAL_FAILURE(run.Play(ScriptDir() / ScriptName(level)));
+    const UserData saved = run.Saved();
+    EXPECT_EQ(saved.level, level + 1) << "the level was not won";
+    EXPECT_GE(saved.gold, RewardOf(level)) << "the reward was not paid";
+}
+
+class TutorialPath : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(TutorialPath, WinsTheFirstLevelFromAFreshSave) {
+    ScriptedRun run;
+    ASSERT_NO_FATAL_FAILURE(run.Play(ScriptDir() / "tutorial" / (GetParam() + ".txt")));
+    const UserData saved = run.Saved();
+    EXPECT_TRUE(saved.guideComplete);
+    EXPECT_EQ(saved.level, 2) << "the level was not won";
+    EXPECT_GE(saved.gold, RewardOf(1)) << "the reward was not paid";
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, TutorialPath, ::testing::ValuesIn(TutorialScripts()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             std::string name;
+                             for (char c : info.param) {
+                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             }
+                             return name;
+                         });
+
+INSTANTIATE_TEST_SUITE_P(Shipped, LevelPlay, ::testing::ValuesIn(ScriptedLevels()),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "Level" + std::to_string(info.param);
+                         });
+
+}  // namespace
