@@ -29,9 +29,11 @@ declare -A pins=(
     [box2d]=2.4.1-3
     [sqlite3]=3.40.1-2+deb12u2
     [openssl]=3.0.17-1~deb12u2
+    [fmtlib]=9.1.0+ds1-2
+    [spdlog]=1:1.10.0+ds-0.4
 )
 build_order=(zlib libpng1.6 freetype libsdl2 libsdl2-ttf libsdl2-image libogg libvorbis
-    libsdl2-mixer box2d sqlite3 openssl)
+    libsdl2-mixer box2d sqlite3 openssl fmtlib spdlog)
 host_packages=(emscripten binaryen dpkg-dev cmake make tcl chromium nodejs
     nlohmann-json3-dev libcli11-dev libtweeny-dev libstb-dev fonts-wqy-microhei)
 jobs=${WEB_JOBS:-$(($(nproc) < 4 ? $(nproc) : 4))}
@@ -201,6 +203,14 @@ build_openssl() {
     cp "$build"/include/openssl/*.h "$prefix/include/openssl/"
 }
 
+build_fmtlib() {
+    cmake_dep fmtlib -DFMT_DOC=OFF -DFMT_TEST=OFF
+}
+build_spdlog() {
+    cmake_dep spdlog -DSPDLOG_FMT_EXTERNAL=ON -DSPDLOG_BUILD_EXAMPLE=OFF \
+        -DSPDLOG_BUILD_TESTS=OFF -DSPDLOG_BUILD_SHARED=OFF
+}
+
 # Header-only libraries as Debian ships them, and the stb implementations the game uses.
 install_header_libraries() {
     mkdir -p "$prefix/include" "$prefix/share/cmake" "$prefix/lib/pkgconfig" "$deps/stb"
@@ -222,7 +232,7 @@ EOF
 }
 
 build_dependencies() {
-    mkdir -p "$stamps"
+    mkdir -p "$stamps" "$deps"
     local package stamp
     for package in "${build_order[@]}"; do
         stamp=$stamps/$package-${pins[$package]}
@@ -238,12 +248,14 @@ build_dependencies() {
     fi
 }
 
+# SDL2_mixer's static package names vorbisfile alone; what vorbisfile needs is named here.
 build_game() {
     say "building the game for the web"
     PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig emcmake cmake -S "$root" -B "$game" \
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$prefix" \
         -DCMAKE_FIND_ROOT_PATH="$prefix" -DOPENSSL_ROOT_DIR="$prefix" \
-        -DOPENSSL_USE_STATIC_LIBS=ON >/dev/null
+        -DOPENSSL_USE_STATIC_LIBS=ON -DBLOCKFIELD_WERROR=ON \
+        -Dvorbisfile_LINK_LIBRARIES="$prefix/lib/libvorbis.a;$prefix/lib/libogg.a" >/dev/null
     cmake --build "$game" -j "$jobs"
     say "the page is in ${game#"$root"/}: scripts/web.sh serve"
 }

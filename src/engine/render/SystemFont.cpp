@@ -1,5 +1,18 @@
 #include "engine/render/SystemFont.hpp"
 
+#ifdef __EMSCRIPTEN__
+
+namespace engine {
+
+// A page has no installed fonts to fall back to: its font comes packed with the game's data.
+std::optional<FontFace> FindChineseFont() {
+    return std::nullopt;
+}
+
+}  // namespace engine
+
+#else
+
 #include <fontconfig/fontconfig.h>
 
 #include <memory>
@@ -46,3 +59,5 @@ std::optional<FontFace> FindChineseFont() {
 }
 
 }  // namespace engine
+
+#endif
