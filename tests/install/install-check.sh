@@ -79,6 +79,7 @@ check_package() {
         ./usr/share/blockfield/levels/Map_1.json
         ./usr/share/blockfield/art/blocks.sprites
         ./usr/share/blockfield/scenes/Main.json
+        ./usr/share/blockfield/sounds/BlockSounds.json
         ./usr/share/applications/org.blockfield.Blockfield.desktop
         ./usr/share/metainfo/org.blockfield.Blockfield.metainfo.xml
         ./usr/share/man/man6/blockfield.6.gz
@@ -96,8 +97,8 @@ check_package() {
 
     local depends
     depends=$(dpkg-deb -f "$deb" Depends)
-    for library in libsdl2-2.0-0 libsdl2-ttf-2.0-0 libsdl2-image-2.0-0 libbox2d libsqlite3 \
-        libssl3 libspdlog libfontconfig1 fonts-wqy-microhei; do
+    for library in libsdl2-2.0-0 libsdl2-ttf-2.0-0 libsdl2-image-2.0-0 libsdl2-mixer-2.0-0 \
+        libbox2d libsqlite3 libssl3 libspdlog libfontconfig1 fonts-wqy-microhei; do
         grep -q "$library" <<<"$depends" || fail "the package does not depend on $library: $depends"
     done
 
