@@ -6,6 +6,7 @@
 #include "engine/Engine.hpp"
 #include "engine/core/Math.hpp"
 #include "engine/scene/Fields.hpp"
+#include "game/ui/LanguageService.hpp"
 
 namespace {
 
@@ -43,6 +44,8 @@ void UI_Settings::Fields(engine::FieldVisitor& v) {
     v.Field("vibrationButton", vibrationButton);
     v.Field("vibrationText", vibrationText);
     v.Field("languageRow", languageRow);
+    v.Field("languageButton", languageButton);
+    v.Field("languageText", languageText);
 }
 
 void UI_Settings::Init() {
@@ -56,9 +59,12 @@ void UI_Settings::Init() {
     HookClick(musicUpButton, [this] { StepVolume(settings.musicVolume, kVolumeStep); });
     HookClick(fullscreenButton, [this] { Toggle(settings.fullscreen); });
     HookClick(vibrationButton, [this] { Toggle(settings.vibration); });
-    // One language so far: the row waits until there is a choice to make.
+    HookClick(languageButton, [this] { NextLanguage(); });
+    // The language is kept by the language service under its own key, not in "Settings"; the
+    // row shows only when there is a choice to make.
+    const LanguageService* languages = LanguageService::Ins();
     if (engine::GameObject* row = languageRow.Get()) {
-        row->SetActive(false);
+        row->SetActive(languages && languages->Languages().size() > 1);
     }
     Show();
 }
@@ -79,6 +85,20 @@ void UI_Settings::Toggle(bool& flag) {
     Changed();
 }
 
+void UI_Settings::NextLanguage() {
+    LanguageService* service = LanguageService::Ins();
+    if (!service || service->Languages().empty()) {
+        return;
+    }
+    const auto& languages = service->Languages();
+    size_t at = 0;
+    while (at < languages.size() && languages[at].code != service->Current()) {
+        ++at;
+    }
+    service->SetLanguage(languages[(at + 1) % languages.size()].code);
+    Show();
+}
+
 void UI_Settings::Changed() {
     settings.Save(engine::Engine::Current().prefs());
     settings.Apply();
@@ -90,4 +110,15 @@ void UI_Settings::Show() {
     ShowVolume(settings.musicVolume, musicBar, musicText);
     ShowSwitch(settings.fullscreen, fullscreenText);
     ShowSwitch(settings.vibration, vibrationText);
+    const LanguageService* service = LanguageService::Ins();
+    engine::Text* label = languageText.Get();
+    if (!service || !label) {
+        return;
+    }
+    // Each language is named in itself, whatever the interface speaks.
+    for (const LanguageService::Language& language : service->Languages()) {
+        if (language.code == service->Current()) {
+            label->SetText(language.name);
+        }
+    }
 }

@@ -30,6 +30,8 @@ class UI_Settings : public UIPanel {
     engine::Ref<engine::Button> vibrationButton;
     engine::Ref<engine::Text> vibrationText;
     engine::Ref<engine::GameObject> languageRow;
+    engine::Ref<engine::Button> languageButton;
+    engine::Ref<engine::Text> languageText;
     GameSettings settings;
 
     void Init() override;
@@ -40,6 +42,8 @@ class UI_Settings : public UIPanel {
   private:
     void StepVolume(float& volume, float step);
     void Toggle(bool& flag);
+    // Switches to the language after the current one, in the order of the tables.
+    void NextLanguage();
     // Saves and applies the settings and shows them.
     void Changed();
     void Show();

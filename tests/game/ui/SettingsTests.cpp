@@ -6,6 +6,7 @@
 #include "engine/audio/AudioModule.hpp"
 #include "game/core/GameService.hpp"
 #include "game/data/UserDataService.hpp"
+#include "game/ui/LanguageService.hpp"
 #include "game/ui/MenuFixture.hpp"
 #include "game/ui/UI_GamePause.hpp"
 #include "game/ui/UI_Settings.hpp"
@@ -70,7 +71,7 @@ TEST_F(SettingsTest, TheMenuOpensItAndEveryChangeIsSavedAndHeardAtOnce) {
     EXPECT_EQ(settings()->fullscreenText->text, "开");
     EXPECT_EQ(settings()->vibrationText->text, "关");
     EXPECT_FLOAT_EQ(settings()->effectsBar->fillAmount, 0.7f);
-    EXPECT_FALSE(Shown("UI_Settings/Board/LanguageRow")) << "one language, nothing to choose";
+    ASSERT_TRUE(Shown("UI_Settings/Board/LanguageRow")) << "two languages to choose from";
     EXPECT_EQ(StoredText("Settings"),
               R"({"effectsVolume":0.7,"musicVolume":1.0,"fullscreen":true,"vibration":false})");
 
@@ -80,6 +81,24 @@ TEST_F(SettingsTest, TheMenuOpensItAndEveryChangeIsSavedAndHeardAtOnce) {
     StartGame();
     EXPECT_FLOAT_EQ(audio->effectsVolume(), 0.7f) << "kept across a restart";
     EXPECT_TRUE(settings()->settings.fullscreen);
+}
+
+TEST_F(SettingsTest, ItsLanguageRowSwitchesTheInterfaceAndTheChoiceIsKept) {
+    StartGame();
+    Tap("UI_Menu/SettingsButton");
+    ASSERT_TRUE(Shown("UI_Settings/Board/LanguageRow"));
+    ASSERT_EQ(LanguageService::Ins()->Current(), "zh");
+    EXPECT_EQ(settings()->languageText->text, "中文");
+    Tap("UI_Settings/Board/LanguageRow/SwitchButton");
+    EXPECT_EQ(LanguageService::Ins()->Current(), "en");
+    EXPECT_EQ(settings()->languageText->text, "English");
+    EXPECT_EQ(StoredText(LanguageService::kPreferenceKey), "en");
+    StopGame();
+    StartGame();
+    EXPECT_EQ(LanguageService::Ins()->Current(), "en") << "kept across a restart";
+    Tap("UI_Menu/SettingsButton");
+    Tap("UI_Settings/Board/LanguageRow/SwitchButton");
+    EXPECT_EQ(LanguageService::Ins()->Current(), "zh") << "the row goes round";
 }
 
 TEST_F(SettingsTest, ThePausePanelOpensItAndIsStillThereAfterIt) {
