@@ -35,11 +35,17 @@ std::string ScriptName(int level) {
     return std::string("level-") + (level < 10 ? "0" : "") + std::to_string(level) + ".txt";
 }
 
-std::vector<int> ScriptedLevels() {
+// The levels the game ships: one per map file Map_<n>.json.
+std::vector<int> ShippedLevels() {
     std::vector<int> levels;
-    for (int level = 1; std::filesystem::exists(ScriptDir() / ScriptName(level)); ++level) {
-        levels.push_back(level);
+    for (const auto& entry : std::filesystem::directory_iterator(
+             std::filesystem::path(BLOCKFIELD_SOURCE_ASSETS) / "levels")) {
+        const std::string stem = entry.path().stem().string();
+        if (entry.path().extension() == ".json" && stem.rfind("Map_", 0) == 0) {
+            levels.push_back(std::stoi(stem.substr(4)));
+        }
     }
+    std::sort(levels.begin(), levels.end());
     return levels;
 }
 
@@ -112,14 +118,14 @@ class ScriptedRun {
     std::filesystem::path dir_;
 };
 
-TEST(LevelScripts, EveryShippedMapHasItsPlayScript) {
-    int maps = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(
-             std::filesystem::path(BLOCKFIELD_SOURCE_ASSETS) / "levels")) {
-        maps += entry.path().extension() == ".json" ? 1 : 0;
+TEST(LevelScripts, EveryShippedMapHasItsPlayScriptAndReward) {
+    const std::vector<int> levels = ShippedLevels();
+    ASSERT_FALSE(levels.empty());
+    for (int level : levels) {
+        EXPECT_TRUE(std::filesystem::exists(ScriptDir() / ScriptName(level)))
+            << "no play script for level " << level;
+        EXPECT_GT(RewardOf(level), 0) << "no reward row for level " << level;
     }
-    EXPECT_GT(maps, 0);
-    EXPECT_EQ(static_cast<int>(ScriptedLevels().size()), maps);
 }
 
 class LevelPlay : public ::testing::TestWithParam<int> {};
@@ -156,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(Shipped, TutorialPath, ::testing::ValuesIn(TutorialScri
                              return name;
                          });
 
-INSTANTIATE_TEST_SUITE_P(Shipped, LevelPlay, ::testing::ValuesIn(ScriptedLevels()),
+INSTANTIATE_TEST_SUITE_P(Shipped, LevelPlay, ::testing::ValuesIn(ShippedLevels()),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return "Level" + std::to_string(info.param);
                          });
