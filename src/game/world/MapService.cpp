@@ -162,8 +162,14 @@ engine::GameObject* MapService::GetCurrentMapObject(engine::GameObject* parent) 
         return nullptr;
     }
     int level = userData ? userData->level : 1;
+    // Level n plays map n; past the last map (or where a number is missing) the maps come round
+    // again in order.
+    auto numbered = std::find_if(mapTemplates.begin(), mapTemplates.end(), [level](const auto& t) {
+        return MapTemplateNumber(t->name()) == level;
+    });
     int count = MapCount();
-    int index = ((level - 1) % count + count) % count;
+    int index = numbered != mapTemplates.end() ? static_cast<int>(numbered - mapTemplates.begin())
+                                               : ((level - 1) % count + count) % count;
     engine::GameObject* copy = engine::Instantiate(mapTemplates[index].Get(), parent);
     currentMapInstantiate = copy;
     return copy;
