@@ -34,7 +34,8 @@ declare -A pins=(
 )
 build_order=(zlib libpng1.6 freetype libsdl2 libsdl2-ttf libsdl2-image libogg libvorbis
     libsdl2-mixer box2d sqlite3 openssl fmtlib spdlog)
-host_packages=(emscripten binaryen dpkg-dev cmake make tcl chromium nodejs
+# gcc builds SQLite's amalgamation tools for the host, tcl runs them; pkgconf finds stb.
+host_packages=(emscripten binaryen dpkg-dev cmake make gcc tcl pkgconf chromium nodejs
     nlohmann-json3-dev libcli11-dev libtweeny-dev libstb-dev fonts-wqy-microhei)
 jobs=${WEB_JOBS:-$(($(nproc) < 4 ? $(nproc) : 4))}
 # Debian's Emscripten finds its JavaScript helpers (acorn) among Debian's node modules.
@@ -53,6 +54,8 @@ install_host_packages() {
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
             missing+=("$p")
     done
+    # Debian's nodejs comes without npm; a Node.js from elsewhere may bring its own.
+    command -v npm >/dev/null || missing+=(npm)
     [ ${#missing[@]} -eq 0 ] && return
     say "installing ${missing[*]}"
     as_root apt-get update -qq
@@ -60,16 +63,24 @@ install_host_packages() {
         "${missing[@]}"
 }
 
-# apt-get source needs deb-src lines; they mirror the machine's own deb lines.
+# apt-get source needs deb-src lines; they mirror the machine's own Debian deb lines, in
+# either of apt's two formats.
 ensure_deb_src() {
     local known
     known=$(apt-cache showsrc zlib 2>/dev/null || true)
     [[ $known == *"Package: zlib"* ]] && return
-    local list=/etc/apt/sources.list.d/debian.sources
-    [ -f "$list" ] || die "no deb-src entries and no $list to derive them from; add deb-src lines"
-    say "adding deb-src entries beside $list"
-    sed 's/^Types: deb$/Types: deb-src/' "$list" |
-        as_root tee /etc/apt/sources.list.d/blockfield-deb-src.sources >/dev/null
+    local sources=/etc/apt/sources.list.d/debian.sources classic=/etc/apt/sources.list
+    if [ -f "$sources" ]; then
+        say "adding deb-src entries beside $sources"
+        sed 's/^Types: deb$/Types: deb-src/' "$sources" |
+            as_root tee /etc/apt/sources.list.d/blockfield-deb-src.sources >/dev/null
+    elif [ -f "$classic" ] && grep -q '^deb ' "$classic"; then
+        say "adding deb-src lines beside $classic"
+        sed -n 's/^deb /deb-src /p' "$classic" |
+            as_root tee /etc/apt/sources.list.d/blockfield-deb-src.list >/dev/null
+    else
+        die "no deb-src entries, and neither $sources nor $classic to derive them from"
+    fi
     as_root apt-get update -qq
 }
 
@@ -269,7 +280,8 @@ serve() {
 
 run_browser_test() {
     local here=$root/tests/web
-    [ -d "$here/node_modules/playwright-core" ] ||
+    # npm records what it installed; a lock file changed since then installs again.
+    [ "$here/node_modules/.package-lock.json" -nt "$here/package-lock.json" ] ||
         (cd "$here" && npm ci --no-audit --no-fund --loglevel=error)
     say "playing the page in headless Chromium; screenshots in ${web#"$root"/}/test-screenshots"
     node "$here/play-on-a-phone.mjs" "$game" "$web/test-screenshots"
