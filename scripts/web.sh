@@ -15,7 +15,9 @@ prefix=$web/prefix
 stamps=$web/stamps
 game=$web/game
 
-# Debian 12 source packages, pinned. A pin that apt no longer offers fails loudly: bump it here.
+# Debian 12 source packages, pinned to versions of the main suite: the updates and security
+# suites drop a version as soon as the next arrives. A pin that apt no longer offers fails
+# loudly: bump it here.
 declare -A pins=(
     [zlib]=1:1.2.13.dfsg-1
     [libpng1.6]=1.6.39-2+deb12u5
@@ -28,7 +30,7 @@ declare -A pins=(
     [libsdl2-mixer]=2.6.2+dfsg-2
     [box2d]=2.4.1-3
     [sqlite3]=3.40.1-2+deb12u2
-    [openssl]=3.0.17-1~deb12u2
+    [openssl]=3.0.20-1~deb12u2
     [fmtlib]=9.1.0+ds1-2
     [spdlog]=1:1.10.0+ds-0.4
 )
@@ -120,7 +122,6 @@ cmake_dep() {
 build_zlib() {
     local tree
     tree=$(source_tree zlib)
-    rm -rf "$deps/zlib"
     cp -r "$tree" "$deps/zlib"
     (cd "$deps/zlib" && emconfigure ./configure --static --prefix="$prefix" >/dev/null &&
         emmake make -j "$jobs" libz.a >/dev/null && emmake make install >/dev/null)
@@ -155,7 +156,6 @@ autotools_dep() {
     shift
     local tree
     tree=$(source_tree "$package")
-    rm -rf "${deps:?}/$package"
     mkdir -p "$deps/$package"
     (cd "$deps/$package" &&
         emconfigure "$tree/configure" --host=wasm32-unknown-none --prefix="$prefix" \
@@ -184,10 +184,8 @@ build_sqlite3() {
     local tree host=$deps/sqlite3-host
     tree=$(source_tree sqlite3)
     mkdir -p "$host"
-    if [ ! -f "$host/sqlite3.c" ]; then
-        (cd "$host" && "$tree/configure" --disable-tcl >/dev/null && make -j "$jobs" sqlite3.c \
-            >/dev/null)
-    fi
+    (cd "$host" && "$tree/configure" --disable-tcl >/dev/null &&
+        make -j "$jobs" sqlite3.c >/dev/null)
     mkdir -p "$deps/sqlite3" "$prefix/include" "$prefix/lib"
     emcc -Os -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_THREADSAFE=0 -c "$host/sqlite3.c" \
         -o "$deps/sqlite3/sqlite3.o"
@@ -244,13 +242,17 @@ EOF
 
 build_dependencies() {
     mkdir -p "$stamps" "$deps"
-    local package stamp
+    local package stamp started
     for package in "${build_order[@]}"; do
         stamp=$stamps/$package-${pins[$package]}
         [ -f "$stamp" ] && continue
         say "building $package ${pins[$package]} for the web"
+        started=$SECONDS
+        # A new pin or an interrupted build starts over: no object of another version survives.
+        rm -rf "${deps:?}/$package" "$deps/$package-host"
         "build_$package"
         touch "$stamp"
+        say "built $package in $((SECONDS - started)) s"
     done
     stamp=$stamps/header-libraries
     if [ ! -f "$stamp" ]; then
@@ -267,8 +269,9 @@ build_game() {
         -DCMAKE_FIND_ROOT_PATH="$prefix" -DOPENSSL_ROOT_DIR="$prefix" \
         -DOPENSSL_USE_STATIC_LIBS=ON -DBLOCKFIELD_WERROR=ON \
         -Dvorbisfile_LINK_LIBRARIES="$prefix/lib/libvorbis.a;$prefix/lib/libogg.a" >/dev/null
+    local started=$SECONDS
     cmake --build "$game" -j "$jobs"
-    say "the page is in ${game#"$root"/}: scripts/web.sh serve"
+    say "built the game in $((SECONDS - started)) s: build/web/game (scripts/web.sh serve)"
 }
 
 serve() {
@@ -309,5 +312,6 @@ main() {
     esac
 }
 
-main "$@"
-exit
+# One line: bash has read the exit before main runs, so editing this file during a build
+# cannot make it run on into what now stands there.
+main "$@"; exit

@@ -1,8 +1,8 @@
-// Plays the built page as a phone would: a landscape touch screen, fingers only. It starts a
-// level with taps, beats the shambler, walks right with the joystick while a second finger
-// jumps, breaks the treasure block and picks up its gold; then the page is hidden (the phone's
-// owner switching apps, when the game saves), reloaded, and the gold must still be there.
-// Last, held upright, the page must ask to be turned. Any console error, page error or failed
+// Plays the built page as a phone would, fingers only. The page opens on a phone held upright
+// and must ask to be turned; turned sideways, it starts a level with taps, beats the shambler,
+// walks right with the joystick while a second finger jumps, breaks the treasure block and
+// picks up its gold; then the page is hidden (the phone's owner switching apps, when the game
+// saves), reloaded, and the gold must still be there. Any console error, page error or failed
 // request fails the run. Screenshots of each step land in the screenshot folder.
 //
 //   node play-on-a-phone.mjs GAME_FOLDER SCREENSHOT_FOLDER
@@ -183,9 +183,18 @@ async function playLevelOne() {
 
 let exitCode = 0;
 try {
+  // Opened upright, the page asks to be turned; turned, the game fills the screen.
+  const turnHint = () =>
+    page.evaluate(() => getComputedStyle(document.getElementById("turn")).display);
+  await page.setViewportSize({ width: phoneScreen.height, height: phoneScreen.width });
   const loadMs = await loadPage();
   console.log(`page ready in ${loadMs} ms`);
+  await screenshot("held-upright");
+  check((await turnHint()) !== "none", "no turn-your-phone hint in portrait");
+  await page.setViewportSize({ width: phoneScreen.width, height: phoneScreen.height });
+  await sleep(1000);
   await screenshot("menu");
+  check((await turnHint()) === "none", "the turn-your-phone hint stays in landscape");
   const goldBefore = await menuGold();
   await playLevelOne();
   // The phone's owner switches to another app: the page is hidden, and the game saves as a
@@ -205,12 +214,6 @@ try {
   await fingers.tap(...spots.startLevel);
   await sleep(2500);
   await screenshot("level-again");
-  // Held upright, the phone is asked to turn.
-  await page.setViewportSize({ width: phoneScreen.height, height: phoneScreen.width });
-  await sleep(500);
-  await screenshot("held-upright");
-  const hint = await page.evaluate(() => getComputedStyle(document.getElementById("turn")).display);
-  check(hint !== "none", "no turn-your-phone hint in portrait");
   check(problems.length === 0, problems.join("\n"));
   console.log("played level 1 on a phone's touch screen and found its gold after a reload");
 } catch (error) {
