@@ -1,4 +1,4 @@
-// The shipped level maps, through the real game: the map service holds them all in order; every
+// The shipped level maps, through the real game: the map service holds every one in order; every
 // map keeps the rules a level needs (solid ground under the start, blocks on the grid and one to
 // a cell, items the item table knows, at least one key block and one hostile, nothing it needs
 // sealed in bedrock); every map is exactly what tools/build_levels.py makes of its text grid;
@@ -53,11 +53,10 @@ std::string MapName(int level) {
     return "Map_" + std::to_string(level);
 }
 
-// The levels the game ships: one per map file Map_<n>.json, in the order of their numbers.
+// The levels the game ships, by number: one per map file Map_<n>.json.
 std::vector<int> ShippedLevels() {
     std::vector<int> levels;
-    for (const auto& entry : std::filesystem::directory_iterator(
-             std::filesystem::path(BLOCKFIELD_SOURCE_ASSETS) / "levels")) {
+    for (const auto& entry : std::filesystem::directory_iterator(Sources().parent_path())) {
         const std::string stem = entry.path().stem().string();
         if (entry.path().extension() == ".json" && stem.rfind("Map_", 0) == 0) {
             levels.push_back(std::stoi(stem.substr(4)));
@@ -244,11 +243,11 @@ class LevelMapTest : public GameFixture {
     }
 };
 
-TEST_F(LevelMapTest, TheMapServiceHoldsTheLevelsInOrder) {
+TEST_F(LevelMapTest, TheMapServiceHoldsEveryShippedLevelInOrder) {
     const std::vector<int> levels = ShippedLevels();
     ASSERT_EQ(maps()->GetMapCount(), static_cast<int>(levels.size()));
     GameObject* parent = scene().CreateGameObject("Level");
-    for (size_t i = 0; i < levels.size(); ++i) {
+    for (std::size_t i = 0; i < levels.size(); ++i) {
         const int level = levels[i];
         EXPECT_EQ(maps()->mapTemplates[i]->name(), MapName(level));
         maps()->userData->level = level;
@@ -261,12 +260,12 @@ TEST_F(LevelMapTest, TheMapServiceHoldsTheLevelsInOrder) {
 class EveryLevelMap : public LevelMapTest, public ::testing::WithParamInterface<int> {
   protected:
     GameObject* Template() {
-        for (const auto& t : maps()->mapTemplates) {
-            if (t->name() == MapName(GetParam())) {
-                return t.Get();
+        for (const auto& map : maps()->mapTemplates) {
+            if (map->name() == MapName(GetParam())) {
+                return map.Get();
             }
         }
-        ADD_FAILURE() << "the map service holds no " << MapName(GetParam());
+        ADD_FAILURE() << "no template " << MapName(GetParam());
         return nullptr;
     }
 };
