@@ -32,6 +32,7 @@
 #include "game/world/MapManager.hpp"
 #include "game/world/MapService.hpp"
 #include "support/GameFixture.hpp"
+#include "support/ShippedLevels.hpp"
 
 using engine::GameObject;
 using engine::Json;
@@ -51,19 +52,6 @@ const std::filesystem::path& Sources() {
 
 std::string MapName(int level) {
     return "Map_" + std::to_string(level);
-}
-
-// The levels the game ships, by number: one per map file Map_<n>.json.
-std::vector<int> ShippedLevels() {
-    std::vector<int> levels;
-    for (const auto& entry : std::filesystem::directory_iterator(Sources().parent_path())) {
-        const std::string stem = entry.path().stem().string();
-        if (entry.path().extension() == ".json" && stem.rfind("Map_", 0) == 0) {
-            levels.push_back(std::stoi(stem.substr(4)));
-        }
-    }
-    std::sort(levels.begin(), levels.end());
-    return levels;
 }
 
 bool IsHostile(ePoolType type) {

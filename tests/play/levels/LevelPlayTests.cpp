@@ -22,6 +22,7 @@
 #include "game/data/UserData.hpp"
 #include "game/data/UserDataService.hpp"
 #include "support/EngineFixture.hpp"
+#include "support/ShippedLevels.hpp"
 
 namespace {
 
@@ -33,20 +34,6 @@ const std::filesystem::path& ScriptDir() {
 
 std::string ScriptName(int level) {
     return std::string("level-") + (level < 10 ? "0" : "") + std::to_string(level) + ".txt";
-}
-
-// The levels the game ships: one per map file Map_<n>.json.
-std::vector<int> ShippedLevels() {
-    std::vector<int> levels;
-    for (const auto& entry : std::filesystem::directory_iterator(
-             std::filesystem::path(BLOCKFIELD_SOURCE_ASSETS) / "levels")) {
-        const std::string stem = entry.path().stem().string();
-        if (entry.path().extension() == ".json" && stem.rfind("Map_", 0) == 0) {
-            levels.push_back(std::stoi(stem.substr(4)));
-        }
-    }
-    std::sort(levels.begin(), levels.end());
-    return levels;
 }
 
 std::string ReadAll(const std::filesystem::path& file) {
