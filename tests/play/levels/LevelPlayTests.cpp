@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/Json.hpp"
@@ -76,6 +77,11 @@ std::vector<std::string> TutorialScripts() {
     return names;
 }
 
+// The seed the level scripts were played in with: creatures wander by it, and a script's walks
+// and strikes are timed to where they go. Named here, so a change of the default seed leaves
+// the scripts' world as it was.
+constexpr int kScriptSeed = 1;
+
 // Plays a script on a data directory of its own and reads back the record it saved.
 class ScriptedRun {
   public:
@@ -95,11 +101,12 @@ class ScriptedRun {
         engine::PreferenceStore store(Prefs());
         ASSERT_TRUE(store.SetString("UserDatas", UserDataService::SerializeUserData(record)));
     }
-    void Play(const std::filesystem::path& script) {
+    // `options` go to the executable after the usual ones.
+    void Play(const std::filesystem::path& script, const std::string& options = "") {
         const std::string cmd = "cd '" + dir_.string() +
-                                "' && CI=true '" BLOCKFIELD_EXECUTABLE
-                                "' --headless --data-dir data --script '" +
-                                script.string() + "' </dev/null >out.txt 2>err.txt";
+                                "' && CI=true '" BLOCKFIELD_EXECUTABLE "' --headless --seed " +
+                                std::to_string(kScriptSeed) + " --data-dir data --script '" +
+                                script.string() + "' " + options + " </dev/null >out.txt 2>err.txt";
         const int raw = std::system(cmd.c_str());
         const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
         ASSERT_EQ(status, 0) << script.filename() << " failed:\n" << ReadAll(dir_ / "err.txt");
@@ -111,6 +118,8 @@ class ScriptedRun {
         return UserData::FromJson(engine::Json::parse(store.GetString("UserDatas", "{}")),
                                   typeErrors);
     }
+
+    const std::filesystem::path& dir() const { return dir_; }
 
   private:
     std::filesystem::path Prefs() const { return dir_ / "data" / "prefs.sqlite3"; }
@@ -126,6 +135,31 @@ TEST(LevelScripts, EveryShippedMapHasItsPlayScriptAndReward) {
             << "no play script for level " << level;
         EXPECT_GT(RewardOf(level), 0) << "no reward row for level " << level;
     }
+}
+
+// The same script, seed and data give the same play whatever else the machine does: two runs
+// of level 6 side by side, each loading the machine for the other, show the same picture at a
+// fixed frame and end on the same scene, byte for byte.
+TEST(LevelScripts, TwoRunsOfOneScriptSideBySidePlayAlike) {
+    constexpr int kLevel = 6;
+    constexpr int kPictureFrame = 900;
+    ScriptedRun runs[2];
+    for (ScriptedRun& run : runs) {
+        ASSERT_NO_FATAL_FAILURE(run.StartAtLevel(kLevel));
+        std::ofstream(run.dir() / "play.txt")
+            << ReadAll(ScriptDir() / ScriptName(kLevel)) << "\nscreenshot end.png\ndump end.json\n";
+    }
+    const std::string options =
+        "--screenshot mid.png --frame " + std::to_string(kPictureFrame) + " --frames 1000000";
+    std::thread beside([&] { runs[1].Play(runs[1].dir() / "play.txt", options); });
+    runs[0].Play(runs[0].dir() / "play.txt", options);
+    beside.join();
+    for (const char* file : {"mid.png", "end.png", "end.json"}) {
+        const std::string first = ReadAll(runs[0].dir() / file);
+        EXPECT_FALSE(first.empty()) << file;
+        EXPECT_TRUE(first == ReadAll(runs[1].dir() / file)) << file << " differs between the runs";
+    }
+    EXPECT_EQ(runs[0].Saved().level, kLevel + 1);
 }
 
 class LevelPlay : public ::testing::TestWithParam<int> {};
