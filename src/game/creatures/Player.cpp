@@ -217,10 +217,7 @@ void Player::OnUpdate() {
 
     Vector2 tapped;
     if (TapWorldPoint(tapped)) {
-        Vector2 chest = gameObject()->position().xy() + Vector2{0.0f, kTapReachUp};
-        if ((tapped - chest).Length() < clickRaduis) {
-            WorldTap(tapped);
-        }
+        TapWorld(tapped);
     }
 
     if (mapManager && gameService && gameObject()->position().y < mapManager->deadZoneY) {
@@ -264,6 +261,20 @@ bool Player::TapWorldPoint(Vector2& world) const {
     }
     world = camera->ScreenToWorldPoint(screen);
     return true;
+}
+
+Vector2 Player::TapReachCentre() const {
+    return gameObject()->position().xy() + Vector2{0.0f, kTapReachUp};
+}
+
+bool Player::InTapReach(Vector2 point) const {
+    return (point - TapReachCentre()).Length() < clickRaduis;
+}
+
+void Player::TapWorld(Vector2 point) {
+    if (!isDead && InTapReach(point)) {
+        WorldTap(point);
+    }
 }
 
 void Player::WorldTap(Vector2 point) {

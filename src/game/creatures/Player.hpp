@@ -79,6 +79,14 @@ class Player : public OrganismBase {
     void PlayerIgniteTNT();
     void ChangeSelectItemToCheckWeapon();
 
+    // The world tap's reach, shared by every pointer (a finger, the mouse, the pad's target):
+    // within `clickRaduis` of the point one unit above the feet.
+    engine::Vector2 TapReachCentre() const;
+    bool InTapReach(engine::Vector2 point) const;
+    // A tap on the world at `point`: breaks the block there or places the selected item, when
+    // the point lies within reach and the player is alive.
+    void TapWorld(engine::Vector2 point);
+
     void UpdateBedState(bool inbed, engine::Vector3 position);
     void UpdateTNTState(Block_TNT* block);
 

@@ -6,22 +6,16 @@
 // data directory the other ways a new player may take through the tutorial (on the keyboard,
 // the shambler before the treasure). Each script is a test of its own, so they run in parallel.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/core/Json.hpp"
-#include "engine/storage/PreferenceStore.hpp"
 #include "game/data/UserData.hpp"
-#include "game/data/UserDataService.hpp"
-#include "support/EngineFixture.hpp"
+#include "support/ScriptedRun.hpp"
 
 namespace {
 
@@ -49,15 +43,8 @@ std::vector<int> ShippedLevels() {
     return levels;
 }
 
-std::string ReadAll(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 int RewardOf(int level) {
-    const engine::Json table = engine::Json::parse(ReadAll(
+    const engine::Json table = engine::Json::parse(ScriptedRun::ReadAll(
         std::filesystem::path(BLOCKFIELD_SOURCE_ASSETS) / "tables" / "LevelRewardConfig.json"));
     for (const engine::Json& row : table["configs"]) {
         if (row["Level"] == level) {
@@ -75,48 +62,6 @@ std::vector<std::string> TutorialScripts() {
     std::sort(names.begin(), names.end());
     return names;
 }
-
-// Plays a script on a data directory of its own and reads back the record it saved.
-class ScriptedRun {
-  public:
-    ScriptedRun() : dir_(MakeTempDir("level")) {
-        std::filesystem::create_directories(dir_ / "data");
-    }
-    ~ScriptedRun() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-
-    // A record as a player who has just reached `level` has it: past its first start.
-    void StartAtLevel(int level) {
-        UserData record;
-        record.isNewUserOnAddItem = false;
-        record.level = level;
-        engine::PreferenceStore store(Prefs());
-        ASSERT_TRUE(store.SetString("UserDatas", UserDataService::SerializeUserData(record)));
-    }
-    void Play(const std::filesystem::path& script) {
-        const std::string cmd = "cd '" + dir_.string() +
-                                "' && CI=true '" BLOCKFIELD_EXECUTABLE
-                                "' --headless --data-dir data --script '" +
-                                script.string() + "' </dev/null >out.txt 2>err.txt";
-        const int raw = std::system(cmd.c_str());
-        const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-        ASSERT_EQ(status, 0) << script.filename() << " failed:\n" << ReadAll(dir_ / "err.txt");
-    }
-    UserData Saved() const {
-        engine::PreferenceStore store(Prefs());
-        EXPECT_TRUE(store.HasKey("UserDatas"));
-        int typeErrors = 0;
-        return UserData::FromJson(engine::Json::parse(store.GetString("UserDatas", "{}")),
-                                  typeErrors);
-    }
-
-  private:
-    std::filesystem::path Prefs() const { return dir_ / "data" / "prefs.sqlite3"; }
-
-    std::filesystem::path dir_;
-};
 
 TEST(LevelScripts, EveryShippedMapHasItsPlayScriptAndReward) {
     const std::vector<int> levels = ShippedLevels();
