@@ -6,23 +6,18 @@
 // data directory the other ways a new player may take through the tutorial (on the keyboard,
 // the shambler before the treasure). Each script is a test of its own, so they run in parallel.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/core/Json.hpp"
-#include "engine/storage/PreferenceStore.hpp"
 #include "game/data/UserData.hpp"
-#include "game/data/UserDataService.hpp"
-#include "support/EngineFixture.hpp"
+#include "support/ScriptedRun.hpp"
 
 namespace {
 
@@ -50,15 +45,8 @@ std::vector<int> ShippedLevels() {
     return levels;
 }
 
-std::string ReadAll(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 int RewardOf(int level) {
-    const engine::Json table = engine::Json::parse(ReadAll(
+    const engine::Json table = engine::Json::parse(ScriptedRun::ReadAll(
         std::filesystem::path(BLOCKFIELD_SOURCE_ASSETS) / "tables" / "LevelRewardConfig.json"));
     for (const engine::Json& row : table["configs"]) {
         if (row["Level"] == level) {
@@ -76,56 +64,6 @@ std::vector<std::string> TutorialScripts() {
     std::sort(names.begin(), names.end());
     return names;
 }
-
-// The seed the level scripts were played in with: creatures wander by it, and a script's walks
-// and strikes are timed to where they go. Named here, so a change of the default seed leaves
-// the scripts' world as it was.
-constexpr int kScriptSeed = 1;
-
-// Plays a script on a data directory of its own and reads back the record it saved.
-class ScriptedRun {
-  public:
-    ScriptedRun() : dir_(MakeTempDir("level")) {
-        std::filesystem::create_directories(dir_ / "data");
-    }
-    ~ScriptedRun() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-
-    // A record as a player who has just reached `level` has it: past its first start.
-    void StartAtLevel(int level) {
-        UserData record;
-        record.isNewUserOnAddItem = false;
-        record.level = level;
-        engine::PreferenceStore store(Prefs());
-        ASSERT_TRUE(store.SetString("UserDatas", UserDataService::SerializeUserData(record)));
-    }
-    // `options` go to the executable after the usual ones.
-    void Play(const std::filesystem::path& script, const std::string& options = "") {
-        const std::string cmd = "cd '" + dir_.string() +
-                                "' && CI=true '" BLOCKFIELD_EXECUTABLE "' --headless --seed " +
-                                std::to_string(kScriptSeed) + " --data-dir data --script '" +
-                                script.string() + "' " + options + " </dev/null >out.txt 2>err.txt";
-        const int raw = std::system(cmd.c_str());
-        const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-        ASSERT_EQ(status, 0) << script.filename() << " failed:\n" << ReadAll(dir_ / "err.txt");
-    }
-    UserData Saved() const {
-        engine::PreferenceStore store(Prefs());
-        EXPECT_TRUE(store.HasKey("UserDatas"));
-        int typeErrors = 0;
-        return UserData::FromJson(engine::Json::parse(store.GetString("UserDatas", "{}")),
-                                  typeErrors);
-    }
-
-    const std::filesystem::path& dir() const { return dir_; }
-
-  private:
-    std::filesystem::path Prefs() const { return dir_ / "data" / "prefs.sqlite3"; }
-
-    std::filesystem::path dir_;
-};
 
 TEST(LevelScripts, EveryShippedMapHasItsPlayScriptAndReward) {
     const std::vector<int> levels = ShippedLevels();
@@ -147,7 +85,8 @@ TEST(LevelScripts, TwoRunsOfOneScriptSideBySidePlayAlike) {
     for (ScriptedRun& run : runs) {
         ASSERT_NO_FATAL_FAILURE(run.StartAtLevel(kLevel));
         std::ofstream(run.dir() / "play.txt")
-            << ReadAll(ScriptDir() / ScriptName(kLevel)) << "\nscreenshot end.png\ndump end.json\n";
+            << ScriptedRun::ReadAll(ScriptDir() / ScriptName(kLevel))
+            << "\nscreenshot end.png\ndump end.json\n";
     }
     const std::string options =
         "--screenshot mid.png --frame " + std::to_string(kPictureFrame) + " --frames 1000000";
@@ -155,9 +94,10 @@ TEST(LevelScripts, TwoRunsOfOneScriptSideBySidePlayAlike) {
     runs[0].Play(runs[0].dir() / "play.txt", options);
     beside.join();
     for (const char* file : {"mid.png", "end.png", "end.json"}) {
-        const std::string first = ReadAll(runs[0].dir() / file);
+        const std::string first = ScriptedRun::ReadAll(runs[0].dir() / file);
         EXPECT_FALSE(first.empty()) << file;
-        EXPECT_TRUE(first == ReadAll(runs[1].dir() / file)) << file << " differs between the runs";
+        EXPECT_TRUE(first == ScriptedRun::ReadAll(runs[1].dir() / file))
+            << file << " differs between the runs";
     }
     EXPECT_EQ(runs[0].Saved().level, kLevel + 1);
 }
