@@ -49,7 +49,9 @@ struct World {
             for (int y = 0; y < kRows; ++y) {
                 engine::GameObject* block = engine::CreateGameObject("block", map);
                 block->SetLocalPosition({static_cast<float>(x), static_cast<float>(-y), 0});
-                block->AddComponent<engine::BoxCollider2D>()->SetSharesChunkBody(true);
+                auto* box = block->AddComponent<engine::BoxCollider2D>();
+                box->SetSharesChunkBody(true);
+                box->SetMergesInChunk(true);
             }
         }
         for (int i = 0; i < creatureCount; ++i) {
@@ -166,6 +168,9 @@ void BM_PhysicsStepAgainstRawBox2D(benchmark::State& state) {
     state.counters["engine_over_raw"] = engineTime / chunkedTime;
     state.counters["engine_over_body_per_block"] = engineTime / perBlockTime;
     state.counters["budget_engine_over_body_per_block"] = 0.5;
+    state.counters["engine_proxies"] =
+        static_cast<double>(engine::PhysicsWorld::Current()->world().GetProxyCount());
+    state.counters["raw_proxies"] = static_cast<double>(chunked.world.GetProxyCount());
 }
 BENCHMARK(BM_PhysicsStepAgainstRawBox2D)->Arg(kColumns)->Unit(benchmark::kMicrosecond);
 
