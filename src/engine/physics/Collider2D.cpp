@@ -190,7 +190,9 @@ void Collider2D::OnDisable() {
 }
 
 void Collider2D::OnTransformChanged() {
-    if (!body_) {
+    // A body writing its pose back carries its colliders along: nothing of theirs changes in
+    // its frame.
+    if (!body_ || (rigidbody_ && rigidbody_->writingBack_)) {
         return;
     }
     if (FindRigidbody() != rigidbody_) {
