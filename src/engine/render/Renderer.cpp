@@ -130,6 +130,7 @@ std::unique_ptr<Renderer> Renderer::OpenWindow(Engine& engine, std::string& erro
 
 Renderer::~Renderer() {
     text_->SetRenderer(nullptr);
+    painter_.SetTarget(nullptr, nullptr, 0, 0);
     if (atlasTexture_) {
         SDL_DestroyTexture(atlasTexture_);
     }
@@ -147,6 +148,7 @@ Renderer::~Renderer() {
 
 bool Renderer::AttachRenderer(SDL_Renderer* renderer, std::string& error) {
     text_->SetRenderer(nullptr);
+    painter_.SetTarget(nullptr, nullptr, 0, 0);
     if (atlasTexture_) {
         SDL_DestroyTexture(atlasTexture_);
         atlasTexture_ = nullptr;

@@ -24,7 +24,13 @@ bool Intersect(const SDL_Rect& a, const SDL_Rect& b, SDL_Rect& out) {
 
 void SdlPainter::SetTarget(SDL_Renderer* renderer, SDL_Texture* atlasTexture, int width,
                            int height) {
+    if (renderer != renderer_) {
+        scaled_.SetRenderer(renderer);
+    }
     renderer_ = renderer;
+    SDL_RendererInfo info{};
+    software_ = renderer && SDL_GetRendererInfo(renderer, &info) == 0 &&
+                (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     atlasTexture_ = atlasTexture;
     width_ = width;
     height_ = height;
@@ -60,10 +66,35 @@ const AtlasSprite* SdlPainter::Lookup(std::string_view sprite) {
     return found;
 }
 
-void SdlPainter::Tint(Color color) {
-    SDL_SetTextureColorMod(atlasTexture_, ChannelByte(color.r), ChannelByte(color.g),
+void SdlPainter::Tint(SDL_Texture* texture, Color color) {
+    SDL_SetTextureColorMod(texture, ChannelByte(color.r), ChannelByte(color.g),
                            ChannelByte(color.b));
-    SDL_SetTextureAlphaMod(atlasTexture_, ChannelByte(color.a));
+    SDL_SetTextureAlphaMod(texture, ChannelByte(color.a));
+}
+
+void SdlPainter::CopyScaled(const SDL_Rect& source, const SDL_Rect& dst, Color color, bool flipX,
+                            bool flipY) {
+    ScaledSprite scaled = scaled_.Get(atlas_, source, dst.w, dst.h, flipX, flipY);
+    if (!scaled.texture) {
+        return;
+    }
+    Tint(scaled.texture, color);
+    // Opaque art drawn opaque is a plain copy of rows.
+    bool blend = !scaled.opaque || ChannelByte(color.a) < 255;
+    SDL_SetTextureBlendMode(scaled.texture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(renderer_, scaled.texture, nullptr, &dst);
+}
+
+void SdlPainter::Fill(const AtlasSprite& sprite, Color color, const SDL_FRect& dst) {
+    // The arithmetic of a tinted copy: each channel times its tint, in bytes.
+    auto tinted = [](Uint8 channel, float tint) {
+        return static_cast<Uint8>(channel * ChannelByte(tint) / 255);
+    };
+    const SDL_Color& c = sprite.flatColor;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, tinted(c.r, color.r), tinted(c.g, color.g),
+                           tinted(c.b, color.b), tinted(c.a, color.a));
+    SDL_RenderFillRectF(renderer_, &dst);
 }
 
 Vector2 SdlPainter::SpriteSize(std::string_view sprite) const {
@@ -101,7 +132,6 @@ void SdlPainter::DrawSprite(std::string_view sprite, const Affine2& t, Color col
 
     bool axisAligned = t.b == 0.0f && t.c == 0.0f;
     if (axisAligned) {
-        Tint(color);
         // Edges are rounded one by one, so neighbouring blocks share their edge pixels exactly.
         Vector2 a = WorldToScreen(lo);
         Vector2 b = WorldToScreen(hi);
@@ -114,16 +144,31 @@ void SdlPainter::DrawSprite(std::string_view sprite, const Affine2& t, Color col
             return;
         }
         SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
-        int flip = (t.a < 0.0f ? SDL_FLIP_HORIZONTAL : 0) | (t.d < 0.0f ? SDL_FLIP_VERTICAL : 0);
-        SDL_RenderCopyEx(renderer_, atlasTexture_, &s->source, &dst, 0.0, nullptr,
-                         static_cast<SDL_RendererFlip>(flip));
+        bool flipX = t.a < 0.0f;
+        bool flipY = t.d < 0.0f;
+        if (s->flat) {
+            SDL_FRect area{static_cast<float>(dst.x), static_cast<float>(dst.y),
+                           static_cast<float>(dst.w), static_cast<float>(dst.h)};
+            Fill(*s, color, area);
+        } else if (software_) {
+            CopyScaled(s->source, dst, color, flipX, flipY);
+        } else {
+            Tint(atlasTexture_, color);
+            int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+            if (flip == 0) {
+                SDL_RenderCopy(renderer_, atlasTexture_, &s->source, &dst);
+            } else {
+                SDL_RenderCopyEx(renderer_, atlasTexture_, &s->source, &dst, 0.0, nullptr,
+                                 static_cast<SDL_RendererFlip>(flip));
+            }
+        }
         ++stats_.spritesDrawn;
         return;
     }
 
     // Rotated: a rotation, a scale along each axis and, for a mirrored transform, a vertical
     // flip before rotating (shear, which only odd parent scales make, is dropped).
-    Tint(color);
+    Tint(atlasTexture_, color);
     float sx = std::hypot(t.a, t.b);
     float sy = (t.a * t.d - t.b * t.c) / sx;
     bool mirrored = sy < 0.0f;
@@ -161,9 +206,22 @@ void SdlPainter::DrawImage(std::string_view sprite, const Rect& rect, Color colo
     if (!s) {
         return;
     }
+    if (s->flat) {
+        Fill(*s, color, dst);
+        return;
+    }
     SDL_Rect src = s->source;
     src.w = std::max(1, static_cast<int>(std::lround(static_cast<float>(src.w) * fill)));
-    Tint(color);
+    if (software_) {
+        // Cut to whole pixels the way the software renderer cuts a rectangle itself.
+        SDL_Rect whole{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w),
+                       static_cast<int>(dst.h)};
+        if (whole.w > 0 && whole.h > 0) {
+            CopyScaled(src, whole, color, false, false);
+        }
+        return;
+    }
+    Tint(atlasTexture_, color);
     SDL_RenderCopyF(renderer_, atlasTexture_, &src, &dst);
 }
 
