@@ -44,6 +44,9 @@ void Renderer::IndexScene(GameObject* object) {
 }
 
 std::unique_ptr<Renderer> Renderer::Prepare(Engine& engine, int iconSize, std::string& error) {
+    // Drawing calls are queued and run together when the frame is shown or read, instead of
+    // one by one: thousands of small fills and copies cost the software renderer little then.
+    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
     const std::filesystem::path& assets = engine.options().assetsDir;
     RenderSettings settings = RenderSettings::LoadIfPresent(assets / "settings" / "render.json");
     std::vector<SpriteImage> images;
@@ -190,6 +193,7 @@ bool Renderer::EnsureOffscreenSize(std::string& error) {
         SDL_FreeSurface(surface_);
     }
     surface_ = surface;
+    painter_.SetPixels(surface_);
     return ok;
 }
 
@@ -306,6 +310,8 @@ void Renderer::DrawFrame() {
         item.drawable->DrawScreen(painter_);
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
+    // The queued drawing runs now, so the frame is whole when DrawFrame returns.
+    SDL_RenderFlush(renderer_);
 }
 
 SurfacePtr Renderer::Capture(std::string& error) {

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/core/Log.hpp"
 #include "engine/render/SdlColor.hpp"
@@ -28,6 +33,7 @@ void SdlPainter::SetTarget(SDL_Renderer* renderer, SDL_Texture* atlasTexture, in
         scaled_.SetRenderer(renderer);
     }
     renderer_ = renderer;
+    pixels_ = nullptr;
     SDL_RendererInfo info{};
     software_ = renderer && SDL_GetRendererInfo(renderer, &info) == 0 &&
                 (info.flags & SDL_RENDERER_SOFTWARE) != 0;
@@ -35,6 +41,12 @@ void SdlPainter::SetTarget(SDL_Renderer* renderer, SDL_Texture* atlasTexture, in
     width_ = width;
     height_ = height;
     clips_.clear();
+}
+
+void SdlPainter::SetPixels(SDL_Surface* pixels) {
+    bool usable = pixels && software_ && pixels->format->format == SDL_PIXELFORMAT_ARGB8888 &&
+                  !SDL_MUSTLOCK(pixels);
+    pixels_ = usable ? pixels : nullptr;
 }
 
 void SdlPainter::BeginWorld(Vector2 centre, float pixelsPerUnit) {
@@ -85,16 +97,84 @@ void SdlPainter::CopyScaled(const SDL_Rect& source, const SDL_Rect& dst, Color c
     SDL_RenderCopy(renderer_, scaled.texture, nullptr, &dst);
 }
 
-void SdlPainter::Fill(const AtlasSprite& sprite, Color color, const SDL_FRect& dst) {
-    // The arithmetic of a tinted copy: each channel times its tint, in bytes.
-    auto tinted = [](Uint8 channel, float tint) {
+namespace {
+
+// The arithmetic of a tinted copy: each channel times its tint, in bytes.
+SDL_Color Tinted(const AtlasSprite& sprite, Color color) {
+    auto times = [](Uint8 channel, float tint) {
         return static_cast<Uint8>(channel * ChannelByte(tint) / 255);
     };
     const SDL_Color& c = sprite.flatColor;
+    return {times(c.r, color.r), times(c.g, color.g), times(c.b, color.b), times(c.a, color.a)};
+}
+
+}  // namespace
+
+void SdlPainter::Fill(const AtlasSprite& sprite, Color color, const SDL_FRect& dst) {
+    SDL_Color c = Tinted(sprite, color);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(renderer_, tinted(c.r, color.r), tinted(c.g, color.g),
-                           tinted(c.b, color.b), tinted(c.a, color.a));
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
     SDL_RenderFillRectF(renderer_, &dst);
+}
+
+void SdlPainter::Fill(const AtlasSprite& sprite, Color color, const SDL_Rect& dst) {
+    if (pixels_ && clips_.empty()) {
+        // What SDL queued so far lies under this fill.
+        SDL_RenderFlush(renderer_);
+        BlendInto(pixels_, dst, Tinted(sprite, color));
+        return;
+    }
+    Fill(sprite, color,
+         SDL_FRect{static_cast<float>(dst.x), static_cast<float>(dst.y), static_cast<float>(dst.w),
+                   static_cast<float>(dst.h)});
+}
+
+void SdlPainter::BlendInto(SDL_Surface* pixels, SDL_Rect area, SDL_Color color) {
+    SDL_Rect whole{0, 0, pixels->w, pixels->h};
+    if (color.a == 0 || !Intersect(area, whole, area)) {
+        return;
+    }
+    // SDL's blend, in its integer steps, so the pixels come out as its own fill makes them:
+    // below * (255 - alpha) / 255 + colour * alpha / 255 for each channel, with x / 255 taken
+    // as (x + 1 + (x >> 8)) >> 8, which is exact for any product of two bytes.
+    const uint32_t rest = 255u - color.a;
+    const uint8_t added[4] = {static_cast<uint8_t>(color.b * color.a / 255u),
+                              static_cast<uint8_t>(color.g * color.a / 255u),
+                              static_cast<uint8_t>(color.r * color.a / 255u), color.a};
+    uint32_t addedWord = 0;
+    std::memcpy(&addedWord, added, 4);
+    for (int y = area.y; y < area.y + area.h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels->pixels) +
+                                                static_cast<ptrdiff_t>(y) * pixels->pitch);
+        int x = area.x;
+        const int end = area.x + area.w;
+#if defined(__SSE2__)
+        // Four pixels at a time, each channel in a 16-bit lane.
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i weight = _mm_set1_epi16(static_cast<short>(rest));
+        const __m128i one = _mm_set1_epi16(1);
+        const __m128i colour = _mm_set1_epi32(static_cast<int>(addedWord));
+        auto byThe255 = [&](__m128i v) {
+            return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, one), _mm_srli_epi16(v, 8)), 8);
+        };
+        for (; x + 4 <= end; x += 4) {
+            __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+            __m128i low = byThe255(_mm_mullo_epi16(_mm_unpacklo_epi8(p, zero), weight));
+            __m128i high = byThe255(_mm_mullo_epi16(_mm_unpackhi_epi8(p, zero), weight));
+            __m128i blended = _mm_add_epi8(_mm_packus_epi16(low, high), colour);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), blended);
+        }
+#endif
+        for (; x < end; ++x) {
+            uint8_t channels[4];
+            std::memcpy(channels, &row[x], 4);
+            for (int c = 0; c < 4; ++c) {
+                uint32_t v = channels[c] * rest;
+                channels[c] = static_cast<uint8_t>(((v + 1 + (v >> 8)) >> 8) + added[c]);
+            }
+            std::memcpy(&row[x], channels, 4);
+        }
+    }
 }
 
 Vector2 SdlPainter::SpriteSize(std::string_view sprite) const {
@@ -147,9 +227,7 @@ void SdlPainter::DrawSprite(std::string_view sprite, const Affine2& t, Color col
         bool flipX = t.a < 0.0f;
         bool flipY = t.d < 0.0f;
         if (s->flat) {
-            SDL_FRect area{static_cast<float>(dst.x), static_cast<float>(dst.y),
-                           static_cast<float>(dst.w), static_cast<float>(dst.h)};
-            Fill(*s, color, area);
+            Fill(*s, color, dst);
         } else if (software_) {
             CopyScaled(s->source, dst, color, flipX, flipY);
         } else {

@@ -39,6 +39,9 @@ class SdlPainter final : public WorldPainter, public UiPainter {
     // made for another renderer are dropped: call it with a null renderer before destroying
     // the one it draws with.
     void SetTarget(SDL_Renderer* renderer, SDL_Texture* atlasTexture, int width, int height);
+    // The software target's own pixels, when the painter may blend fills into them itself
+    // (SDL's blended fill costs several times more); null for none. SetTarget forgets them.
+    void SetPixels(SDL_Surface* pixels);
     // Starts a frame's world pass: the view centred on `centre`, `pixelsPerUnit` screen pixels
     // per world unit.
     void BeginWorld(Vector2 centre, float pixelsPerUnit);
@@ -85,6 +88,9 @@ class SdlPainter final : public WorldPainter, public UiPainter {
                     bool flipY);
     // A sprite of one colour, tinted, as a blended fill.
     void Fill(const AtlasSprite& sprite, Color color, const SDL_FRect& dst);
+    // The same over whole pixels, into the target's pixels when the painter has them.
+    void Fill(const AtlasSprite& sprite, Color color, const SDL_Rect& dst);
+    void BlendInto(SDL_Surface* pixels, SDL_Rect area, SDL_Color color);
     void ApplyClip();
 
     const SpriteAtlas& atlas_;
@@ -92,6 +98,7 @@ class SdlPainter final : public WorldPainter, public UiPainter {
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* atlasTexture_ = nullptr;
     bool software_ = false;
+    SDL_Surface* pixels_ = nullptr;
     ScaledSpriteCache scaled_;
     int width_ = 0;
     int height_ = 0;
