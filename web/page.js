@@ -133,6 +133,20 @@
   }
   canvas.addEventListener("touchend", goFullScreen, { once: true });
 
+  // A browser keeps the sound off until a gesture: the end of a touch, a click or a key, not
+  // the start of a touch, which is all the game's own audio start listens for (and the mouse
+  // events a tap would bring are cancelled above). A phone may stop the sound again while the
+  // page is away, so every gesture checks.
+  function startSound() {
+    const sound = Module.SDL2 && Module.SDL2.audioContext;
+    if (sound && sound.state !== "running") {
+      sound.resume().catch(() => {});
+    }
+  }
+  for (const type of ["touchend", "mousedown", "keydown"]) {
+    document.addEventListener(type, startSound, { capture: true, passive: true });
+  }
+
   document.addEventListener("visibilitychange", () => {
     if (Module._blockfield_page_hidden) {
       Module._blockfield_page_hidden(document.hidden ? 1 : 0);
