@@ -1,8 +1,8 @@
 // The creature the user controls. Its wishes come from the HUD over the event bus (move, stop,
 // jump, attack, eat, sleep, ignite) and from the world tap: the last finger's first frame (or
 // a mouse press) not over the UI, turned into a world point through the main camera, breaks the
-// block under it or places the selected item in the empty cell there, within `clickRaduis` of
-// the point one unit above the feet. Touching the world's trigger blocks tells it where the
+// block under it or places the selected item in the empty cell there, when the nearest point
+// of that cell lies within `clickRaduis` of the point one unit above the feet. Touching the world's trigger blocks tells it where the
 // bed, workbench, TNT and ladders are; touching a dropped item picks it up. Results go back to
 // the HUD as bus events.
 //
@@ -98,6 +98,7 @@ class Player : public OrganismBase {
     const ItemConfig* SelectedItemConfig(ItemData& selected) const;
 
     bool TapWorldPoint(engine::Vector2& world) const;
+    bool InTapReach(engine::Vector2 tapped) const;
     void WorldTap(engine::Vector2 point);
     void PlaceSelectedItem(engine::Vector2 point);
     void BreakBlock(BaseBlock& block);

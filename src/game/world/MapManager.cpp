@@ -23,6 +23,7 @@
 #include "game/world/MapData.hpp"
 #include "game/world/MapService.hpp"
 #include "game/world/WorldChildren.hpp"
+#include "game/world/WorldSurface.hpp"
 
 namespace {
 
@@ -232,7 +233,6 @@ void MapManager::CreateNewMap() {
     std::vector<engine::Vector3> treePoints;
     sandBoxSeed = engine::Random::Value();
     const float cx = PlayerCentreX();
-    float spawnSurface = 0.0f;
 
     for (int x = -horizonWidth - kTerrainMargin; x < horizonWidth + kTerrainMargin; ++x) {
         const float fx = static_cast<float>(x);
@@ -240,9 +240,6 @@ void MapManager::CreateNewMap() {
         int h = static_cast<int>(std::floor((n - 0.5f) * static_cast<float>(horizonHeight) * 2.0f));
         const float fh = static_cast<float>(h);
         PlaceTerrainBlock(kSurfaceItem, {fx, fh, 0.0f});
-        if (x == 0) {
-            spawnSurface = fh;
-        }
         if (x % 4 == 0) {
             treePoints.push_back({fx, fh + 1.0f, 0.0f});
         }
@@ -265,8 +262,29 @@ void MapManager::CreateNewMap() {
     // The origin lies inside the ground in most worlds: the player starts on the surface of the
     // origin's column instead, standing in the cell over its top block.
     if (PlayerManager* players = playerManager.Get()) {
-        players->PlacePlayer({0.0f, spawnSurface + 1.0f, 0.0f});
+        players->PlacePlayer(WorldSurface::SurfacePoint(mapRoot.Get(), 0.0f));
     }
+}
+
+engine::Vector3 MapManager::RebirthPoint() const {
+    engine::Vector3 point =
+        mapService ? mapService->GetMapData().playerRebirthPoint : engine::Vector3{};
+    // A record without a sleep holds the origin, which lies inside the ground in most worlds.
+    if (point == engine::Vector3{}) {
+        return WorldSurface::SurfacePoint(mapRoot.Get(), 0.0f);
+    }
+    // The bed's place may have been built over since: then the top of its column.
+    const PlayerManager* players = playerManager.Get();
+    const Player* player = players ? players->GetPlayer() : nullptr;
+    const engine::Collider2D* body = player ? player->bodyCollider.Get() : nullptr;
+    if (body) {
+        const engine::Bounds2D box = body->bounds();
+        const engine::Vector2 shift = point.xy() - player->gameObject()->position().xy();
+        if (WorldSurface::SolidBlockOverlaps(mapRoot.Get(), box.min() + shift, box.max() + shift)) {
+            return WorldSurface::SurfacePoint(mapRoot.Get(), point.x);
+        }
+    }
+    return point;
 }
 
 void MapManager::CreateTree(std::vector<engine::Vector3> treePoints) {

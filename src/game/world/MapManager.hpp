@@ -77,6 +77,9 @@ class MapManager : public ManagerBase {
     // is that wide (never narrower than usual); the one after it is the usual width again. A
     // saved world keeps its width, read back from where its blocks lie.
     void ChooseNewWorldColumns(int columns);
+    // Where a sandbox player comes back to life: where it last slept in this world, unless
+    // blocks fill that place now; without a sleep, on the surface as a new world starts it.
+    engine::Vector3 RebirthPoint() const;
 
     void Fields(engine::FieldVisitor& v) override;
     void OnDestroy() override;
