@@ -36,9 +36,10 @@ declare -A pins=(
 )
 build_order=(zlib libpng1.6 freetype libsdl2 libsdl2-ttf libsdl2-image libogg libvorbis
     libsdl2-mixer box2d sqlite3 openssl fmtlib spdlog)
-# gcc builds SQLite's amalgamation tools for the host, tcl runs them; pkgconf finds stb.
+# gcc builds SQLite's amalgamation tools for the host, tcl runs them; pkgconf finds stb; fonttools
+# cuts the font down.
 host_packages=(emscripten binaryen dpkg-dev cmake make gcc tcl pkgconf chromium nodejs
-    nlohmann-json3-dev libcli11-dev libtweeny-dev libstb-dev fonts-wqy-microhei)
+    nlohmann-json3-dev libcli11-dev libtweeny-dev libstb-dev fonts-wqy-microhei fonttools)
 jobs=${WEB_JOBS:-$(($(nproc) < 4 ? $(nproc) : 4))}
 # Debian's Emscripten finds its JavaScript helpers (acorn) among Debian's node modules.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}

@@ -41,11 +41,13 @@
   function downloaded() {
     let loaded = 0;
     let total = 0;
+    let sizeKnown = true;
     for (const name in downloads) {
       loaded += downloads[name].loaded;
       total += downloads[name].total;
+      sizeKnown = sizeKnown && !downloads[name].compressed;
     }
-    return { loaded, total };
+    return { loaded, total, sizeKnown };
   }
   function showProgress() {
     const d = downloaded();
@@ -54,7 +56,8 @@
     fill.style.width = (100 * fraction).toFixed(1) + "%";
     if (downloadFraction < 1) {
       const mb = (n) => (n / 1048576).toFixed(1);
-      label.textContent = "Downloading " + mb(d.loaded) + " / " + mb(d.total) + " MB";
+      label.textContent = "Downloading " + mb(d.loaded) + (d.sizeKnown ? " / " + mb(d.total) : "") +
+        " MB";
     } else {
       label.textContent = "Loading the game…";
     }
@@ -66,8 +69,11 @@
     if (!response.ok) {
       throw new Error(url + ": " + response.status);
     }
+    // A compressed response gives its length on the wire, while the bytes read come unpacked:
+    // its total grows with them, and no total is shown.
     const total = Number(response.headers.get("Content-Length")) || 0;
-    downloads[name] = { loaded: 0, total };
+    const compressed = !!response.headers.get("Content-Encoding");
+    downloads[name] = { loaded: 0, total, compressed };
     const reader = response.body.getReader();
     const chunks = [];
     for (;;) {

@@ -218,8 +218,8 @@ void Player::OnUpdate() {
     }
 
     Vector2 tapped;
-    if (TapWorldPoint(tapped) && InTapReach(tapped)) {
-        WorldTap(tapped);
+    if (TapWorldPoint(tapped)) {
+        TapWorld(tapped);
     }
 
     if (mapManager && gameService && gameObject()->position().y < mapManager->deadZoneY) {
@@ -265,14 +265,24 @@ bool Player::TapWorldPoint(Vector2& world) const {
     return true;
 }
 
+Vector2 Player::TapReachCentre() const {
+    return gameObject()->position().xy() + Vector2{0.0f, kTapReachUp};
+}
+
 bool Player::InTapReach(Vector2 tapped) const {
     // The reach runs from the chest to the nearest point of the tapped cell, so a block within
     // reach breaks wherever the finger lands on it, its far side as well as its near one.
-    const Vector2 chest = gameObject()->position().xy() + Vector2{0.0f, kTapReachUp};
+    const Vector2 chest = TapReachCentre();
     const Vector2 cell{std::nearbyint(tapped.x), std::nearbyint(tapped.y)};
     const Vector2 nearest{std::clamp(chest.x, cell.x - kHalfCell, cell.x + kHalfCell),
                           std::clamp(chest.y, cell.y - kHalfCell, cell.y + kHalfCell)};
     return (nearest - chest).Length() < clickRaduis;
+}
+
+void Player::TapWorld(Vector2 point) {
+    if (!isDead && InTapReach(point)) {
+        WorldTap(point);
+    }
 }
 
 void Player::WorldTap(Vector2 point) {
