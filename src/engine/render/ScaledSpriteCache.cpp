@@ -20,11 +20,12 @@ bool Opaque(const SDL_Surface* s) {
 }  // namespace
 
 size_t ScaledSpriteCache::KeyHash::operator()(const Key& k) const {
-    size_t h = 14695981039346656037ull;
+    // 64-bit FNV-1a whatever the width of size_t: the browser build's is 32 bits.
+    uint64_t h = 14695981039346656037ull;
     for (int v : {k.x, k.y, k.w, k.h, k.width, k.height, static_cast<int>(k.flip)}) {
-        h = (h ^ static_cast<size_t>(static_cast<uint32_t>(v))) * 1099511628211ull;
+        h = (h ^ static_cast<uint32_t>(v)) * 1099511628211ull;
     }
-    return h;
+    return static_cast<size_t>(h);
 }
 
 ScaledSpriteCache::~ScaledSpriteCache() {
