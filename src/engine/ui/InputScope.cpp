@@ -2,8 +2,21 @@
 
 #include "engine/Engine.hpp"
 #include "engine/ui/RectTransform.hpp"
+#include "engine/ui/UINavigation.hpp"
 
 namespace engine {
+
+void InputScope::Awake() {
+    if (UINavigation* navigation = UINavigation::current()) {
+        navigation->Register(*this);
+    }
+}
+
+void InputScope::OnDestroy() {
+    if (UINavigation* navigation = UINavigation::current()) {
+        navigation->Unregister(*this);
+    }
+}
 
 bool InputScope::IsOpen() const {
     if (!isActiveAndEnabled()) {

@@ -26,6 +26,11 @@ class InputScope : public Component {
     bool navigable = true;
     bool overlay = false;
 
+    // A scope makes itself known to the navigation while it lives, so finding the window in
+    // front looks at the few scopes there are, not at every object of the scene.
+    void Awake() override;
+    void OnDestroy() override;
+
     bool IsOpen() const;
     // Whether `object` lies in this scope (the scope's object or below it).
     bool Holds(const GameObject& object) const;

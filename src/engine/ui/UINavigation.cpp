@@ -20,6 +20,20 @@ int ScreenOrderOf(const InputScope& scope) {
     return canvas ? canvas->screenOrder : 0;
 }
 
+// Where an object comes in the scene's order (depth first, a parent before its children): its
+// sibling indices from the top of the scene down to it. Empty when it is not in `scene`.
+std::vector<int> ScenePlaceOf(const GameObject& object, const Scene& scene) {
+    if (object.scene() != &scene) {
+        return {};
+    }
+    std::vector<int> place;
+    for (const GameObject* o = &object; o; o = o->parent()) {
+        place.push_back(o->GetSiblingIndex());
+    }
+    std::reverse(place.begin(), place.end());
+    return place;
+}
+
 Vector2 CentreOf(const Button& button) {
     RectTransform* rt = button.gameObject()->GetComponent<RectTransform>();
     return rt ? rt->screenRect().center() : Vector2{};
@@ -89,19 +103,34 @@ void UINavigation::Press(Button& button) {
     EventSystem::Click(*button.gameObject(), e);
 }
 
+void UINavigation::Register(InputScope& scope) {
+    scopes_.emplace_back(&scope);
+}
+
+void UINavigation::Unregister(InputScope& scope) {
+    std::erase_if(scopes_, [&](const Ref<InputScope>& s) { return !s || s.Get() == &scope; });
+}
+
 InputScope* UINavigation::FindFront(bool withOverlays) const {
-    // Scene order is drawing order within a canvas (a later object lies on top); canvases stack
-    // by their screen order first.
+    // Canvases stack by their screen order; within one, scene order is drawing order (a later
+    // object lies on top).
     InputScope* best = nullptr;
     int bestOrder = 0;
-    for (InputScope* scope : engine_.scene().FindObjectsOfType<InputScope>()) {
-        if (!scope->IsOpen() || (scope->overlay && !withOverlays)) {
+    std::vector<int> bestPlace;
+    for (const Ref<InputScope>& ref : scopes_) {
+        InputScope* scope = ref.Get();
+        if (!scope || !scope->IsOpen() || (scope->overlay && !withOverlays)) {
+            continue;
+        }
+        std::vector<int> place = ScenePlaceOf(*scope->gameObject(), engine_.scene());
+        if (place.empty()) {
             continue;
         }
         int order = ScreenOrderOf(*scope);
-        if (!best || order >= bestOrder) {
+        if (!best || order > bestOrder || (order == bestOrder && place > bestPlace)) {
             best = scope;
             bestOrder = order;
+            bestPlace = std::move(place);
         }
     }
     return best;

@@ -41,6 +41,10 @@ class UINavigation final : public EngineModule {
     // Presses, releases and clicks a button the way a finger on it would.
     static void Press(Button& button);
 
+    // Scopes sign in when they wake and out when they are destroyed.
+    void Register(InputScope& scope);
+    void Unregister(InputScope& scope);
+
   private:
     void Process();
     // The topmost open scope; overlays count only when `withOverlays`.
@@ -52,6 +56,7 @@ class UINavigation final : public EngineModule {
 
     Engine& engine_;
     Disposable frame_;
+    std::vector<Ref<InputScope>> scopes_;
     Ref<InputScope> front_;
     Ref<Button> selected_;
     Vector2 heldDirection_{};
