@@ -20,6 +20,7 @@
 #include "game/core/ManagerBase.hpp"
 #include "game/core/OrganismAssetConfigs.hpp"
 
+class ChunkStreamer;
 class GameService;
 class ItemService;
 class MapService;
@@ -77,6 +78,9 @@ class MapManager : public ManagerBase {
     // is that wide (never narrower than usual); the one after it is the usual width again. A
     // saved world keeps its width, read back from where its blocks lie.
     void ChooseNewWorldColumns(int columns);
+    // The sandbox world's blocks, all of them, and which of them are in the scene; null in a
+    // level game and without a world.
+    ChunkStreamer* GetChunkStreamer() const { return chunkStreamer_.Get(); }
 
     void Fields(engine::FieldVisitor& v) override;
     void OnDestroy() override;
@@ -98,6 +102,10 @@ class MapManager : public ManagerBase {
     void CreateNewMap();
     void PlaceTerrainBlock(int itemID, engine::Vector3 at);
     void CreateTree(std::vector<engine::Vector3> treePoints);
+    // A structure made only of blocks goes straight into the world's store, as the loose
+    // blocks a saved tree comes back as; false (nothing written) for any other structure.
+    bool StoreStructure(const engine::GameObject* templ, engine::Vector3 at);
+    std::optional<engine::Vector3> StoredSpawnPoint(float x) const;
     void CreateNeutralOrganism(int count);
     void CreateMonster(int count);
     void CreateOrganisms(engine::GameObject* root, const std::vector<engine::Vector3>& points,
@@ -112,6 +120,7 @@ class MapManager : public ManagerBase {
     std::optional<int> SavedHorizonWidth() const;
 
     engine::Disposable gameStateSubscription_;
+    engine::Ref<ChunkStreamer> chunkStreamer_;
     float levelDeadZoneY_ = -15.0f;
     std::optional<int> chosenHorizonWidth_;
     // The scene's width, kept while a world of another width is in play.

@@ -246,7 +246,9 @@ TEST_F(PanelTest, ASandBoxDeathOffersARebirthThatResumesTheSameWorld) {
     EXPECT_EQ(map->mapRoot.Get(), world.Get());
     EXPECT_FALSE(player->isDead);
     EXPECT_FLOAT_EQ(player->currentHP, player->maxHP);
-    EXPECT_NEAR(player->gameObject()->position().x, 0.0f, 0.5f)
+    // The origin lies inside the ground: in the frame since, the ground has begun to push the
+    // player out, by less than a block.
+    EXPECT_NEAR(player->gameObject()->position().x, 0.0f, 1.0f)
         << "the deleted world's rebirth point";
     EXPECT_EQ(Count("AD_SandBoxRevive"), 1u);
     RunSeconds(7.0);
