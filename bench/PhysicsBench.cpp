@@ -2,10 +2,10 @@
 // it, stepped at the fixed 0.02 s, and the point and circle queries that block taps and
 // attacks run.
 //
-// The step is measured against raw Box2D on the same shapes in the same run, so the figures
-// are ratios that a busy machine does not blur: the engine with its blocks on chunk bodies,
-// raw Box2D with the same chunk bodies (what the engine adds), and raw Box2D with a body per
-// block (how the world was held before chunk bodies).
+// The step is measured against raw Box2D in the same run, so the figures are ratios that a busy
+// machine does not blur: the engine with its blocks merged into rectangles per chunk, raw Box2D
+// with the same rectangles (what the engine adds), with a fixture per block on chunk bodies (what
+// merging gains) and with a body per block (how the world was held before chunk bodies).
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
@@ -49,7 +49,9 @@ struct World {
             for (int y = 0; y < kRows; ++y) {
                 engine::GameObject* block = engine::CreateGameObject("block", map);
                 block->SetLocalPosition({static_cast<float>(x), static_cast<float>(-y), 0});
-                block->AddComponent<engine::BoxCollider2D>()->SetSharesChunkBody(true);
+                auto* box = block->AddComponent<engine::BoxCollider2D>();
+                box->SetSharesChunkBody(true);
+                box->SetMergesInChunk(true);
             }
         }
         for (int i = 0; i < creatureCount; ++i) {
@@ -75,21 +77,30 @@ struct World {
     }
 };
 
-// The same shapes straight in Box2D, without components, contact reports or layers.
+// How raw Box2D holds the blocks: the engine's shapes (a rectangle per chunk, the terrain being
+// solid), the engine's before merging (a fixture per block on chunk bodies), or a body per
+// block (before chunk bodies).
+enum class Layout { ChunkRectangles, FixturePerBlock, BodyPerBlock };
+
+// The same blocks straight in Box2D, without components, contact reports or layers.
 struct RawWorld {
     b2World world{b2Vec2(0.0f, -9.81f)};
     std::vector<b2Body*> creatures;
 
-    RawWorld(int columns, int creatureCount, bool bodyPerBlock) {
+    RawWorld(int columns, int creatureCount, Layout layout) {
         world.SetGravity(engine::ToB2(engine::PhysicsWorld::Current()->gravity()));
         b2PolygonShape box;
-        std::map<std::pair<int, int>, b2Body*> chunks;
         constexpr int kChunk = engine::PhysicsWorld::kChunkSize;
+        struct Chunk {
+            b2Body* body = nullptr;
+            b2Vec2 lo{1e9f, 1e9f}, hi{-1e9f, -1e9f};
+        };
+        std::map<std::pair<int, int>, Chunk> chunks;
         for (int x = 0; x < columns; ++x) {
             for (int y = 0; y < kRows; ++y) {
                 b2Vec2 at(static_cast<float>(x), static_cast<float>(-y));
                 b2BodyDef def;
-                if (bodyPerBlock) {
+                if (layout == Layout::BodyPerBlock) {
                     def.position = at;
                     box.SetAsBox(0.5f, 0.5f);
                     world.CreateBody(&def)->CreateFixture(&box, 1.0f);
@@ -97,14 +108,26 @@ struct RawWorld {
                 }
                 std::pair<int, int> key{static_cast<int>(std::floor(at.x / kChunk)),
                                         static_cast<int>(std::floor(at.y / kChunk))};
-                b2Body*& chunk = chunks[key];
-                if (!chunk) {
+                Chunk& chunk = chunks[key];
+                if (!chunk.body) {
                     def.position = b2Vec2(static_cast<float>(key.first * kChunk),
                                           static_cast<float>(key.second * kChunk));
-                    chunk = world.CreateBody(&def);
+                    chunk.body = world.CreateBody(&def);
                 }
-                box.SetAsBox(0.5f, 0.5f, at - chunk->GetPosition(), 0.0f);
-                chunk->CreateFixture(&box, 1.0f);
+                chunk.lo = b2Min(chunk.lo, at);
+                chunk.hi = b2Max(chunk.hi, at);
+                if (layout == Layout::FixturePerBlock) {
+                    box.SetAsBox(0.5f, 0.5f, at - chunk.body->GetPosition(), 0.0f);
+                    chunk.body->CreateFixture(&box, 1.0f);
+                }
+            }
+        }
+        if (layout == Layout::ChunkRectangles) {
+            for (auto& [key, chunk] : chunks) {
+                b2Vec2 half = 0.5f * (chunk.hi - chunk.lo) + b2Vec2(0.5f, 0.5f);
+                box.SetAsBox(half.x, half.y,
+                             0.5f * (chunk.lo + chunk.hi) - chunk.body->GetPosition(), 0.0f);
+                chunk.body->CreateFixture(&box, 1.0f);
             }
         }
         engine::CapsuleCollider2D capsule;
@@ -145,27 +168,32 @@ double Seconds(Stepper& stepper) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// One iteration steps all three worlds once; the counters are each one's mean step and the
+// One iteration steps all four worlds once; the counters are each one's mean step and the
 // ratios, beside their budgets.
 void BM_PhysicsStepAgainstRawBox2D(benchmark::State& state) {
     const int columns = static_cast<int>(state.range(0));
     const int creatures = 50;
     World engineWorld(columns, creatures);
-    RawWorld chunked(columns, creatures, false);
-    RawWorld perBlock(columns, creatures, true);
-    double engineTime = 0, chunkedTime = 0, perBlockTime = 0;
+    RawWorld sameShapes(columns, creatures, Layout::ChunkRectangles);
+    RawWorld fixturePerBlock(columns, creatures, Layout::FixturePerBlock);
+    RawWorld bodyPerBlock(columns, creatures, Layout::BodyPerBlock);
+    double engineTime = 0, sameShapesTime = 0, fixtureTime = 0, bodyTime = 0;
     for (auto _ : state) {
         engineTime += Seconds(engineWorld);
-        chunkedTime += Seconds(chunked);
-        perBlockTime += Seconds(perBlock);
+        sameShapesTime += Seconds(sameShapes);
+        fixtureTime += Seconds(fixturePerBlock);
+        bodyTime += Seconds(bodyPerBlock);
     }
     double n = static_cast<double>(state.iterations());
     state.counters["engine_us"] = engineTime / n * 1e6;
-    state.counters["raw_chunked_us"] = chunkedTime / n * 1e6;
-    state.counters["raw_body_per_block_us"] = perBlockTime / n * 1e6;
-    state.counters["engine_over_raw"] = engineTime / chunkedTime;
-    state.counters["engine_over_body_per_block"] = engineTime / perBlockTime;
+    state.counters["raw_same_shapes_us"] = sameShapesTime / n * 1e6;
+    state.counters["raw_fixture_per_block_us"] = fixtureTime / n * 1e6;
+    state.counters["raw_body_per_block_us"] = bodyTime / n * 1e6;
+    state.counters["engine_over_raw"] = engineTime / sameShapesTime;
+    state.counters["engine_over_body_per_block"] = engineTime / bodyTime;
     state.counters["budget_engine_over_body_per_block"] = 0.5;
+    state.counters["engine_proxies"] =
+        static_cast<double>(engine::PhysicsWorld::Current()->world().GetProxyCount());
 }
 BENCHMARK(BM_PhysicsStepAgainstRawBox2D)->Arg(kColumns)->Unit(benchmark::kMicrosecond);
 

@@ -15,6 +15,8 @@
 #include "game/core/GameLanuncher.hpp"
 #include "game/core/GameService.hpp"
 #include "game/platform/DesktopJavaRuntime.hpp"
+#include "game/ui/UIManager.hpp"
+#include "game/ui/UI_Menu.hpp"
 #include "game/world/MapManager.hpp"
 #include "game/world/MapService.hpp"
 
@@ -158,7 +160,7 @@ void BM_FrameAgainstWorldWidth(benchmark::State& state) {
 BENCHMARK(BM_FrameAgainstWorldWidth)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Drawing a frame of the default sandbox world with its HUD into the software renderer at the
-// engine's 1280x720 screen size.
+// engine's 1280x720 screen size, the menu closed as its sandbox button closes it.
 void BM_DrawSandboxFrame(benchmark::State& state) {
     Game game;
     std::string error;
@@ -169,6 +171,7 @@ void BM_DrawSandboxFrame(benchmark::State& state) {
     }
     engine::Renderer* draw = game.eng->AddModule(std::move(renderer));
     game.NewWorld(kDefaultWidth);
+    GameLanuncher::Ins()->GetManager<UIManager>()->CloseWindows<UI_Menu>();
     game.eng->RunFrames(30);
     double drawn = 0;
     for (auto _ : state) {

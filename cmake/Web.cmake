@@ -3,6 +3,29 @@
 # beside them. The data folder is an IndexedDB-backed folder that web/data-folder.js mounts.
 set(BLOCKFIELD_WEB_FONT /usr/share/fonts/truetype/wqy/wqy-microhei.ttc)
 file(GLOB_RECURSE BLOCKFIELD_WEB_ASSETS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
+file(GLOB_RECURSE BLOCKFIELD_WEB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*)
+
+# The whole font collection is 5 MB, two thirds of the download; the page carries its first face
+# cut down to the characters the game can write (ASCII and every character of the assets and
+# the sources), about 100 kB. It is packed at the path the settings name, so the game opens it
+# as on the desktop.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+find_program(BLOCKFIELD_PYFTSUBSET pyftsubset REQUIRED)
+set(BLOCKFIELD_WEB_FONT_TEXT ${CMAKE_BINARY_DIR}/font/characters.txt)
+set(BLOCKFIELD_WEB_FONT_SUBSET ${CMAKE_BINARY_DIR}/font/wqy-microhei.ttf)
+add_custom_command(OUTPUT ${BLOCKFIELD_WEB_FONT_SUBSET}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/font
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/web/font-text.py ${BLOCKFIELD_WEB_FONT_TEXT}
+            ${CMAKE_SOURCE_DIR}/assets ${CMAKE_SOURCE_DIR}/src
+    COMMAND ${BLOCKFIELD_PYFTSUBSET} ${BLOCKFIELD_WEB_FONT} --font-number=0
+            --text-file=${BLOCKFIELD_WEB_FONT_TEXT} --drop-tables+=FFTM
+            --output-file=${BLOCKFIELD_WEB_FONT_SUBSET}
+    DEPENDS ${CMAKE_SOURCE_DIR}/web/font-text.py ${BLOCKFIELD_WEB_FONT} ${BLOCKFIELD_WEB_ASSETS}
+            ${BLOCKFIELD_WEB_SOURCES}
+    COMMENT "The font cut down to the game's characters"
+    VERBATIM)
+add_custom_target(blockfield_font DEPENDS ${BLOCKFIELD_WEB_FONT_SUBSET})
+add_dependencies(blockfield blockfield_font)
 set(BLOCKFIELD_WEB_PAGE
     ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/page.js
     ${CMAKE_SOURCE_DIR}/web/page.css)
@@ -17,11 +40,11 @@ target_link_options(blockfield PRIVATE
     "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/sdl-js-helpers.json"
     "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/data-folder.js"
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
-    "SHELL:--preload-file ${BLOCKFIELD_WEB_FONT}@${BLOCKFIELD_WEB_FONT}")
+    "SHELL:--preload-file ${BLOCKFIELD_WEB_FONT_SUBSET}@${BLOCKFIELD_WEB_FONT}")
 # The packed files are inputs of the link.
 set_property(TARGET blockfield APPEND PROPERTY LINK_DEPENDS
     ${CMAKE_SOURCE_DIR}/web/data-folder.js ${CMAKE_SOURCE_DIR}/web/sdl-js-helpers.json
-    ${BLOCKFIELD_WEB_ASSETS} ${BLOCKFIELD_WEB_FONT})
+    ${BLOCKFIELD_WEB_ASSETS} ${BLOCKFIELD_WEB_FONT_SUBSET})
 # Copied on every build, so a change to the page needs no relink.
 add_custom_target(blockfield_page ALL
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${BLOCKFIELD_WEB_PAGE}

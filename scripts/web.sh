@@ -15,7 +15,9 @@ prefix=$web/prefix
 stamps=$web/stamps
 game=$web/game
 
-# Debian 12 source packages, pinned. A pin that apt no longer offers fails loudly: bump it here.
+# Debian 12 source packages, pinned to versions of the main suite: the updates and security
+# suites drop a version as soon as the next arrives. A pin that apt no longer offers fails
+# loudly: bump it here.
 declare -A pins=(
     [zlib]=1:1.2.13.dfsg-1
     [libpng1.6]=1.6.39-2+deb12u5
@@ -28,14 +30,16 @@ declare -A pins=(
     [libsdl2-mixer]=2.6.2+dfsg-2
     [box2d]=2.4.1-3
     [sqlite3]=3.40.1-2+deb12u2
-    [openssl]=3.0.17-1~deb12u2
+    [openssl]=3.0.20-1~deb12u2
     [fmtlib]=9.1.0+ds1-2
     [spdlog]=1:1.10.0+ds-0.4
 )
 build_order=(zlib libpng1.6 freetype libsdl2 libsdl2-ttf libsdl2-image libogg libvorbis
     libsdl2-mixer box2d sqlite3 openssl fmtlib spdlog)
-host_packages=(emscripten binaryen dpkg-dev cmake make tcl chromium nodejs
-    nlohmann-json3-dev libcli11-dev libtweeny-dev libstb-dev fonts-wqy-microhei)
+# gcc builds SQLite's amalgamation tools for the host, tcl runs them; pkgconf finds stb; fonttools
+# cuts the font down.
+host_packages=(emscripten binaryen dpkg-dev cmake make gcc tcl pkgconf chromium nodejs
+    nlohmann-json3-dev libcli11-dev libtweeny-dev libstb-dev fonts-wqy-microhei fonttools)
 jobs=${WEB_JOBS:-$(($(nproc) < 4 ? $(nproc) : 4))}
 # Debian's Emscripten finds its JavaScript helpers (acorn) among Debian's node modules.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
@@ -53,6 +57,8 @@ install_host_packages() {
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
             missing+=("$p")
     done
+    # Debian's nodejs comes without npm; a Node.js from elsewhere may bring its own.
+    command -v npm >/dev/null || missing+=(npm)
     [ ${#missing[@]} -eq 0 ] && return
     say "installing ${missing[*]}"
     as_root apt-get update -qq
@@ -60,16 +66,24 @@ install_host_packages() {
         "${missing[@]}"
 }
 
-# apt-get source needs deb-src lines; they mirror the machine's own deb lines.
+# apt-get source needs deb-src lines; they mirror the machine's own Debian deb lines, in
+# either of apt's two formats.
 ensure_deb_src() {
     local known
     known=$(apt-cache showsrc zlib 2>/dev/null || true)
     [[ $known == *"Package: zlib"* ]] && return
-    local list=/etc/apt/sources.list.d/debian.sources
-    [ -f "$list" ] || die "no deb-src entries and no $list to derive them from; add deb-src lines"
-    say "adding deb-src entries beside $list"
-    sed 's/^Types: deb$/Types: deb-src/' "$list" |
-        as_root tee /etc/apt/sources.list.d/blockfield-deb-src.sources >/dev/null
+    local sources=/etc/apt/sources.list.d/debian.sources classic=/etc/apt/sources.list
+    if [ -f "$sources" ]; then
+        say "adding deb-src entries beside $sources"
+        sed 's/^Types: deb$/Types: deb-src/' "$sources" |
+            as_root tee /etc/apt/sources.list.d/blockfield-deb-src.sources >/dev/null
+    elif [ -f "$classic" ] && grep -q '^deb ' "$classic"; then
+        say "adding deb-src lines beside $classic"
+        sed -n 's/^deb /deb-src /p' "$classic" |
+            as_root tee /etc/apt/sources.list.d/blockfield-deb-src.list >/dev/null
+    else
+        die "no deb-src entries, and neither $sources nor $classic to derive them from"
+    fi
     as_root apt-get update -qq
 }
 
@@ -109,7 +123,6 @@ cmake_dep() {
 build_zlib() {
     local tree
     tree=$(source_tree zlib)
-    rm -rf "$deps/zlib"
     cp -r "$tree" "$deps/zlib"
     (cd "$deps/zlib" && emconfigure ./configure --static --prefix="$prefix" >/dev/null &&
         emmake make -j "$jobs" libz.a >/dev/null && emmake make install >/dev/null)
@@ -144,7 +157,6 @@ autotools_dep() {
     shift
     local tree
     tree=$(source_tree "$package")
-    rm -rf "${deps:?}/$package"
     mkdir -p "$deps/$package"
     (cd "$deps/$package" &&
         emconfigure "$tree/configure" --host=wasm32-unknown-none --prefix="$prefix" \
@@ -173,10 +185,8 @@ build_sqlite3() {
     local tree host=$deps/sqlite3-host
     tree=$(source_tree sqlite3)
     mkdir -p "$host"
-    if [ ! -f "$host/sqlite3.c" ]; then
-        (cd "$host" && "$tree/configure" --disable-tcl >/dev/null && make -j "$jobs" sqlite3.c \
-            >/dev/null)
-    fi
+    (cd "$host" && "$tree/configure" --disable-tcl >/dev/null &&
+        make -j "$jobs" sqlite3.c >/dev/null)
     mkdir -p "$deps/sqlite3" "$prefix/include" "$prefix/lib"
     emcc -Os -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_THREADSAFE=0 -c "$host/sqlite3.c" \
         -o "$deps/sqlite3/sqlite3.o"
@@ -233,13 +243,17 @@ EOF
 
 build_dependencies() {
     mkdir -p "$stamps" "$deps"
-    local package stamp
+    local package stamp started
     for package in "${build_order[@]}"; do
         stamp=$stamps/$package-${pins[$package]}
         [ -f "$stamp" ] && continue
         say "building $package ${pins[$package]} for the web"
+        started=$SECONDS
+        # A new pin or an interrupted build starts over: no object of another version survives.
+        rm -rf "${deps:?}/$package" "$deps/$package-host"
         "build_$package"
         touch "$stamp"
+        say "built $package in $((SECONDS - started)) s"
     done
     stamp=$stamps/header-libraries
     if [ ! -f "$stamp" ]; then
@@ -256,8 +270,9 @@ build_game() {
         -DCMAKE_FIND_ROOT_PATH="$prefix" -DOPENSSL_ROOT_DIR="$prefix" \
         -DOPENSSL_USE_STATIC_LIBS=ON -DBLOCKFIELD_WERROR=ON \
         -Dvorbisfile_LINK_LIBRARIES="$prefix/lib/libvorbis.a;$prefix/lib/libogg.a" >/dev/null
+    local started=$SECONDS
     cmake --build "$game" -j "$jobs"
-    say "the page is in ${game#"$root"/}: scripts/web.sh serve"
+    say "built the game in $((SECONDS - started)) s: build/web/game (scripts/web.sh serve)"
 }
 
 serve() {
@@ -269,7 +284,8 @@ serve() {
 
 run_browser_test() {
     local here=$root/tests/web
-    [ -d "$here/node_modules/playwright-core" ] ||
+    # npm records what it installed; a lock file changed since then installs again.
+    [ "$here/node_modules/.package-lock.json" -nt "$here/package-lock.json" ] ||
         (cd "$here" && npm ci --no-audit --no-fund --loglevel=error)
     say "playing the page in headless Chromium; screenshots in ${web#"$root"/}/test-screenshots"
     node "$here/play-on-a-phone.mjs" "$game" "$web/test-screenshots"
@@ -297,5 +313,6 @@ main() {
     esac
 }
 
-main "$@"
-exit
+# One line: bash has read the exit before main runs, so editing this file during a build
+# cannot make it run on into what now stands there.
+main "$@"; exit

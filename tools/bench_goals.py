@@ -19,8 +19,10 @@ GOALS = [
     ("draw_frame_ms", "Software-rendered sandbox frame at 1280x720", "ms", "<="),
 ]
 FIGURES = [
-    ("engine_over_raw", "Physics step against raw Box2D on the same chunk bodies", "x"),
+    ("engine_over_raw", "Physics step against raw Box2D on the same merged rectangles", "x"),
     ("engine_us", "Physics step, default world (250 x 20 blocks, 50 creatures)", "us"),
+    ("raw_same_shapes_us", "Raw Box2D step, the same merged rectangles", "us"),
+    ("raw_fixture_per_block_us", "Raw Box2D step, a fixture per block on chunk bodies", "us"),
     ("raw_body_per_block_us", "Raw Box2D step, a body per block", "us"),
     ("remove_world_ms", "Removing the default world", "ms"),
     ("frame_default_ms", "Frame of the default world", "ms"),

@@ -41,11 +41,13 @@
   function downloaded() {
     let loaded = 0;
     let total = 0;
+    let sizeKnown = true;
     for (const name in downloads) {
       loaded += downloads[name].loaded;
       total += downloads[name].total;
+      sizeKnown = sizeKnown && !downloads[name].compressed;
     }
-    return { loaded, total };
+    return { loaded, total, sizeKnown };
   }
   function showProgress() {
     const d = downloaded();
@@ -54,7 +56,8 @@
     fill.style.width = (100 * fraction).toFixed(1) + "%";
     if (downloadFraction < 1) {
       const mb = (n) => (n / 1048576).toFixed(1);
-      label.textContent = "Downloading " + mb(d.loaded) + " / " + mb(d.total) + " MB";
+      label.textContent = "Downloading " + mb(d.loaded) + (d.sizeKnown ? " / " + mb(d.total) : "") +
+        " MB";
     } else {
       label.textContent = "Loading the game…";
     }
@@ -66,8 +69,11 @@
     if (!response.ok) {
       throw new Error(url + ": " + response.status);
     }
+    // A compressed response gives its length on the wire, while the bytes read come unpacked:
+    // its total grows with them, and no total is shown.
     const total = Number(response.headers.get("Content-Length")) || 0;
-    downloads[name] = { loaded: 0, total };
+    const compressed = !!response.headers.get("Content-Encoding");
+    downloads[name] = { loaded: 0, total, compressed };
     const reader = response.body.getReader();
     const chunks = [];
     for (;;) {
@@ -132,6 +138,20 @@
     }
   }
   canvas.addEventListener("touchend", goFullScreen, { once: true });
+
+  // A browser keeps the sound off until a gesture: the end of a touch, a click or a key, not
+  // the start of a touch, which is all the game's own audio start listens for (and the mouse
+  // events a tap would bring are cancelled above). A phone may stop the sound again while the
+  // page is away, so every gesture checks.
+  function startSound() {
+    const sound = Module.SDL2 && Module.SDL2.audioContext;
+    if (sound && sound.state !== "running") {
+      sound.resume().catch(() => {});
+    }
+  }
+  for (const type of ["touchend", "mousedown", "keydown"]) {
+    document.addEventListener(type, startSound, { capture: true, passive: true });
+  }
 
   document.addEventListener("visibilitychange", () => {
     if (Module._blockfield_page_hidden) {

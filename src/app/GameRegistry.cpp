@@ -18,6 +18,7 @@
 #include "game/ui/AutoLanguageText.hpp"
 #include "game/ui/HudFeedback.hpp"
 #include "game/ui/LanguageService.hpp"
+#include "game/ui/PadWorldPointer.hpp"
 #include "game/ui/UIManager.hpp"
 #include "game/ui/UIPointerHandler.hpp"
 #include "game/ui/UI_CompositeItem.hpp"
@@ -100,6 +101,7 @@ void RegisterAllComponents() {
     r.Register<UI_GamePause>("UI_GamePause");
     r.Register<UI_Settings>("UI_Settings");
     r.Register<HudFeedback>("HudFeedback");
+    r.Register<PadWorldPointer>("PadWorldPointer");
     r.Register<UI_Packer>("UI_Packer");
     r.Register<UI_PackerItem>("UI_PackerItem");
     r.Register<UI_CompositeViewItem>("UI_CompositeViewItem");

@@ -1,4 +1,4 @@
-// The shipped level maps, through the real game: the map service holds all ten in order; every
+// The shipped level maps, through the real game: the map service holds every one in order; every
 // map keeps the rules a level needs (solid ground under the start, blocks on the grid and one to
 // a cell, items the item table knows, at least one key block and one hostile, nothing it needs
 // sealed in bedrock); every map is exactly what tools/build_levels.py makes of its text grid;
@@ -39,7 +39,6 @@ using engine::Vector3;
 
 namespace {
 
-constexpr int kLevelCount = 10;
 constexpr int kKeyItemType = 3;
 // A "cache" cell of the grids is this treasure block with a structure of its own.
 constexpr int kTreasureItem = 5;
@@ -52,6 +51,19 @@ const std::filesystem::path& Sources() {
 
 std::string MapName(int level) {
     return "Map_" + std::to_string(level);
+}
+
+// The levels the game ships, by number: one per map file Map_<n>.json.
+std::vector<int> ShippedLevels() {
+    std::vector<int> levels;
+    for (const auto& entry : std::filesystem::directory_iterator(Sources().parent_path())) {
+        const std::string stem = entry.path().stem().string();
+        if (entry.path().extension() == ".json" && stem.rfind("Map_", 0) == 0) {
+            levels.push_back(std::stoi(stem.substr(4)));
+        }
+    }
+    std::sort(levels.begin(), levels.end());
+    return levels;
 }
 
 bool IsHostile(ePoolType type) {
@@ -231,11 +243,13 @@ class LevelMapTest : public GameFixture {
     }
 };
 
-TEST_F(LevelMapTest, TheMapServiceHoldsTheTenLevelsInOrder) {
-    ASSERT_EQ(maps()->GetMapCount(), kLevelCount);
+TEST_F(LevelMapTest, TheMapServiceHoldsEveryShippedLevelInOrder) {
+    const std::vector<int> levels = ShippedLevels();
+    ASSERT_EQ(maps()->GetMapCount(), static_cast<int>(levels.size()));
     GameObject* parent = scene().CreateGameObject("Level");
-    for (int level = 1; level <= kLevelCount; ++level) {
-        EXPECT_EQ(maps()->mapTemplates[level - 1]->name(), MapName(level));
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        const int level = levels[i];
+        EXPECT_EQ(maps()->mapTemplates[i]->name(), MapName(level));
         maps()->userData->level = level;
         GameObject* copy = maps()->GetCurrentMapObject(parent);
         ASSERT_NE(copy, nullptr);
@@ -245,11 +259,19 @@ TEST_F(LevelMapTest, TheMapServiceHoldsTheTenLevelsInOrder) {
 
 class EveryLevelMap : public LevelMapTest, public ::testing::WithParamInterface<int> {
   protected:
-    GameObject* Template() { return maps()->mapTemplates.at(GetParam() - 1).Get(); }
+    GameObject* Template() {
+        for (const auto& map : maps()->mapTemplates) {
+            if (map->name() == MapName(GetParam())) {
+                return map.Get();
+            }
+        }
+        ADD_FAILURE() << "no template " << MapName(GetParam());
+        return nullptr;
+    }
 };
 
 TEST_P(EveryLevelMap, KeepsTheRulesOfALevel) {
-    ASSERT_EQ(maps()->GetMapCount(), kLevelCount);
+    ASSERT_NE(Template(), nullptr);
     std::map<Cell, const ItemConfig*> blocks;
     std::vector<Cell> keys;
     std::vector<Cell> creatures;
@@ -406,7 +428,7 @@ TEST_F(LevelMapTest, TheReachabilityCheckFailsALevelSealedInBedrock) {
     EXPECT_EQ(reach.hostilesLeft, (std::vector<Cell>{{46, 8}, {51, 0}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Shipped, EveryLevelMap, ::testing::Range(1, kLevelCount + 1),
+INSTANTIATE_TEST_SUITE_P(Shipped, EveryLevelMap, ::testing::ValuesIn(ShippedLevels()),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return MapName(info.param);
                          });

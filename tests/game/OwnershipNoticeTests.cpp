@@ -195,6 +195,9 @@ TEST(SEncryptionTest, TextsSurviveTheRoundTripAndBadInputGivesNothing) {
     EXPECT_EQ(SEncryption::keyArray.size(), 32u) << "read from the setting on first use";
     EXPECT_EQ(std::string(UI_Ownership::kOwnership).size(), 88u);
     EXPECT_EQ(SEncryption::DecryptString(UI_Ownership::kOwnership), kNotice);
+    EXPECT_EQ(SEncryption::DecryptString(UI_Ownership::kOwnershipEnglish),
+              "Copyright © Blockfield Studio. All rights reserved.")
+        << "the English notice belongs to the same key";
 
     EXPECT_EQ(SEncryption::DecryptString("not base64!"), "");
     EXPECT_EQ(SEncryption::DecryptString("QUJDREVGR0g="), "") << "Base64, but not our cipher";

@@ -23,6 +23,7 @@
 #include "engine/storage/PreferenceStore.hpp"
 #include "engine/storage/StoreBackups.hpp"
 #include "game/core/GameLanuncher.hpp"
+#include "game/core/GlobalEvent.hpp"
 #include "game/platform/DesktopJavaRuntime.hpp"
 #include "support/EngineFixture.hpp"
 
@@ -173,6 +174,16 @@ class GameFixture : public ::testing::Test {
     // Frames for `seconds` of game time at the fixed frame time.
     void RunSeconds(double seconds) {
         Frames(static_cast<int>(seconds / eng->options().fixedFrameTime + 0.5));
+    }
+    // Holds right on the HUD's commands and jumps every half second, as a player walking off
+    // would; a player stuck in the ground gets nowhere this way.
+    void WalkRightJumping(double seconds) {
+        GlobalEvent::Ins()->ExecutionEvent<engine::Vector2>(eGlobalEvent::PlayerMove, {1.0f, 0.0f});
+        for (double t = 0; t < seconds; t += 0.5) {
+            GlobalEvent::Ins()->ExecutionEvent(eGlobalEvent::PlayerJump);
+            RunSeconds(0.5);
+        }
+        GlobalEvent::Ins()->ExecutionEvent(eGlobalEvent::PlayerStop);
     }
 
     // A block under the origin, where the scene's player waits: a game run without a map is

@@ -1,14 +1,14 @@
-// Plays the built page as a phone would: a landscape touch screen, fingers only. It starts a
-// level with taps, beats the shambler, walks right with the joystick while a second finger
-// jumps, breaks the treasure block and picks up its gold; then the page is hidden (the phone's
-// owner switching apps, when the game saves), reloaded, and the gold must still be there.
-// Last, held upright, the page must ask to be turned. Any console error, page error or failed
+// Plays the built page as a phone would, fingers only. The page opens on a phone held upright
+// and must ask to be turned; turned sideways, it starts a level with taps, beats the shambler,
+// walks right with the joystick while a second finger jumps, breaks the treasure block and
+// picks up its gold; then the page is hidden (the phone's owner switching apps, when the game
+// saves), reloaded, and the gold must still be there. Any console error, page error or failed
 // request fails the run. Screenshots of each step land in the screenshot folder.
 //
 //   node play-on-a-phone.mjs GAME_FOLDER SCREENSHOT_FOLDER
 import { mkdir, rm, writeFile } from "node:fs/promises";
 import { join } from "node:path";
-import { Fingers, launchPhone, phoneScreen, serveFolder, sleep } from "./phone.mjs";
+import { decodePng, Fingers, launchPhone, phoneScreen, serveFolder, sleep } from "./phone.mjs";
 
 const [gameFolder, shotFolder] = process.argv.slice(2);
 if (!gameFolder || !shotFolder) {
@@ -38,12 +38,41 @@ function at(fx, fy) {
   return [Math.round(fx * phoneScreen.width), Math.round(fy * phoneScreen.height)];
 }
 
+// Saves a screenshot of the page in the screenshot folder; resolves to its PNG.
 let shotNumber = 0;
 async function screenshot(name) {
   shotNumber += 1;
   const file = join(shotFolder, String(shotNumber).padStart(2, "0") + "-" + name + ".png");
-  await page.screenshot({ path: file });
-  return file;
+  return page.screenshot({ path: file });
+}
+
+// How high the player stands above the grass, in cells, read off a screenshot of the middle
+// of the screen: the player's top is the first row of its dark outline in the middle columns,
+// the ground the first row that is grass across most of the width around them.
+function playerHeightInCells(png) {
+  const image = decodePng(png);
+  const columns = (from, to) => [Math.round(from * image.width), Math.round(to * image.width)];
+  const [left, right] = columns(0.35, 0.65);
+  const [playerLeft, playerRight] = columns(0.48, 0.52);
+  const outline = ([r, g, b]) => r < 40 && g < 40 && b < 45;
+  const grass = ([r, g, b]) => g > 150 && r < 140 && b < 100;
+  let top = -1;
+  for (let y = Math.round(0.15 * image.height); y < Math.round(0.85 * image.height); y++) {
+    if (top < 0) {
+      for (let x = playerLeft; x < playerRight && top < 0; x++) {
+        top = outline(image.at(x, y)) ? y : -1;
+      }
+      continue;
+    }
+    let grassy = 0;
+    for (let x = left; x < right; x++) {
+      grassy += grass(image.at(x, y)) ? 1 : 0;
+    }
+    if (grassy > 0.6 * (right - left)) {
+      return (y - top) / (image.width / 30);
+    }
+  }
+  throw new Error("no player on the grass in the middle of the screen");
 }
 
 // The pixels of one part of the screen (a PNG of it), to tell whether that part changed.
@@ -115,24 +144,36 @@ async function playLevelOne() {
     await fingers.tap(...spots.sword, 80);
     await sleep(120);
   }
-  await screenshot("shambler-beaten");
-  // Walk right while a second finger jumps; the guide stops the player a few cells short of
-  // the treasure block.
+  const standing = playerHeightInCells(await screenshot("shambler-beaten"));
+  // Walk right while a second finger jumps, on open ground; the guide stops the player a few
+  // cells short of the treasure block.
+  // A jump starts as the finger lands; on a slow machine the screenshot may come after the
+  // player is down again, so up to three jumps.
   await holdJoystick(0.07, 4000, async () => {
-    await sleep(400);
-    await fingers.tap(...spots.jump, 150);
-    await sleep(200);
-    await screenshot("walking-and-jumping");
+    let rise = 0;
+    for (let jump = 0; jump < 3 && rise <= 0.5; jump++) {
+      const finger = await fingers.press(...spots.jump);
+      const png = await screenshot("walking-and-jumping");
+      await fingers.lift(finger);
+      rise = playerHeightInCells(png) - standing;
+      await sleep(300);
+    }
+    check(rise > 0.5, `a jump with the joystick held lifted the player ${rise.toFixed(2)} cells`);
   });
   await screenshot("guide-stop");
   // On until the treasure block stops the player, within reach of a tap.
   await holdJoystick(0.07, 2500);
   await screenshot("at-the-treasure");
+  // A browser holds sound back until a gesture, and a phone may stop it while the page is
+  // away: stopped here, it must start again with the next tap.
+  await page.evaluate(() => Module.SDL2.audioContext.suspend());
   // Tap the cells right of the player in turn: the air does nothing, the treasure breaks.
   for (let n = 1; n <= 2; n++) {
     await fingers.tap(...spots.cellsRightOfPlayer(n));
     await sleep(300);
   }
+  const sound = await page.evaluate(() => Module.SDL2.audioContext.state);
+  check(sound === "running", `the sound is ${sound} after a tap`);
   await screenshot("treasure-broken");
   // Step onto the treasure's drop to pick it up; the level is won a second later.
   await holdJoystick(0.07, 2000);
@@ -142,9 +183,18 @@ async function playLevelOne() {
 
 let exitCode = 0;
 try {
+  // Opened upright, the page asks to be turned; turned, the game fills the screen.
+  const turnHint = () =>
+    page.evaluate(() => getComputedStyle(document.getElementById("turn")).display);
+  await page.setViewportSize({ width: phoneScreen.height, height: phoneScreen.width });
   const loadMs = await loadPage();
   console.log(`page ready in ${loadMs} ms`);
+  await screenshot("held-upright");
+  check((await turnHint()) !== "none", "no turn-your-phone hint in portrait");
+  await page.setViewportSize({ width: phoneScreen.width, height: phoneScreen.height });
+  await sleep(1000);
   await screenshot("menu");
+  check((await turnHint()) === "none", "the turn-your-phone hint stays in landscape");
   const goldBefore = await menuGold();
   await playLevelOne();
   // The phone's owner switches to another app: the page is hidden, and the game saves as a
@@ -164,12 +214,6 @@ try {
   await fingers.tap(...spots.startLevel);
   await sleep(2500);
   await screenshot("level-again");
-  // Held upright, the phone is asked to turn.
-  await page.setViewportSize({ width: phoneScreen.height, height: phoneScreen.width });
-  await sleep(500);
-  await screenshot("held-upright");
-  const hint = await page.evaluate(() => getComputedStyle(document.getElementById("turn")).display);
-  check(hint !== "none", "no turn-your-phone hint in portrait");
   check(problems.length === 0, problems.join("\n"));
   console.log("played level 1 on a phone's touch screen and found its gold after a reload");
 } catch (error) {

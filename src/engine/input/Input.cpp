@@ -63,6 +63,8 @@ constexpr NameEntry<GamepadButton> kPadNames[] = {
     {GamepadButton::DPadDown, "down"},
     {GamepadButton::DPadLeft, "left"},
     {GamepadButton::DPadRight, "right"},
+    {GamepadButton::LeftTrigger, "lt"},
+    {GamepadButton::RightTrigger, "rt"},
 };
 
 std::string Lower(std::string_view name) {
@@ -280,6 +282,10 @@ bool Input::GetGamepadButtonUp(GamepadButton button) {
 }
 Vector2 Input::gamepadStick() {
     return State().padStick;
+}
+
+Vector2 Input::gamepadRightStick() {
+    return State().padRightStick;
 }
 
 }  // namespace engine

@@ -108,9 +108,12 @@ enum class GamepadButton {
     DPadDown,
     DPadLeft,
     DPadRight,
+    // The triggers are axes on the pad; they count as held while pulled past half way.
+    LeftTrigger,
+    RightTrigger,
 };
 
-// "a", "b", "x", "y", "back", "start", "lb", "rb", "up", "down", "left", "right"
+// "a", "b", "x", "y", "back", "start", "lb", "rb", "up", "down", "left", "right", "lt", "rt"
 // (case-insensitive); None when unknown.
 GamepadButton GamepadButtonFromName(std::string_view name);
 std::string_view GamepadButtonName(GamepadButton button);
@@ -125,12 +128,13 @@ struct InputState {
     std::set<KeyCode> keysHeld;
     std::set<KeyCode> keysDown;
     std::set<KeyCode> keysUp;
-    // Every connected pad counts as one: buttons held by any of them, the left stick of the last
-    // one moved (x right, y up, each -1..1).
+    // Every connected pad counts as one: buttons held by any of them, each stick as the last pad
+    // that moved it left it (x right, y up, each -1..1).
     std::set<GamepadButton> padHeld;
     std::set<GamepadButton> padDown;
     std::set<GamepadButton> padUp;
     Vector2 padStick;
+    Vector2 padRightStick;
 
     // Clears what lasts a single frame (edges, ended touches) before a source fills the next.
     void BeginFrame();
@@ -188,6 +192,7 @@ class Input {
     static bool GetGamepadButtonDown(GamepadButton button);
     static bool GetGamepadButtonUp(GamepadButton button);
     static Vector2 gamepadStick();
+    static Vector2 gamepadRightStick();
 };
 
 }  // namespace engine

@@ -56,6 +56,22 @@ float AxisValue(Sint16 value) {
     return std::clamp(static_cast<float>(value) / 32767.0f, -1.0f, 1.0f);
 }
 
+// A trigger counts as held past half way and lets go below a third, so a finger resting near
+// the middle does not chatter. A release in the frame of its press waits a frame, as a button's.
+bool PullTrigger(GamepadButton trigger, float value, InputState& state) {
+    constexpr float kPress = 0.5f;
+    constexpr float kRelease = 0.3f;
+    if (value > kPress) {
+        state.PressPad(trigger);
+    } else if (value < kRelease && state.padHeld.contains(trigger)) {
+        if (state.padDown.contains(trigger)) {
+            return false;
+        }
+        state.ReleasePad(trigger);
+    }
+    return true;
+}
+
 bool FromTouch(Uint32 which) {
     return which == SDL_TOUCH_MOUSEID;
 }
@@ -264,6 +280,7 @@ bool SdlInputSource::Apply(const SDL_Event& e, InputState& state) {
                     state.ReleasePad(b);
                 }
                 state.padStick = {};
+                state.padRightStick = {};
             }
             return true;
         case SDL_CONTROLLERBUTTONDOWN:
@@ -283,11 +300,28 @@ bool SdlInputSource::Apply(const SDL_Event& e, InputState& state) {
             return true;
         }
         case SDL_CONTROLLERAXISMOTION:
-            if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) {
-                state.padStick.x = AxisValue(e.caxis.value);
-            } else if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) {
-                // SDL's y grows downwards; the snapshot's grows upwards like the screen's.
-                state.padStick.y = -AxisValue(e.caxis.value);
+            // SDL's y grows downwards; the snapshot's grows upwards like the screen's.
+            switch (e.caxis.axis) {
+                case SDL_CONTROLLER_AXIS_LEFTX:
+                    state.padStick.x = AxisValue(e.caxis.value);
+                    break;
+                case SDL_CONTROLLER_AXIS_LEFTY:
+                    state.padStick.y = -AxisValue(e.caxis.value);
+                    break;
+                case SDL_CONTROLLER_AXIS_RIGHTX:
+                    state.padRightStick.x = AxisValue(e.caxis.value);
+                    break;
+                case SDL_CONTROLLER_AXIS_RIGHTY:
+                    state.padRightStick.y = -AxisValue(e.caxis.value);
+                    break;
+                case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+                case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+                    return PullTrigger(e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT
+                                           ? GamepadButton::LeftTrigger
+                                           : GamepadButton::RightTrigger,
+                                       AxisValue(e.caxis.value), state);
+                default:
+                    break;
             }
             return true;
         case SDL_WINDOWEVENT:

@@ -3,6 +3,7 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "engine/physics/PhysicsWorld.hpp"
@@ -128,6 +129,13 @@ void Collider2D::SetSharesChunkBody(bool shares) {
     }
 }
 
+void Collider2D::SetMergesInChunk(bool merges) {
+    if (merges != mergesInChunk_) {
+        mergesInChunk_ = merges;
+        ShapeChanged();
+    }
+}
+
 Rigidbody2D* Collider2D::attachedRigidbody() const {
     return rigidbody_;
 }
@@ -160,6 +168,10 @@ Bounds2D Collider2D::bounds() const {
 }
 
 bool Collider2D::OverlapPoint(Vector2 point) const {
+    if (cell_) {
+        b2Transform transform;
+        return ChunkShapeSet::CellBox(cell_, transform).TestPoint(transform, ToB2(point));
+    }
     return std::any_of(fixtures_.begin(), fixtures_.end(),
                        [&](b2Fixture* f) { return f->TestPoint(ToB2(point)); });
 }
@@ -178,7 +190,9 @@ void Collider2D::OnDisable() {
 }
 
 void Collider2D::OnTransformChanged() {
-    if (!body_) {
+    // A body writing its pose back carries its colliders along: nothing of theirs changes in
+    // its frame.
+    if (!body_ || (rigidbody_ && rigidbody_->writingBack_)) {
         return;
     }
     if (FindRigidbody() != rigidbody_) {
@@ -217,6 +231,7 @@ void Collider2D::Fields(FieldVisitor& v) {
     v.Field("friction", friction_);
     v.Field("bounciness", bounciness_);
     v.Field("sharesChunkBody", sharesChunkBody_);
+    v.Field("mergesInChunk", mergesInChunk_);
 }
 
 void Collider2D::ShapeChanged() {
@@ -331,6 +346,9 @@ void Collider2D::CreateFixtures() {
     shapeMatrix_ = ShapeMatrix();
     ShapeList shapes;
     BuildShapes(shapeMatrix_, shapes);
+    if (MergeIntoChunk(shapes)) {
+        return;
+    }
     b2FixtureDef def;
     def.density = 1.0f;
     def.friction = friction_;
@@ -348,7 +366,36 @@ void Collider2D::CreateFixtures() {
     world_->NoteProxyChanges(fixtures_.size());
 }
 
+bool Collider2D::MergeIntoChunk(const ShapeList& shapes) {
+    if (!chunkBody_ || !mergesInChunk_ || isTrigger_ || !shapes.circles.empty() ||
+        shapes.polygons.size() != 1 || shapes.polygons[0].m_count != 4) {
+        return false;
+    }
+    // Only an axis-aligned unit box centred on a cell: its corners are the cell's corners.
+    const b2PolygonShape& box = shapes.polygons[0];
+    b2Vec2 center = box.m_centroid;
+    int x = static_cast<int>(std::lround(center.x));
+    int y = static_cast<int>(std::lround(center.y));
+    if (x < 0 || y < 0 || x >= ChunkShapeSet::kSide || y >= ChunkShapeSet::kSide) {
+        return false;
+    }
+    constexpr float eps = 1e-4f;
+    for (int i = 0; i < box.m_count; ++i) {
+        b2Vec2 d = box.m_vertices[i] - b2Vec2(static_cast<float>(x), static_cast<float>(y));
+        if (std::fabs(std::fabs(d.x) - 0.5f) > eps || std::fabs(std::fabs(d.y) - 0.5f) > eps) {
+            return false;
+        }
+    }
+    ChunkShapeSet::Material material{gameObject()->layer(), friction_, bounciness_};
+    cell_ = world_->chunkShapes().Add(this, FromB2(chunkBody_->GetPosition()), x, y, material);
+    return true;
+}
+
 void Collider2D::DestroyFixtures() {
+    if (cell_) {
+        world_->chunkShapes().Remove(this, cell_);
+        cell_ = {};
+    }
     if (!fixtures_.empty()) {
         world_->DrainPendingProxies();
     }

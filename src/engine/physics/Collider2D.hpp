@@ -9,12 +9,18 @@
 // Fixtures exist exactly while the collider is awake, enabled and active in the hierarchy. On a
 // chunk body, the fixtures still belong to this collider alone: contacts and queries answer with
 // it, and moving or changing it rebuilds only its own fixtures.
+//
+// A collider that also merges into its chunk (`mergesInChunk`) and is a solid unit box on a cell
+// of that chunk gives its cell to the chunk's merged rectangles instead of having fixtures:
+// contacts and queries still answer with it, with the box it would have had. Any other shape,
+// and a trigger, keeps fixtures of its own on the chunk body.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "engine/core/Math.hpp"
+#include "engine/physics/ChunkShapeSet.hpp"
 #include "engine/scene/Component.hpp"
 #include "engine/scene/GameObject.hpp"
 
@@ -51,6 +57,9 @@ class Collider2D : public Component {
     // Without a rigid body: fixtures on the shared static body of the chunk, not a body of its own.
     bool sharesChunkBody() const { return sharesChunkBody_; }
     void SetSharesChunkBody(bool shares);
+    // Sharing the chunk body, and a solid unit cell: merged with its neighbours there.
+    bool mergesInChunk() const { return mergesInChunk_; }
+    void SetMergesInChunk(bool merges);
 
     Rigidbody2D* attachedRigidbody() const;
     // World-space box around the shape (without Box2D's polygon skin).
@@ -59,7 +68,9 @@ class Collider2D : public Component {
     bool OverlapPoint(Vector2 point) const;
     // Never reused within a process; orders contact pairs.
     uint64_t id() const { return id_; }
-    bool hasFixtures() const { return !fixtures_.empty(); }
+    bool hasFixtures() const { return !fixtures_.empty() || cell_; }
+    // Whether its shape is a cell of its chunk's merged rectangles.
+    bool isMergedCell() const { return static_cast<bool>(cell_); }
 
     void Awake() override;
     void OnDestroy() override;
@@ -88,6 +99,8 @@ class Collider2D : public Component {
     void ForgetBody();
     Affine2 ShapeMatrix() const;
     void WakeBodiesNearby();
+    // Puts the shapes into the chunk's merged cells when they are one solid unit cell there.
+    bool MergeIntoChunk(const ShapeList& shapes);
 
     PhysicsWorld* world_ = nullptr;
     b2Body* body_ = nullptr;            // the body our fixtures are on
@@ -95,6 +108,7 @@ class Collider2D : public Component {
     b2Body* chunkBody_ = nullptr;       // set when it is the shared body of a chunk
     Rigidbody2D* rigidbody_ = nullptr;  // set when it belongs to a Rigidbody2D
     std::vector<b2Fixture*> fixtures_;
+    ChunkShapeSet::Slot cell_;  // set while merged into the chunk's cells
     Affine2 shapeMatrix_;
     uint64_t id_;
     bool isTrigger_ = false;
@@ -102,6 +116,7 @@ class Collider2D : public Component {
     float friction_ = 0.4f;
     float bounciness_ = 0.0f;
     bool sharesChunkBody_ = false;
+    bool mergesInChunk_ = false;
 };
 
 }  // namespace engine

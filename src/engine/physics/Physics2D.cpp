@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/physics/ChunkShapeSet.hpp"
 #include "engine/physics/Collider2D.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 #include "engine/physics/Rigidbody2D.hpp"
@@ -16,7 +17,9 @@ namespace {
 // An "infinite" ray still needs an end point for Box2D.
 constexpr float kMaxRayLength = 1.0e5f;
 
-// Candidates from the broad phase come from fat boxes: every one is tested exactly by `test`.
+// Candidates from the broad phase come from fat boxes: every one is tested exactly by `test`,
+// which takes a shape and its transform. The merged cells of the chunks are candidates too,
+// each with its own unit box.
 template <class Test>
 class CandidateQuery : public b2QueryCallback {
   public:
@@ -29,15 +32,22 @@ class CandidateQuery : public b2QueryCallback {
           firstOnly_(firstOnly) {}
 
     bool ReportFixture(b2Fixture* fixture) override {
-        Collider2D* c = PhysicsWorld::ColliderOf(fixture);
-        if (!c || !c->gameObject() || (fixture->IsSensor() && !hitTriggers_) ||
+        return Consider(PhysicsWorld::ColliderOf(fixture), fixture->IsSensor(),
+                        *fixture->GetShape(), fixture->GetBody()->GetTransform());
+    }
+
+    // False once the query is answered.
+    bool Consider(Collider2D* c, bool sensor, const b2Shape& shape, const b2Transform& xf) {
+        if (!c || !c->gameObject() || (sensor && !hitTriggers_) ||
             !Layers::MaskContains(mask_, c->gameObject()->layer()) ||
-            std::find(out_.begin(), out_.end(), c) != out_.end() || !test_(fixture)) {
+            std::find(out_.begin(), out_.end(), c) != out_.end() || !test_(shape, xf)) {
             return true;
         }
         out_.push_back(c);
         return !firstOnly_;
     }
+
+    bool done() const { return firstOnly_ && !out_.empty(); }
 
   private:
     uint32_t mask_;
@@ -57,12 +67,21 @@ void Query(const b2AABB& box, uint32_t mask, Test test, std::vector<Collider2D*>
     CandidateQuery<Test> query(mask, world->settings().queriesHitTriggers, std::move(test), out,
                                firstOnly);
     world->world().QueryAABB(&query, box);
+    if (query.done()) {
+        return;
+    }
+    world->chunkShapes().ForEachCell(
+        box, [&query](Collider2D* c, const b2PolygonShape& cell, const b2Transform& xf) {
+            return query.Consider(c, false, cell, xf);
+        });
 }
 
 void PointQuery(Vector2 point, uint32_t mask, std::vector<Collider2D*>& out, bool firstOnly) {
     b2Vec2 p = ToB2(point);
     Query(
-        b2AABB{p, p}, mask, [p](b2Fixture* f) { return f->TestPoint(p); }, out, firstOnly);
+        b2AABB{p, p}, mask,
+        [p](const b2Shape& shape, const b2Transform& xf) { return shape.TestPoint(xf, p); }, out,
+        firstOnly);
 }
 
 // Overlap of a query shape (at the identity transform) with a fixture's shape.
@@ -72,10 +91,9 @@ void ShapeQuery(const b2Shape& shape, uint32_t mask, std::vector<Collider2D*>& o
     identity.SetIdentity();
     b2AABB box;
     shape.ComputeAABB(&box, identity, 0);
-    auto test = [&shape, &identity](b2Fixture* f) {
-        for (int i = 0; i < f->GetShape()->GetChildCount(); ++i) {
-            if (b2TestOverlap(&shape, 0, f->GetShape(), i, identity,
-                              f->GetBody()->GetTransform())) {
+    auto test = [&shape, &identity](const b2Shape& other, const b2Transform& xf) {
+        for (int i = 0; i < other.GetChildCount(); ++i) {
+            if (b2TestOverlap(&shape, 0, &other, i, identity, xf)) {
                 return true;
             }
         }
@@ -110,13 +128,13 @@ class RayCollector : public b2RayCastCallback {
 
     float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal,
                         float fraction) override {
-        Add(fixture, FromB2(point), FromB2(normal), fraction);
+        Add(PhysicsWorld::ColliderOf(fixture), fixture->IsSensor(), FromB2(point), FromB2(normal),
+            fraction);
         return 1.0f;  // keep going, unclipped: we want every hit
     }
 
-    void Add(b2Fixture* fixture, Vector2 point, Vector2 normal, float fraction) {
-        Collider2D* c = PhysicsWorld::ColliderOf(fixture);
-        if (!c || !c->gameObject() || (fixture->IsSensor() && !hitTriggers_) ||
+    void Add(Collider2D* c, bool sensor, Vector2 point, Vector2 normal, float fraction) {
+        if (!c || !c->gameObject() || (sensor && !hitTriggers_) ||
             !Layers::MaskContains(mask_, c->gameObject()->layer())) {
             return;
         }
@@ -147,7 +165,8 @@ class StartInside : public b2QueryCallback {
         : rays_(rays), origin_(origin), direction_(direction) {}
     bool ReportFixture(b2Fixture* fixture) override {
         if (fixture->TestPoint(origin_)) {
-            rays_.Add(fixture, FromB2(origin_), direction_ * -1.0f, 0.0f);
+            rays_.Add(PhysicsWorld::ColliderOf(fixture), fixture->IsSensor(), FromB2(origin_),
+                      direction_ * -1.0f, 0.0f);
         }
         return true;
     }
@@ -265,9 +284,24 @@ std::vector<RaycastHit2D> Physics2D::RaycastAll(Vector2 origin, Vector2 directio
     // Box2D reports no hit for a ray that starts inside a shape; we report distance 0.
     StartInside inside(rays, p1, dir);
     world->world().QueryAABB(&inside, b2AABB{p1, p1});
+    b2Vec2 p2 = ToB2(origin + dir * length);
     if (length > 0.0f) {
-        world->world().RayCast(&rays, p1, ToB2(origin + dir * length));
+        world->world().RayCast(&rays, p1, p2);
     }
+    // The merged cells along the ray, each as the box it stands for.
+    b2RayCastInput input{p1, p2, 1.0f};
+    world->chunkShapes().ForEachCell(
+        b2AABB{b2Min(p1, p2), b2Max(p1, p2)},
+        [&](Collider2D* c, const b2PolygonShape& cell, const b2Transform& xf) {
+            b2RayCastOutput out;
+            if (cell.TestPoint(xf, p1)) {
+                rays.Add(c, false, origin, dir * -1.0f, 0.0f);
+            } else if (length > 0.0f && cell.RayCast(&out, input, xf, 0)) {
+                rays.Add(c, false, FromB2(p1 + out.fraction * (p2 - p1)), FromB2(out.normal),
+                         out.fraction);
+            }
+            return true;
+        });
     std::stable_sort(hits.begin(), hits.end(), [](const RaycastHit2D& a, const RaycastHit2D& b) {
         return a.fraction < b.fraction;
     });

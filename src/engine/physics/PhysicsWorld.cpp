@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/physics/ChunkShapeSet.hpp"
 #include "engine/physics/Collider2D.hpp"
 #include "engine/physics/Rigidbody2D.hpp"
 #include "engine/physics/ShapeList.hpp"
@@ -22,22 +23,28 @@ class PhysicsWorld::LayerFilter : public b2ContactFilter {
   public:
     explicit LayerFilter(const PhysicsSettings& settings) : settings_(settings) {}
     bool ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB) override {
-        const Collider2D* a = ColliderOf(fixtureA);
-        const Collider2D* b = ColliderOf(fixtureB);
-        if (!a || !b || !a->gameObject() || !b->gameObject()) {
-            return true;
-        }
-        return settings_.LayersCollide(a->gameObject()->layer(), b->gameObject()->layer());
+        int a = LayerOf(fixtureA);
+        int b = LayerOf(fixtureB);
+        return a < 0 || b < 0 || settings_.LayersCollide(a, b);
     }
 
   private:
+    static int LayerOf(const b2Fixture* fixture) {
+        if (ChunkShapeSet::Owns(fixture)) {
+            return ChunkShapeSet::LayerOf(fixture);
+        }
+        const Collider2D* c = ColliderOf(fixture);
+        return c && c->gameObject() ? c->gameObject()->layer() : -1;
+    }
+
     const PhysicsSettings& settings_;
 };
 
 PhysicsWorld::PhysicsWorld(PhysicsSettings settings)
     : settings_(std::move(settings)),
       filter_(std::make_unique<LayerFilter>(settings_)),
-      world_(std::make_unique<b2World>(ToB2(settings_.gravity))) {
+      world_(std::make_unique<b2World>(ToB2(settings_.gravity))),
+      chunkShapes_(std::make_unique<ChunkShapeSet>(*this)) {
     world_->SetContactFilter(filter_.get());
 }
 
@@ -53,9 +60,11 @@ void PhysicsWorld::SetGravity(Vector2 gravity) {
 }
 
 Collider2D* PhysicsWorld::ColliderOf(const b2Fixture* fixture) {
-    return fixture ? reinterpret_cast<Collider2D*>(
-                         const_cast<b2Fixture*>(fixture)->GetUserData().pointer)
-                   : nullptr;
+    // A merged rectangle answers for many colliders, so for none here.
+    return fixture && !ChunkShapeSet::Owns(fixture)
+               ? reinterpret_cast<Collider2D*>(
+                     const_cast<b2Fixture*>(fixture)->GetUserData().pointer)
+               : nullptr;
 }
 
 b2Body* PhysicsWorld::CreateBody(int b2Type, Vector2 position, float degrees) {
@@ -116,13 +125,21 @@ void PhysicsWorld::DrainPendingProxies() {
 }
 
 void PhysicsWorld::WakeSleepersOverlapping(const std::vector<b2Fixture*>& fixtures) {
-    auto overlaps = [&fixtures](b2Fixture* other) {
+    std::vector<b2AABB> boxes;
+    for (b2Fixture* f : fixtures) {
+        for (int j = 0; j < f->GetShape()->GetChildCount(); ++j) {
+            boxes.push_back(f->GetAABB(j));
+        }
+    }
+    WakeSleepersIn(boxes);
+}
+
+void PhysicsWorld::WakeSleepersIn(std::span<const b2AABB> boxes) {
+    auto overlaps = [&boxes](b2Fixture* other) {
         for (int i = 0; i < other->GetShape()->GetChildCount(); ++i) {
-            for (b2Fixture* f : fixtures) {
-                for (int j = 0; j < f->GetShape()->GetChildCount(); ++j) {
-                    if (b2TestOverlap(other->GetAABB(i), f->GetAABB(j))) {
-                        return true;
-                    }
+            for (const b2AABB& box : boxes) {
+                if (b2TestOverlap(other->GetAABB(i), box)) {
+                    return true;
                 }
             }
         }
@@ -158,6 +175,7 @@ void PhysicsWorld::RemoveRigidbody(Rigidbody2D* body) {
 }
 
 void PhysicsWorld::FixedStep(float dt) {
+    chunkShapes_->Rebuild();
     world_->Step(dt, settings_.velocityIterations, settings_.positionIterations);
     pendingProxies_ = 0;
     WriteBackDynamicBodies();
@@ -183,40 +201,86 @@ void PhysicsWorld::CollectContacts() {
         if (!c->IsTouching() || !c->IsEnabled()) {
             continue;
         }
+        bool trigger = c->GetFixtureA()->IsSensor() || c->GetFixtureB()->IsSensor();
+        if (ChunkShapeSet::Owns(c->GetFixtureA()) || ChunkShapeSet::Owns(c->GetFixtureB())) {
+            CollectCellContact(c, trigger);
+            continue;
+        }
         Collider2D* a = ColliderOf(c->GetFixtureA());
         Collider2D* b = ColliderOf(c->GetFixtureB());
         if (!a || !b || a == b) {
             continue;
         }
-        // Box2D may put either fixture first; the pair always starts with the lower id.
-        bool swapped = b->id() < a->id();
-        if (swapped) {
-            std::swap(a, b);
-        }
-        PairKey key{a->id(), b->id()};
-        auto [it, inserted] = currentIndex_.try_emplace(key, current_.size());
-        if (inserted) {
-            ContactPair pair;
-            pair.key = key;
-            pair.a = a;
-            pair.b = b;
-            pair.trigger = c->GetFixtureA()->IsSensor() || c->GetFixtureB()->IsSensor();
-            current_.push_back(std::move(pair));
-        }
-        ContactPair& pair = current_[it->second];
+        bool swapped = false;
+        ContactPair& pair = PairOf(a, b, trigger, swapped);
         int count = c->GetManifold()->pointCount;
-        if (pair.trigger || count == 0) {
+        if (trigger || count == 0) {
             continue;
         }
         b2WorldManifold wm;
         c->GetWorldManifold(&wm);
         // The manifold normal points from fixture A to fixture B.
-        Vector2 normal = FromB2(wm.normal);
-        if (swapped) {
-            normal = normal * -1.0f;
-        }
+        Vector2 normal = FromB2(wm.normal) * (swapped ? -1.0f : 1.0f);
         for (int i = 0; i < count; ++i) {
             pair.points.push_back({FromB2(wm.points[i]), normal, wm.separations[i]});
+        }
+    }
+}
+
+PhysicsWorld::ContactPair& PhysicsWorld::PairOf(Collider2D* a, Collider2D* b, bool trigger,
+                                                bool& swapped) {
+    // Box2D may put either fixture first; the pair always starts with the lower id.
+    swapped = b->id() < a->id();
+    if (swapped) {
+        std::swap(a, b);
+    }
+    PairKey key{a->id(), b->id()};
+    auto [it, inserted] = currentIndex_.try_emplace(key, current_.size());
+    if (inserted) {
+        ContactPair pair;
+        pair.key = key;
+        pair.a = a;
+        pair.b = b;
+        pair.trigger = trigger;
+        current_.push_back(std::move(pair));
+    }
+    return current_[it->second];
+}
+
+void PhysicsWorld::CollectCellContact(b2Contact* contact, bool trigger) {
+    bool cellsAreA = ChunkShapeSet::Owns(contact->GetFixtureA());
+    b2Fixture* cells = cellsAreA ? contact->GetFixtureA() : contact->GetFixtureB();
+    b2Fixture* otherFixture = cellsAreA ? contact->GetFixtureB() : contact->GetFixtureA();
+    Collider2D* other = ColliderOf(otherFixture);
+    if (!other) {
+        return;
+    }
+    bool swapped = false;
+    if (trigger) {
+        // A sensor has no contact points: every cell it overlaps is touched.
+        cellOwners_.clear();
+        ChunkShapeSet::OwnersOverlapping(cells, otherFixture, cellOwners_);
+        for (Collider2D* owner : cellOwners_) {
+            PairOf(owner, other, true, swapped);
+        }
+        return;
+    }
+    int count = contact->GetManifold()->pointCount;
+    if (count == 0) {
+        return;
+    }
+    b2WorldManifold wm;
+    contact->GetWorldManifold(&wm);
+    Vector2 normal = FromB2(wm.normal);  // from fixture A to fixture B
+    // A point lies between the two surfaces; a little way into the rectangle is its cell.
+    Vector2 inwards = normal * (cellsAreA ? -0.25f : 0.25f);
+    for (int i = 0; i < count; ++i) {
+        Vector2 point = FromB2(wm.points[i]);
+        for (Collider2D* owner : ChunkShapeSet::OwnersAt(cells, point + inwards)) {
+            Collider2D* a = cellsAreA ? owner : other;
+            Collider2D* b = cellsAreA ? other : owner;
+            ContactPair& pair = PairOf(a, b, false, swapped);
+            pair.points.push_back({point, normal * (swapped ? -1.0f : 1.0f), wm.separations[i]});
         }
     }
 }

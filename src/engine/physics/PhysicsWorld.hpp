@@ -5,7 +5,9 @@
 // Colliders that share chunk bodies (the world's blocks) put their fixtures on one static body per
 // square chunk of the world instead of a body each: Box2D's step walks every body, while a static
 // fixture costs only its place in the broad phase, so the step follows the moving bodies and not
-// the size of the world. A chunk body lives while colliders use it.
+// the size of the world. A chunk body lives while colliders use it. Colliders that merge into
+// their chunk go further: their unit cells become a few rectangles there (ChunkShapeSet), and
+// contacts with a rectangle reach the collider of the cell each contact point lies in.
 //
 // Contacts are tracked per collider pair (a capsule's three fixtures make one pair), keyed by
 // collider ids that are never reused, and held through Ref<> so that a callback destroying
@@ -15,6 +17,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -25,10 +28,13 @@
 
 class b2World;
 class b2Body;
+class b2Contact;
 class b2Fixture;
+struct b2AABB;
 
 namespace engine {
 
+class ChunkShapeSet;
 class Collider2D;
 class Component;
 class Rigidbody2D;
@@ -58,8 +64,11 @@ class PhysicsWorld : public EngineModule {
     // Side of a chunk in world units.
     static constexpr int kChunkSize = 16;
     size_t chunkBodyCount() const { return chunks_.size(); }
+    ChunkShapeSet& chunkShapes() { return *chunkShapes_; }
+    const ChunkShapeSet& chunkShapes() const { return *chunkShapes_; }
 
   private:
+    friend class ChunkShapeSet;
     friend class Collider2D;
     friend class Rigidbody2D;
     class LayerFilter;
@@ -94,11 +103,17 @@ class PhysicsWorld : public EngineModule {
     // added under them). It walks the rigid bodies rather than the broad phase, so a crowd of
     // static fixtures nearby, such as idle pooled blocks, costs nothing.
     void WakeSleepersOverlapping(const std::vector<b2Fixture*>& fixtures);
+    void WakeSleepersIn(std::span<const b2AABB> boxes);
     void AddRigidbody(Rigidbody2D* body);
     void RemoveRigidbody(Rigidbody2D* body);
 
     void WriteBackDynamicBodies();
     void CollectContacts();
+    // The pair of two colliders in this step's list, made on first sight; `swapped` tells
+    // whether b comes first in it.
+    ContactPair& PairOf(Collider2D* a, Collider2D* b, bool trigger, bool& swapped);
+    // A contact with a merged rectangle, split by the cell each point lies in.
+    void CollectCellContact(b2Contact* contact, bool trigger);
     void DispatchContacts();
     void Deliver(const ContactPair& pair, Phase phase);
     void DeliverTo(Collider2D* self, Collider2D* other, const ContactPair& pair, bool selfIsA,
@@ -113,11 +128,13 @@ class PhysicsWorld : public EngineModule {
     PhysicsSettings settings_;
     std::unique_ptr<LayerFilter> filter_;
     std::unique_ptr<b2World> world_;
+    std::unique_ptr<ChunkShapeSet> chunkShapes_;
     std::vector<Rigidbody2D*> rigidbodies_;
     std::vector<Ref<Rigidbody2D>> writeBackScratch_;
     std::vector<ContactPair> current_, previous_;
     std::unordered_map<PairKey, size_t, PairKeyHash> currentIndex_, previousIndex_;
     std::vector<Ref<Component>> receivers_;
+    std::vector<Collider2D*> cellOwners_;
     Collision2D collision_;
     std::unordered_map<uint64_t, Chunk> chunks_;
     size_t pendingProxies_ = 0;

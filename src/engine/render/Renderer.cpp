@@ -44,6 +44,9 @@ void Renderer::IndexScene(GameObject* object) {
 }
 
 std::unique_ptr<Renderer> Renderer::Prepare(Engine& engine, int iconSize, std::string& error) {
+    // Drawing calls are queued and run together when the frame is shown or read, instead of
+    // one by one: thousands of small fills and copies cost the software renderer little then.
+    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
     const std::filesystem::path& assets = engine.options().assetsDir;
     RenderSettings settings = RenderSettings::LoadIfPresent(assets / "settings" / "render.json");
     std::vector<SpriteImage> images;
@@ -130,6 +133,7 @@ std::unique_ptr<Renderer> Renderer::OpenWindow(Engine& engine, std::string& erro
 
 Renderer::~Renderer() {
     text_->SetRenderer(nullptr);
+    painter_.SetTarget(nullptr, nullptr, 0, 0);
     if (atlasTexture_) {
         SDL_DestroyTexture(atlasTexture_);
     }
@@ -147,6 +151,7 @@ Renderer::~Renderer() {
 
 bool Renderer::AttachRenderer(SDL_Renderer* renderer, std::string& error) {
     text_->SetRenderer(nullptr);
+    painter_.SetTarget(nullptr, nullptr, 0, 0);
     if (atlasTexture_) {
         SDL_DestroyTexture(atlasTexture_);
         atlasTexture_ = nullptr;
@@ -188,6 +193,7 @@ bool Renderer::EnsureOffscreenSize(std::string& error) {
         SDL_FreeSurface(surface_);
     }
     surface_ = surface;
+    painter_.SetPixels(surface_);
     return ok;
 }
 
@@ -304,6 +310,8 @@ void Renderer::DrawFrame() {
         item.drawable->DrawScreen(painter_);
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
+    // The queued drawing runs now, so the frame is whole when DrawFrame returns.
+    SDL_RenderFlush(renderer_);
 }
 
 SurfacePtr Renderer::Capture(std::string& error) {

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/core/Log.hpp"
 #include "engine/render/SdlColor.hpp"
@@ -24,11 +29,24 @@ bool Intersect(const SDL_Rect& a, const SDL_Rect& b, SDL_Rect& out) {
 
 void SdlPainter::SetTarget(SDL_Renderer* renderer, SDL_Texture* atlasTexture, int width,
                            int height) {
+    if (renderer != renderer_) {
+        scaled_.SetRenderer(renderer);
+    }
     renderer_ = renderer;
+    pixels_ = nullptr;
+    SDL_RendererInfo info{};
+    software_ = renderer && SDL_GetRendererInfo(renderer, &info) == 0 &&
+                (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     atlasTexture_ = atlasTexture;
     width_ = width;
     height_ = height;
     clips_.clear();
+}
+
+void SdlPainter::SetPixels(SDL_Surface* pixels) {
+    bool usable = pixels && software_ && pixels->format->format == SDL_PIXELFORMAT_ARGB8888 &&
+                  !SDL_MUSTLOCK(pixels);
+    pixels_ = usable ? pixels : nullptr;
 }
 
 void SdlPainter::BeginWorld(Vector2 centre, float pixelsPerUnit) {
@@ -60,10 +78,103 @@ const AtlasSprite* SdlPainter::Lookup(std::string_view sprite) {
     return found;
 }
 
-void SdlPainter::Tint(Color color) {
-    SDL_SetTextureColorMod(atlasTexture_, ChannelByte(color.r), ChannelByte(color.g),
+void SdlPainter::Tint(SDL_Texture* texture, Color color) {
+    SDL_SetTextureColorMod(texture, ChannelByte(color.r), ChannelByte(color.g),
                            ChannelByte(color.b));
-    SDL_SetTextureAlphaMod(atlasTexture_, ChannelByte(color.a));
+    SDL_SetTextureAlphaMod(texture, ChannelByte(color.a));
+}
+
+void SdlPainter::CopyScaled(const SDL_Rect& source, const SDL_Rect& dst, Color color, bool flipX,
+                            bool flipY) {
+    ScaledSprite scaled = scaled_.Get(atlas_, source, dst.w, dst.h, flipX, flipY);
+    if (!scaled.texture) {
+        return;
+    }
+    Tint(scaled.texture, color);
+    // Opaque art drawn opaque is a plain copy of rows.
+    bool blend = !scaled.opaque || ChannelByte(color.a) < 255;
+    SDL_SetTextureBlendMode(scaled.texture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(renderer_, scaled.texture, nullptr, &dst);
+}
+
+namespace {
+
+// The arithmetic of a tinted copy: each channel times its tint, in bytes.
+SDL_Color Tinted(const AtlasSprite& sprite, Color color) {
+    auto times = [](Uint8 channel, float tint) {
+        return static_cast<Uint8>(channel * ChannelByte(tint) / 255);
+    };
+    const SDL_Color& c = sprite.flatColor;
+    return {times(c.r, color.r), times(c.g, color.g), times(c.b, color.b), times(c.a, color.a)};
+}
+
+}  // namespace
+
+void SdlPainter::Fill(const AtlasSprite& sprite, Color color, const SDL_FRect& dst) {
+    SDL_Color c = Tinted(sprite, color);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+    SDL_RenderFillRectF(renderer_, &dst);
+}
+
+void SdlPainter::Fill(const AtlasSprite& sprite, Color color, const SDL_Rect& dst) {
+    if (pixels_ && clips_.empty()) {
+        // What SDL queued so far lies under this fill.
+        SDL_RenderFlush(renderer_);
+        BlendInto(pixels_, dst, Tinted(sprite, color));
+        return;
+    }
+    Fill(sprite, color,
+         SDL_FRect{static_cast<float>(dst.x), static_cast<float>(dst.y), static_cast<float>(dst.w),
+                   static_cast<float>(dst.h)});
+}
+
+void SdlPainter::BlendInto(SDL_Surface* pixels, SDL_Rect area, SDL_Color color) {
+    SDL_Rect whole{0, 0, pixels->w, pixels->h};
+    if (color.a == 0 || !Intersect(area, whole, area)) {
+        return;
+    }
+    // SDL's blend, in its integer steps, so the pixels come out as its own fill makes them:
+    // below * (255 - alpha) / 255 + colour * alpha / 255 for each channel, with x / 255 taken
+    // as (x + 1 + (x >> 8)) >> 8, which is exact for any product of two bytes.
+    const uint32_t rest = 255u - color.a;
+    const uint8_t added[4] = {static_cast<uint8_t>(color.b * color.a / 255u),
+                              static_cast<uint8_t>(color.g * color.a / 255u),
+                              static_cast<uint8_t>(color.r * color.a / 255u), color.a};
+    uint32_t addedWord = 0;
+    std::memcpy(&addedWord, added, 4);
+    for (int y = area.y; y < area.y + area.h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels->pixels) +
+                                                static_cast<ptrdiff_t>(y) * pixels->pitch);
+        int x = area.x;
+        const int end = area.x + area.w;
+#if defined(__SSE2__)
+        // Four pixels at a time, each channel in a 16-bit lane.
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i weight = _mm_set1_epi16(static_cast<short>(rest));
+        const __m128i one = _mm_set1_epi16(1);
+        const __m128i colour = _mm_set1_epi32(static_cast<int>(addedWord));
+        auto byThe255 = [&](__m128i v) {
+            return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, one), _mm_srli_epi16(v, 8)), 8);
+        };
+        for (; x + 4 <= end; x += 4) {
+            __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+            __m128i low = byThe255(_mm_mullo_epi16(_mm_unpacklo_epi8(p, zero), weight));
+            __m128i high = byThe255(_mm_mullo_epi16(_mm_unpackhi_epi8(p, zero), weight));
+            __m128i blended = _mm_add_epi8(_mm_packus_epi16(low, high), colour);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), blended);
+        }
+#endif
+        for (; x < end; ++x) {
+            uint8_t channels[4];
+            std::memcpy(channels, &row[x], 4);
+            for (int c = 0; c < 4; ++c) {
+                uint32_t v = channels[c] * rest;
+                channels[c] = static_cast<uint8_t>(((v + 1 + (v >> 8)) >> 8) + added[c]);
+            }
+            std::memcpy(&row[x], channels, 4);
+        }
+    }
 }
 
 Vector2 SdlPainter::SpriteSize(std::string_view sprite) const {
@@ -101,7 +212,6 @@ void SdlPainter::DrawSprite(std::string_view sprite, const Affine2& t, Color col
 
     bool axisAligned = t.b == 0.0f && t.c == 0.0f;
     if (axisAligned) {
-        Tint(color);
         // Edges are rounded one by one, so neighbouring blocks share their edge pixels exactly.
         Vector2 a = WorldToScreen(lo);
         Vector2 b = WorldToScreen(hi);
@@ -114,16 +224,29 @@ void SdlPainter::DrawSprite(std::string_view sprite, const Affine2& t, Color col
             return;
         }
         SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
-        int flip = (t.a < 0.0f ? SDL_FLIP_HORIZONTAL : 0) | (t.d < 0.0f ? SDL_FLIP_VERTICAL : 0);
-        SDL_RenderCopyEx(renderer_, atlasTexture_, &s->source, &dst, 0.0, nullptr,
-                         static_cast<SDL_RendererFlip>(flip));
+        bool flipX = t.a < 0.0f;
+        bool flipY = t.d < 0.0f;
+        if (s->flat) {
+            Fill(*s, color, dst);
+        } else if (software_) {
+            CopyScaled(s->source, dst, color, flipX, flipY);
+        } else {
+            Tint(atlasTexture_, color);
+            int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+            if (flip == 0) {
+                SDL_RenderCopy(renderer_, atlasTexture_, &s->source, &dst);
+            } else {
+                SDL_RenderCopyEx(renderer_, atlasTexture_, &s->source, &dst, 0.0, nullptr,
+                                 static_cast<SDL_RendererFlip>(flip));
+            }
+        }
         ++stats_.spritesDrawn;
         return;
     }
 
     // Rotated: a rotation, a scale along each axis and, for a mirrored transform, a vertical
     // flip before rotating (shear, which only odd parent scales make, is dropped).
-    Tint(color);
+    Tint(atlasTexture_, color);
     float sx = std::hypot(t.a, t.b);
     float sy = (t.a * t.d - t.b * t.c) / sx;
     bool mirrored = sy < 0.0f;
@@ -161,9 +284,22 @@ void SdlPainter::DrawImage(std::string_view sprite, const Rect& rect, Color colo
     if (!s) {
         return;
     }
+    if (s->flat) {
+        Fill(*s, color, dst);
+        return;
+    }
     SDL_Rect src = s->source;
     src.w = std::max(1, static_cast<int>(std::lround(static_cast<float>(src.w) * fill)));
-    Tint(color);
+    if (software_) {
+        // Cut to whole pixels the way the software renderer cuts a rectangle itself.
+        SDL_Rect whole{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w),
+                       static_cast<int>(dst.h)};
+        if (whole.w > 0 && whole.h > 0) {
+            CopyScaled(src, whole, color, false, false);
+        }
+        return;
+    }
+    Tint(atlasTexture_, color);
     SDL_RenderCopyF(renderer_, atlasTexture_, &src, &dst);
 }
 

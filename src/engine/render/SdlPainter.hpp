@@ -2,7 +2,9 @@
 // pixels per unit fixed for the frame by BeginWorld); UI drawing is in screen pixels. The
 // engine's screen y grows upwards from the lower-left corner and SDL's downwards from the
 // top-left one: ToSdlY is the only place that turns one into the other. Sprites whose bounds
-// miss the view are counted and skipped.
+// miss the view are counted and skipped. Sprites of one colour are painted as filled
+// rectangles. The software renderer copies sprites already scaled to their drawn size
+// (ScaledSpriteCache); the GPU scales as it samples.
 #pragma once
 
 #include <SDL.h>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "engine/render/Painter.hpp"
+#include "engine/render/ScaledSpriteCache.hpp"
 #include "engine/render/SpriteAtlas.hpp"
 #include "engine/render/TextCache.hpp"
 
@@ -26,15 +29,25 @@ struct RenderStats {
 
 class SdlPainter final : public WorldPainter, public UiPainter {
   public:
-    SdlPainter(const SpriteAtlas& atlas, TextCache* text) : atlas_(atlas), text_(text) {}
+    SdlPainter(const SpriteAtlas& atlas, TextCache* text)
+        : atlas_(atlas), text_(text), scaled_(kScaledBudget) {}
 
-    // A new target (renderer, atlas texture and its size in pixels).
+    // Room for the scaled sprites of a few full screens at 1280x720.
+    static constexpr size_t kScaledBudget = size_t{48} << 20;
+
+    // A new target (renderer, atlas texture and its size in pixels). The textures the painter
+    // made for another renderer are dropped: call it with a null renderer before destroying
+    // the one it draws with.
     void SetTarget(SDL_Renderer* renderer, SDL_Texture* atlasTexture, int width, int height);
+    // The software target's own pixels, when the painter may blend fills into them itself
+    // (SDL's blended fill costs several times more); null for none. SetTarget forgets them.
+    void SetPixels(SDL_Surface* pixels);
     // Starts a frame's world pass: the view centred on `centre`, `pixelsPerUnit` screen pixels
     // per world unit.
     void BeginWorld(Vector2 centre, float pixelsPerUnit);
     void BeginScreen();
     const RenderStats& stats() const { return stats_; }
+    const ScaledSpriteCache& scaledSprites() const { return scaled_; }
     void ResetStats() { stats_ = {}; }
     void CountScreenDrawable() { ++stats_.screenDrawables; }
     // Drawables the renderer left out for lying in chunks away from the view.
@@ -69,13 +82,24 @@ class SdlPainter final : public WorldPainter, public UiPainter {
                 screenCentre_.y + (world.y - centre_.y) * ppu_};
     }
     const AtlasSprite* Lookup(std::string_view sprite);
-    void Tint(Color color);
+    void Tint(SDL_Texture* texture, Color color);
+    // The software path: `source` of the atlas scaled once to `dst`'s size, then copied.
+    void CopyScaled(const SDL_Rect& source, const SDL_Rect& dst, Color color, bool flipX,
+                    bool flipY);
+    // A sprite of one colour, tinted, as a blended fill.
+    void Fill(const AtlasSprite& sprite, Color color, const SDL_FRect& dst);
+    // The same over whole pixels, into the target's pixels when the painter has them.
+    void Fill(const AtlasSprite& sprite, Color color, const SDL_Rect& dst);
+    void BlendInto(SDL_Surface* pixels, SDL_Rect area, SDL_Color color);
     void ApplyClip();
 
     const SpriteAtlas& atlas_;
     TextCache* text_;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* atlasTexture_ = nullptr;
+    bool software_ = false;
+    SDL_Surface* pixels_ = nullptr;
+    ScaledSpriteCache scaled_;
     int width_ = 0;
     int height_ = 0;
     Vector2 centre_;

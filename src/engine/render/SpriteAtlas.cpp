@@ -37,6 +37,36 @@ void Blit(const SpriteImage& image, SDL_Surface* atlas, int x, int y) {
     }
 }
 
+bool IsFlat(const SpriteImage& image) {
+    for (size_t i = 4; i < image.pixels.size(); i += 4) {
+        if (std::memcmp(&image.pixels[i], image.pixels.data(), 4) != 0) {
+            return false;
+        }
+    }
+    return !image.pixels.empty();
+}
+
+// Mirrors a 32-bit surface in place.
+void Mirror(SDL_Surface* s, bool flipX, bool flipY) {
+    auto* base = static_cast<uint8_t*>(s->pixels);
+    if (flipX) {
+        for (int y = 0; y < s->h; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(base + static_cast<ptrdiff_t>(y) * s->pitch);
+            std::reverse(row, row + s->w);
+        }
+    }
+    if (flipY) {
+        std::vector<uint8_t> swap(static_cast<size_t>(s->w) * 4);
+        for (int top = 0, bottom = s->h - 1; top < bottom; ++top, --bottom) {
+            uint8_t* a = base + static_cast<ptrdiff_t>(top) * s->pitch;
+            uint8_t* b = base + static_cast<ptrdiff_t>(bottom) * s->pitch;
+            std::memcpy(swap.data(), a, swap.size());
+            std::memcpy(a, b, swap.size());
+            std::memcpy(b, swap.data(), swap.size());
+        }
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<SpriteAtlas> SpriteAtlas::Build(const std::vector<SpriteImage>& images,
@@ -98,6 +128,11 @@ std::unique_ptr<SpriteAtlas> SpriteAtlas::Build(const std::vector<SpriteImage>& 
         AtlasSprite sprite;
         sprite.source = {placed[i].x, placed[i].y, image.width, image.height};
         sprite.pivot = image.pivot;
+        if (IsFlat(image)) {
+            const uint8_t* p = image.pixels.data();
+            sprite.flat = true;
+            sprite.flatColor = {p[0], p[1], p[2], p[3]};
+        }
         if (!atlas->sprites_.emplace(image.name, sprite).second) {
             error = "sprite '" + image.name + "' is defined twice (again at " + image.origin + ")";
             return nullptr;
@@ -109,6 +144,27 @@ std::unique_ptr<SpriteAtlas> SpriteAtlas::Build(const std::vector<SpriteImage>& 
 
 SpriteAtlas::~SpriteAtlas() {
     SDL_FreeSurface(image_);
+}
+
+SDL_Surface* SpriteAtlas::ScaledCopy(const SDL_Rect& source, int width, int height, bool flipX,
+                                     bool flipY) const {
+    SDL_Surface* scaled =
+        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!scaled) {
+        return nullptr;
+    }
+    // A plain copy into the other pixel order: the blitter scales as a scaled draw would.
+    SDL_SetSurfaceBlendMode(image_, SDL_BLENDMODE_NONE);
+    SDL_Rect from = source;
+    SDL_Rect to{0, 0, width, height};
+    int failed = SDL_BlitScaled(image_, &from, scaled, &to);
+    SDL_SetSurfaceBlendMode(image_, SDL_BLENDMODE_BLEND);
+    if (failed != 0) {
+        SDL_FreeSurface(scaled);
+        return nullptr;
+    }
+    Mirror(scaled, flipX, flipY);
+    return scaled;
 }
 
 SDL_Texture* SpriteAtlas::CreateTexture(SDL_Renderer* renderer, std::string& error) const {

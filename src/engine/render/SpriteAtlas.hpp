@@ -21,6 +21,9 @@ struct AtlasSprite {
     SDL_Rect source{};
     // In sprite pixels from the left and from the bottom edge.
     Vector2 pivot;
+    // Every pixel of the sprite is `flatColor`: it can be painted as a filled rectangle.
+    bool flat = false;
+    SDL_Color flatColor{};
 };
 
 class SpriteAtlas {
@@ -40,6 +43,10 @@ class SpriteAtlas {
     }
     size_t size() const { return sprites_.size(); }
     const SDL_Surface* image() const { return image_; }
+    // The sprite's pixels scaled to `width` x `height` by nearest neighbour (mirrored as asked),
+    // as the software renderer scales; the caller frees it. Null when SDL cannot make it.
+    SDL_Surface* ScaledCopy(const SDL_Rect& source, int width, int height, bool flipX,
+                            bool flipY) const;
     // A texture of the packed image for `renderer`: alpha blended, nearest-neighbour sampled.
     SDL_Texture* CreateTexture(SDL_Renderer* renderer, std::string& error) const;
 

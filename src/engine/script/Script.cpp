@@ -82,12 +82,13 @@ struct LineParser {
         return true;
     }
 
-    // pad down|up|press BUTTON, pad stick X Y (each -1..1).
+    // pad down|up|press BUTTON, pad stick [left|right] X Y (each -1..1).
     bool ParsePad(const std::vector<std::string_view>& args) {
-        const char* form = "pad down|up|press BUTTON, or pad stick X Y";
-        if (args.size() == 3 && args[0] == "stick") {
-            cmd.op = ScriptOp::PadStick;
-            if (!Point(args[1], args[2])) {
+        const char* form = "pad down|up|press BUTTON, or pad stick [left|right] X Y";
+        bool sided = args.size() == 4 && (args[1] == "left" || args[1] == "right");
+        if ((args.size() == 3 || sided) && args[0] == "stick") {
+            cmd.op = sided && args[1] == "right" ? ScriptOp::PadRightStick : ScriptOp::PadStick;
+            if (!Point(args[args.size() - 2], args[args.size() - 1])) {
                 return false;
             }
             if (std::fabs(cmd.point.x) > 1.0f || std::fabs(cmd.point.y) > 1.0f) {
@@ -110,7 +111,7 @@ struct LineParser {
         cmd.padButton = GamepadButtonFromName(args[1]);
         if (cmd.padButton == GamepadButton::None) {
             return Fail("unknown pad button '" + std::string(args[1]) +
-                        "' (a, b, x, y, back, start, lb, rb, up, down, left, right)");
+                        "' (a, b, x, y, back, start, lb, rb, lt, rt, up, down, left, right)");
         }
         return true;
     }
@@ -251,8 +252,11 @@ std::string_view ScriptLanguageSummary() {
            "  key down|up NAME            a-z, 0-9, f1-f12, space, return, escape, tab,\n"
            "                              backspace, shift, ctrl, left, right, up, down\n"
            "  pad down|up|press BUTTON    a gamepad button (a, b, x, y, back, start, lb, rb,\n"
-           "                              up, down, left, right); press lets go a frame later\n"
+           "                              lt, rt, up, down, left, right); press lets go a\n"
+           "                              frame later\n"
            "  pad stick X Y               the left stick at X Y (each -1..1; 0 0 is centred)\n"
+           "  pad stick right X Y         the right stick likewise (pad stick left X Y: the\n"
+           "                              left one)\n"
            "  tap NAME                    press at the centre of the UI object NAME (a name or\n"
            "                              a path A/B/C), release one frame later; an error when\n"
            "                              NAME is inactive, off screen or under another window\n"

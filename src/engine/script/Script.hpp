@@ -28,6 +28,7 @@ enum class ScriptOp {
     PadUp,
     PadPress,
     PadStick,
+    PadRightStick,
     Tap,
     TapWorld,
     Sdk,

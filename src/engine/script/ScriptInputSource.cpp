@@ -160,6 +160,9 @@ bool ScriptInputSource::Run(const ScriptCommand& cmd, InputState& state) {
         case ScriptOp::PadStick:
             state.padStick = cmd.point;
             return true;
+        case ScriptOp::PadRightStick:
+            state.padRightStick = cmd.point;
+            return true;
         case ScriptOp::Tap: {
             GameObject* target = engine_.scene().Find(cmd.text);
             if (!target) {

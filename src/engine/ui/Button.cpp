@@ -2,8 +2,17 @@
 
 #include "engine/core/Log.hpp"
 #include "engine/scene/GameObject.hpp"
+#include "engine/ui/RectTransform.hpp"
 
 namespace engine {
+
+void Button::Awake() {
+    RectTransform::StructureChanged();
+}
+
+void Button::OnDestroy() {
+    RectTransform::StructureChanged();
+}
 
 void Button::OnPointerDown(const PointerEvent& e) {
     if (!interactable || isPressed()) {

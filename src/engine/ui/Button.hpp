@@ -36,6 +36,9 @@ class Button : public Component, public PointerHandler {
     void OnPointerUp(const PointerEvent& e) override;
     void OnPointerClick(const PointerEvent& e) override;
     void OnDisable() override;
+    // The canvas paints a button's subtree in its state: it is told when one comes or goes.
+    void Awake() override;
+    void OnDestroy() override;
     void Fields(FieldVisitor& v) override;
 
   private:

@@ -55,9 +55,12 @@ void DrawFrame(UiPainter& painter, const Rect& r, float thickness, Color color) 
     painter.DrawImage("", {r.x + r.width, r.y, thickness, r.height}, color, 1.0f);
 }
 
-bool ClipsChildren(const GameObject& object) {
-    ScrollRect* scroll = object.GetComponent<ScrollRect>();
-    return scroll && scroll->enabled();
+Rect Intersection(const Rect& a, const Rect& b) {
+    float x0 = std::max(a.x, b.x);
+    float y0 = std::max(a.y, b.y);
+    float x1 = std::min(a.x + a.width, b.x + b.width);
+    float y1 = std::min(a.y + a.height, b.y + b.height);
+    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
 }
 
 // An object under a UI element but without a rectangle of its own is not laid out: it sits
@@ -132,6 +135,7 @@ RectTransform* Canvas::rectTransform() const {
 
 void Canvas::Awake() {
     ScreenDrawable::Awake();
+    RectTransform::StructureChanged();
     WantUpdate();
     if (!rectTransform()) {
         gameObject()->AddComponent<RectTransform>();
@@ -155,48 +159,69 @@ void Canvas::Update() {
     }
 }
 
-void Canvas::DrawScreen(UiPainter& painter) {
-    Paint(*gameObject(), painter);
+void Canvas::OnDestroy() {
+    ScreenDrawable::OnDestroy();
+    RectTransform::StructureChanged();
 }
 
-void Canvas::Paint(GameObject& object, UiPainter& outer) const {
-    RectTransform* rt = object.GetComponent<RectTransform>();
-    if (!object.activeSelf() || !rt) {
+void Canvas::DrawScreen(UiPainter& painter) {
+    RectTransform* rt = rectTransform();
+    if (!rt) {
         return;
     }
-    Button* button = object.GetComponent<Button>();
+    const Engine& engine = Engine::Current();
+    Rect screen{0.0f, 0.0f, static_cast<float>(engine.screenWidth()),
+                static_cast<float>(engine.screenHeight())};
+    Paint(*gameObject(), *rt, painter, screen);
+}
+
+void Canvas::Paint(GameObject& object, const RectTransform& rt, UiPainter& outer,
+                   const Rect& visible) const {
+    if (!object.activeSelf()) {
+        return;
+    }
+    // A closed window parked beside the screen, or a list row scrolled out of its view.
+    const RectTransform::Bounds& bounds = rt.bounds();
+    if (!bounds.detached && !bounds.area.Overlaps(visible)) {
+        return;
+    }
+    Button* button = rt.parts().button;
     if (button && button->enabled() && (!button->interactable || button->isPressed())) {
         TintedPainter tinted(outer, button->interactable ? kPressedTint : kDisabledTint);
-        PaintOwn(object, *rt, tinted);
+        PaintOwn(rt, tinted, visible);
     } else {
-        PaintOwn(object, *rt, outer);
+        PaintOwn(rt, outer, visible);
     }
     UINavigation* navigation = UINavigation::current();
     if (button && navigation && navigation->selected() == button) {
-        DrawFrame(outer, rt->screenRect(), kFocusFrameUnits * scaleFactor(), kFocusColor);
+        DrawFrame(outer, rt.screenRect(), kFocusFrameUnits * scaleFactor(), kFocusColor);
     }
 }
 
-void Canvas::PaintOwn(GameObject& object, RectTransform& ownRect, UiPainter& painter) const {
-    RectTransform* rt = &ownRect;
-    Rect screen = rt->screenRect();
-    for (Graphic* g : object.GetComponents<Graphic>()) {
+void Canvas::PaintOwn(const RectTransform& rt, UiPainter& painter, const Rect& visible) const {
+    const RectTransform::Layout& layout = rt.layout();
+    const RectTransform::Parts& parts = rt.parts();
+    for (Graphic* g : parts.graphics) {
         if (g->enabled()) {
-            g->Paint(painter, screen, std::fabs(rt->screenScale().y));
+            g->Paint(painter, layout.screenRect, std::fabs(layout.screenScale.y));
         }
     }
-    bool clip = ClipsChildren(object);
+    bool clip = parts.scroll && parts.scroll->enabled();
+    Rect inside = visible;
     if (clip) {
-        painter.PushClip(screen);
+        painter.PushClip(layout.screenRect);
+        inside = Intersection(visible, layout.screenRect);
     }
-    for (GameObject* child : object.children()) {
-        if (child->GetComponent<Canvas>()) {
+    // By index: nothing painted should change the children, but a list that did stays safe.
+    for (size_t i = 0; i < parts.children.size(); ++i) {
+        const RectTransform::Child child = parts.children[i];
+        if (child.canvas) {
             continue;
         }
-        if (child->GetComponent<RectTransform>()) {
-            Paint(*child, painter);
+        if (child.rect) {
+            Paint(*child.object, *child.rect, painter, inside);
         } else {
-            PaintDetached(*child, painter);
+            PaintDetached(*child.object, painter);
         }
     }
     if (clip) {
@@ -205,29 +230,32 @@ void Canvas::PaintOwn(GameObject& object, RectTransform& ownRect, UiPainter& pai
 }
 
 void Canvas::Raycast(Vector2 screenPoint, std::vector<GameObject*>& out) const {
-    if (gameObject()->activeInHierarchy()) {
-        Hit(*gameObject(), screenPoint, true, out);
+    RectTransform* rt = rectTransform();
+    if (rt && gameObject()->activeInHierarchy()) {
+        Hit(*gameObject(), *rt, screenPoint, true, out);
     }
 }
 
-void Canvas::Hit(GameObject& object, Vector2 point, bool insideClips,
+void Canvas::Hit(GameObject& object, const RectTransform& rt, Vector2 point, bool insideClips,
                  std::vector<GameObject*>& out) const {
-    RectTransform* rt = object.GetComponent<RectTransform>();
-    if (!object.activeSelf() || !rt) {
+    // Only laid-out rectangles are hit, and all of them lie within the bounds.
+    if (!object.activeSelf() || !insideClips || !rt.bounds().area.Contains(point)) {
         return;
     }
-    Rect screen = rt->screenRect();
-    bool childrenInside = insideClips && (!ClipsChildren(object) || screen.Contains(point));
-    std::vector<GameObject*> children = object.children();
-    for (auto it = children.rbegin(); it != children.rend(); ++it) {
-        if (!(*it)->GetComponent<Canvas>()) {
-            Hit(**it, point, childrenInside, out);
+    const RectTransform::Parts& parts = rt.parts();
+    Rect screen = rt.screenRect();
+    bool clips = parts.scroll && parts.scroll->enabled();
+    bool childrenInside = !clips || screen.Contains(point);
+    for (size_t i = parts.children.size(); i-- > 0;) {
+        const RectTransform::Child child = parts.children[i];
+        if (!child.canvas && child.rect) {
+            Hit(*child.object, *child.rect, point, childrenInside, out);
         }
     }
-    if (!insideClips || !screen.Contains(point)) {
+    if (!screen.Contains(point)) {
         return;
     }
-    for (Graphic* g : object.GetComponents<Graphic>()) {
+    for (Graphic* g : parts.graphics) {
         if (g->enabled() && g->raycastTarget) {
             out.push_back(&object);
             return;

@@ -8,7 +8,9 @@
 // to its rectangle. Objects without a rectangle below a UI element are painted where their
 // transforms put them: their sprites on the "UI" sorting layer, and the graphics of rectangles
 // below them, upright (a figure in a window, the pictures on a turning wheel). Raycasts run
-// the same walk backwards and do not see those objects. A button's subtree is painted in its
+// the same walk backwards and do not see those objects. Subtrees whose rectangles all lie
+// off screen or outside the clip (a closed window parked beside the screen) are skipped by both,
+// unless objects placed by their transforms hang below them. A button's subtree is painted in its
 // state: pressed, unusable, or framed while the keyboard or a pad has it in focus. Canvases sit at
 // the top of their tree; one canvas is not nested in another.
 #pragma once
@@ -43,14 +45,18 @@ class Canvas : public ScreenDrawable {
     void Raycast(Vector2 screenPoint, std::vector<GameObject*>& out) const;
 
     void Awake() override;
+    void OnDestroy() override;
     void Update() override;
     void Fields(FieldVisitor& v) override;
 
   private:
-    void Paint(GameObject& object, UiPainter& painter) const;
+    // `visible`: the part of the screen not clipped away; subtrees wholly outside it are
+    // neither painted nor hit.
+    void Paint(GameObject& object, const RectTransform& rt, UiPainter& painter,
+               const Rect& visible) const;
     // The object's graphics and children, through `painter` (which may tint its button).
-    void PaintOwn(GameObject& object, RectTransform& ownRect, UiPainter& painter) const;
-    void Hit(GameObject& object, Vector2 point, bool insideClips,
+    void PaintOwn(const RectTransform& rt, UiPainter& painter, const Rect& visible) const;
+    void Hit(GameObject& object, const RectTransform& rt, Vector2 point, bool insideClips,
              std::vector<GameObject*>& out) const;
 
     int seenWidth_ = 0;

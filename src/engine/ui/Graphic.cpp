@@ -9,9 +9,14 @@ RectTransform* Graphic::rectTransform() const {
 }
 
 void Graphic::Awake() {
+    RectTransform::StructureChanged();
     if (!rectTransform()) {
         gameObject()->AddComponent<RectTransform>();
     }
+}
+
+void Graphic::OnDestroy() {
+    RectTransform::StructureChanged();
 }
 
 void Graphic::Fields(FieldVisitor& v) {

@@ -26,6 +26,7 @@ class Graphic : public Component, public AlphaTarget {
 
     // Every graphic stands on a rectangle; one is added when the object has none.
     void Awake() override;
+    void OnDestroy() override;
     void Fields(FieldVisitor& v) override;
 };
 

@@ -35,6 +35,7 @@ void InputScope::Fields(FieldVisitor& v) {
     v.Field("cancelButton", cancelButton);
     v.Field("firstSelected", firstSelected);
     v.Field("navigable", navigable);
+    v.Field("overlay", overlay);
 }
 
 bool IsUsable(const Button* button) {

@@ -7,6 +7,10 @@
 // `cancelButton` is what Escape (and a pad's Start, and B where the scope is navigable) presses:
 // a close, back or continue button. In a navigable scope the pad's focus moves between the
 // buttons below it, starting at `firstSelected` (else the first usable one).
+//
+// An `overlay` scope is a notice laid over whatever window is in front: while it is the topmost
+// open scope, Escape and Start press its cancel button, but it never becomes the window in
+// front, so every other key and the pad stay with the window below.
 #pragma once
 
 #include "engine/scene/Component.hpp"
@@ -20,6 +24,7 @@ class InputScope : public Component {
     Ref<Button> cancelButton;
     Ref<Button> firstSelected;
     bool navigable = true;
+    bool overlay = false;
 
     bool IsOpen() const;
     // Whether `object` lies in this scope (the scope's object or below it).

@@ -1,6 +1,12 @@
 #include "engine/ui/RectTransform.hpp"
 
+#include <algorithm>
+
+#include "engine/Engine.hpp"
+#include "engine/ui/Button.hpp"
 #include "engine/ui/Canvas.hpp"
+#include "engine/ui/Graphic.hpp"
+#include "engine/ui/ScrollRect.hpp"
 
 namespace engine {
 
@@ -30,36 +36,39 @@ void RectTransform::SetSizeDelta(Vector2 v) {
     SyncTransforms();
 }
 
-RectTransform* RectTransform::parentRect() const {
-    if (gameObject()->GetComponent<Canvas>()) {
-        return nullptr;
+void RectTransform::StructureChanged() {
+    ++structureGeneration_;
+    LayoutChanged();
+}
+
+bool RectTransform::Cacheable() const {
+    return gameObject()->scene() != nullptr && Engine::HasCurrent();
+}
+
+const RectTransform::Links& RectTransform::links() const {
+    if (Cacheable() && links_.generation == structureGeneration_) {
+        return links_;
     }
-    GameObject* parent = gameObject()->parent();
-    return parent ? parent->GetComponent<RectTransform>() : nullptr;
+    GameObject* go = gameObject();
+    links_.generation = structureGeneration_;
+    links_.parentObject = go->parent();
+    links_.own = go->GetComponent<Canvas>();
+    links_.parent = !links_.own && links_.parentObject
+                        ? links_.parentObject->GetComponent<RectTransform>()
+                        : nullptr;
+    return links_;
+}
+
+RectTransform* RectTransform::parentRect() const {
+    return links().parent;
 }
 
 Canvas* RectTransform::canvas() const {
-    const RectTransform* top = this;
-    while (RectTransform* up = top->parentRect()) {
-        top = up;
-    }
-    return top->gameObject()->GetComponent<Canvas>();
+    return layout().canvas;
 }
 
 Rect RectTransform::rect() const {
-    Vector2 size;
-    if (Canvas* own = gameObject()->GetComponent<Canvas>()) {
-        size = own->size();
-    } else {
-        Vector2 parentSize;
-        if (RectTransform* parent = parentRect()) {
-            Rect pr = parent->rect();
-            parentSize = {pr.width, pr.height};
-        }
-        size = {(anchorMax_.x - anchorMin_.x) * parentSize.x + sizeDelta_.x,
-                (anchorMax_.y - anchorMin_.y) * parentSize.y + sizeDelta_.y};
-    }
-    return {-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y};
+    return layout().rect;
 }
 
 Vector2 RectTransform::LocalPivot() const {
@@ -74,26 +83,58 @@ Vector2 RectTransform::LocalPivot() const {
     return reference + anchoredPosition_;
 }
 
-RectTransform::Placement RectTransform::Place() const {
-    if (Canvas* own = gameObject()->GetComponent<Canvas>()) {
-        Vector2 size = own->size();
-        return {{pivot_.x * size.x, pivot_.y * size.y}, {1.0f, 1.0f}, true};
+const RectTransform::Layout& RectTransform::layout() const {
+    const Engine* engine = Engine::HasCurrent() ? &Engine::Current() : nullptr;
+    int w = engine ? engine->screenWidth() : 0;
+    int h = engine ? engine->screenHeight() : 0;
+    if (Cacheable() && layout_.generation == layoutGeneration_ && layout_.screenWidth == w &&
+        layout_.screenHeight == h) {
+        return layout_;
     }
-    RectTransform* parent = parentRect();
-    if (!parent) {
-        return {};
-    }
-    Placement up = parent->Place();
-    Vector2 local = LocalPivot();
-    Vector3 scale = gameObject()->localScale();
-    return {{up.pivot.x + local.x * up.scale.x, up.pivot.y + local.y * up.scale.y},
-            {up.scale.x * scale.x, up.scale.y * scale.y},
-            up.onCanvas};
+    layout_ = ComputeLayout();
+    layout_.generation = layoutGeneration_;
+    layout_.screenWidth = w;
+    layout_.screenHeight = h;
+    return layout_;
 }
 
-Rect RectTransform::canvasRect() const {
-    Placement p = Place();
-    Rect r = rect();
+RectTransform::Layout RectTransform::ComputeLayout() const {
+    const Links& l = links();
+    Layout out;
+    Vector2 size;
+    if (l.own) {
+        size = l.own->size();
+        out.placement = {{pivot_.x * size.x, pivot_.y * size.y}, {1.0f, 1.0f}, true};
+        out.canvas = l.own;
+    } else {
+        Vector2 parentSize;
+        if (l.parent) {
+            const Layout& up = l.parent->layout();
+            parentSize = {up.rect.width, up.rect.height};
+            Vector2 local = LocalPivot();
+            Vector3 scale = gameObject()->localScale();
+            out.placement = {{up.placement.pivot.x + local.x * up.placement.scale.x,
+                              up.placement.pivot.y + local.y * up.placement.scale.y},
+                             {up.placement.scale.x * scale.x, up.placement.scale.y * scale.y},
+                             up.placement.onCanvas};
+            out.canvas = up.canvas;
+        }
+        size = {(anchorMax_.x - anchorMin_.x) * parentSize.x + sizeDelta_.x,
+                (anchorMax_.y - anchorMin_.y) * parentSize.y + sizeDelta_.y};
+    }
+    out.rect = {-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y};
+    if (out.canvas) {
+        float s = out.canvas->scaleFactor();
+        Rect r = canvasRect(out);
+        out.screenRect = {r.x * s, r.y * s, r.width * s, r.height * s};
+        out.screenScale = out.placement.scale * s;
+    }
+    return out;
+}
+
+Rect RectTransform::canvasRect(const Layout& l) {
+    const Placement& p = l.placement;
+    const Rect& r = l.rect;
     Rect out{p.pivot.x + r.x * p.scale.x, p.pivot.y + r.y * p.scale.y, r.width * p.scale.x,
              r.height * p.scale.y};
     // A mirrored element still covers a rectangle of positive size.
@@ -108,30 +149,77 @@ Rect RectTransform::canvasRect() const {
     return out;
 }
 
+Rect RectTransform::canvasRect() const {
+    return canvasRect(layout());
+}
+
 Rect RectTransform::screenRect() const {
-    Canvas* c = canvas();
-    if (!c) {
-        return {};
-    }
-    float s = c->scaleFactor();
-    Rect r = canvasRect();
-    return {r.x * s, r.y * s, r.width * s, r.height * s};
+    return layout().screenRect;
 }
 
 Vector2 RectTransform::screenScale() const {
-    Canvas* c = canvas();
-    if (!c) {
-        return {};
+    return layout().screenScale;
+}
+
+const RectTransform::Parts& RectTransform::parts() const {
+    const GameObject* go = gameObject();
+    bool fresh = Cacheable() && parts_.generation == structureGeneration_ &&
+                 parts_.children.size() == go->childCount();
+    for (size_t i = 0; fresh && i < parts_.children.size(); ++i) {
+        fresh = parts_.children[i].object == go->GetChild(i);
     }
-    Vector2 scale = Place().scale;
-    return scale * c->scaleFactor();
+    if (fresh) {
+        return parts_;
+    }
+    parts_.generation = structureGeneration_;
+    parts_.button = go->GetComponent<Button>();
+    parts_.scroll = go->GetComponent<ScrollRect>();
+    parts_.graphics = go->GetComponents<Graphic>();
+    parts_.children.clear();
+    for (size_t i = 0; i < go->childCount(); ++i) {
+        GameObject* child = go->GetChild(i);
+        parts_.children.push_back({child, child->GetComponent<RectTransform>(),
+                                   child->GetComponent<Canvas>() != nullptr});
+    }
+    return parts_;
+}
+
+const RectTransform::Bounds& RectTransform::bounds() const {
+    const Layout& own = layout();
+    if (Cacheable() && bounds_.generation == layoutGeneration_ &&
+        bounds_.screenWidth == own.screenWidth && bounds_.screenHeight == own.screenHeight) {
+        return bounds_;
+    }
+    Bounds out;
+    out.generation = layoutGeneration_;
+    out.screenWidth = own.screenWidth;
+    out.screenHeight = own.screenHeight;
+    out.area = own.screenRect;
+    for (const Child& child : parts().children) {
+        if (child.canvas) {
+            continue;
+        }
+        if (!child.rect) {
+            out.detached = true;
+            continue;
+        }
+        const Bounds& below = child.rect->bounds();
+        out.detached = out.detached || below.detached;
+        float x0 = std::min(out.area.x, below.area.x);
+        float y0 = std::min(out.area.y, below.area.y);
+        float x1 = std::max(out.area.x + out.area.width, below.area.x + below.area.width);
+        float y1 = std::max(out.area.y + out.area.height, below.area.y + below.area.height);
+        out.area = {x0, y0, x1 - x0, y1 - y0};
+    }
+    bounds_ = out;
+    return bounds_;
 }
 
 void RectTransform::SyncOwnTransform() {
     GameObject* go = gameObject();
     Vector3 local = go->localPosition();
     syncing_ = true;
-    if (Canvas* own = go->GetComponent<Canvas>()) {
+    if (Canvas* own = links().own) {
         // The canvas's transform maps canvas units to screen pixels, so every UI object's world
         // position comes out on screen.
         float s = own->scaleFactor();
@@ -158,6 +246,7 @@ void RectTransform::SyncOwnTransform() {
 }
 
 void RectTransform::SyncTransforms() {
+    LayoutChanged();
     SyncOwnTransform();
     for (GameObject* child : gameObject()->children()) {
         if (RectTransform* rt = child->GetComponent<RectTransform>()) {
@@ -167,15 +256,25 @@ void RectTransform::SyncTransforms() {
 }
 
 void RectTransform::Awake() {
+    StructureChanged();
     SyncOwnTransform();
 }
 
+void RectTransform::OnDestroy() {
+    StructureChanged();
+}
+
 void RectTransform::OnTransformChanged() {
+    if (links_.parentObject != gameObject()->parent()) {
+        StructureChanged();
+    } else {
+        LayoutChanged();
+    }
     if (syncing_) {
         return;
     }
     Vector2 current = gameObject()->localPosition().xy();
-    if (!gameObject()->GetComponent<Canvas>() && parentRect() && !(current == syncedLocal_)) {
+    if (!links().own && parentRect() && !(current == syncedLocal_)) {
         // Keep the pivot where it was put; the anchors' reference point is the parent's.
         Vector2 reference = LocalPivot() - anchoredPosition_;
         anchoredPosition_ = current - reference;

@@ -1,6 +1,14 @@
 #include "engine/ui/ScrollRect.hpp"
 
 namespace engine {
+
+void ScrollRect::Awake() {
+    RectTransform::StructureChanged();
+}
+
+void ScrollRect::OnDestroy() {
+    RectTransform::StructureChanged();
+}
 namespace {
 
 // How far `start` (the content's low edge) must move to respect the viewport along one axis.

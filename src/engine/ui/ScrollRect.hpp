@@ -27,6 +27,9 @@ class ScrollRect : public Component, public DragHandler, public ScrollHandler {
 
     void OnDrag(const PointerEvent& e) override;
     void OnScroll(const PointerEvent& e) override;
+    // The canvas clips a scroll area's children: it is told when one comes or goes.
+    void Awake() override;
+    void OnDestroy() override;
     void Fields(FieldVisitor& v) override;
 };
 

@@ -89,13 +89,13 @@ void UINavigation::Press(Button& button) {
     EventSystem::Click(*button.gameObject(), e);
 }
 
-InputScope* UINavigation::FindFront() const {
+InputScope* UINavigation::FindFront(bool withOverlays) const {
     // Scene order is drawing order within a canvas (a later object lies on top); canvases stack
     // by their screen order first.
     InputScope* best = nullptr;
     int bestOrder = 0;
     for (InputScope* scope : engine_.scene().FindObjectsOfType<InputScope>()) {
-        if (!scope->IsOpen()) {
+        if (!scope->IsOpen() || (scope->overlay && !withOverlays)) {
             continue;
         }
         int order = ScreenOrderOf(*scope);
@@ -199,8 +199,9 @@ void UINavigation::MoveFocus(InputScope& scope, Vector2 direction) {
 void UINavigation::Process() {
     const InputState& input = engine_.input();
     InputScope* previous = front();
-    front_ = FindFront();
+    front_ = FindFront(false);
     InputScope* scope = front();
+    InputScope* top = FindFront(true);
     if (scope != previous || !scope || !scope->navigable) {
         selected_ = nullptr;
     }
@@ -208,6 +209,14 @@ void UINavigation::Process() {
     if (input.mouseDown[0] ||
         (!input.touches.empty() && input.touches.front().phase == TouchPhase::Began)) {
         selected_ = nullptr;
+    }
+    bool escape = AnyDown(input, {KeyCode::Escape}, {GamepadButton::Start});
+    if (top && top != scope) {
+        if (escape && IsUsable(top->cancelButton.Get())) {
+            Press(*top->cancelButton.Get());
+            front_ = FindFront(false);
+            return;
+        }
     }
     if (!scope) {
         return;
@@ -217,8 +226,7 @@ void UINavigation::Process() {
     if (step != Vector2{}) {
         MoveFocus(*scope, step);
     }
-    bool cancel = AnyDown(input, {KeyCode::Escape}, {GamepadButton::Start}) ||
-                  (navigable && input.padDown.contains(GamepadButton::B));
+    bool cancel = escape || (navigable && input.padDown.contains(GamepadButton::B));
     bool submit = navigable && AnyDown(input, {KeyCode::Return}, {GamepadButton::A});
     Button* pressed = nullptr;
     if (cancel) {
@@ -232,7 +240,7 @@ void UINavigation::Process() {
     if (IsUsable(pressed)) {
         Press(*pressed);
         // The press may have opened or closed a window; the rest of the frame sees the result.
-        front_ = FindFront();
+        front_ = FindFront(false);
         if (front() != scope) {
             selected_ = nullptr;
         }

@@ -2,6 +2,7 @@
 // system has dispatched the pointers, it finds the window in front (the topmost open
 // InputScope, by drawing order) and lets that window alone have the keys and pads:
 //   - Escape and a pad's Start press the scope's cancel button; in a navigable scope so does B.
+//     An overlay scope above the one in front (a notice) takes Escape and Start first.
 //   - In a navigable scope the arrow keys, the pad's d-pad and its left stick move a focus
 //     between the usable buttons (to the nearest one in that direction), Return and A press the
 //     focused one. The first move only shows the focus (at `firstSelected`, else the top-left
@@ -42,7 +43,8 @@ class UINavigation final : public EngineModule {
 
   private:
     void Process();
-    InputScope* FindFront() const;
+    // The topmost open scope; overlays count only when `withOverlays`.
+    InputScope* FindFront(bool withOverlays) const;
     // This frame's push of the arrows, d-pad or stick as a unit step, or zero.
     Vector2 NavigationStep();
     void MoveFocus(InputScope& scope, Vector2 direction);

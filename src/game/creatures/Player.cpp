@@ -1,5 +1,6 @@
 #include "game/creatures/Player.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -40,8 +41,9 @@ constexpr int kGuideBreakStep = 2;
 constexpr int kGuidePickStep = 3;
 constexpr int kGuideLastPickStep = 4;
 constexpr int kGuideDoneStep = 5;
-// Taps are measured from the chest, one unit above the feet.
+// Taps are measured from the chest, one unit above the feet, to the cell tapped.
 constexpr float kTapReachUp = 1.0f;
+constexpr float kHalfCell = 0.5f;
 constexpr float kSleepUp = 0.5f;
 constexpr float kCameraUp = 0.5f;
 
@@ -217,10 +219,7 @@ void Player::OnUpdate() {
 
     Vector2 tapped;
     if (TapWorldPoint(tapped)) {
-        Vector2 chest = gameObject()->position().xy() + Vector2{0.0f, kTapReachUp};
-        if ((tapped - chest).Length() < clickRaduis) {
-            WorldTap(tapped);
-        }
+        TapWorld(tapped);
     }
 
     if (mapManager && gameService && gameObject()->position().y < mapManager->deadZoneY) {
@@ -264,6 +263,26 @@ bool Player::TapWorldPoint(Vector2& world) const {
     }
     world = camera->ScreenToWorldPoint(screen);
     return true;
+}
+
+Vector2 Player::TapReachCentre() const {
+    return gameObject()->position().xy() + Vector2{0.0f, kTapReachUp};
+}
+
+bool Player::InTapReach(Vector2 tapped) const {
+    // The reach runs from the chest to the nearest point of the tapped cell, so a block within
+    // reach breaks wherever the finger lands on it, its far side as well as its near one.
+    const Vector2 chest = TapReachCentre();
+    const Vector2 cell{std::nearbyint(tapped.x), std::nearbyint(tapped.y)};
+    const Vector2 nearest{std::clamp(chest.x, cell.x - kHalfCell, cell.x + kHalfCell),
+                          std::clamp(chest.y, cell.y - kHalfCell, cell.y + kHalfCell)};
+    return (nearest - chest).Length() < clickRaduis;
+}
+
+void Player::TapWorld(Vector2 point) {
+    if (!isDead && InTapReach(point)) {
+        WorldTap(point);
+    }
 }
 
 void Player::WorldTap(Vector2 point) {
@@ -415,7 +434,11 @@ void Player::Dead(float) {
     PlayAnimation("die");
     if (gameService && gameService->isSandBox) {
         if (mapService) {
+            // The saved world goes with the death, but the bed the player slept in still
+            // stands in the world a rebirth resumes: its point stays for that rebirth.
+            const engine::Vector3 bed = mapService->GetMapData().playerRebirthPoint;
             mapService->DeleteMapData();
+            mapService->SavePlayerResetPoint(bed);
         }
     } else if (userData) {
         userData->levelHP = maxHP;

@@ -1,10 +1,10 @@
 // The creature the user controls. Its wishes come from the HUD over the event bus (move, stop,
 // jump, attack, eat, sleep, ignite) and from the world tap: the last finger's first frame (or
 // a mouse press) not over the UI, turned into a world point through the main camera, breaks the
-// block under it or places the selected item in the empty cell there, within `clickRaduis` of
-// the point one unit above the feet. Touching the world's trigger blocks tells it where the
-// bed, workbench, TNT and ladders are; touching a dropped item picks it up. Results go back to
-// the HUD as bus events.
+// block under it or places the selected item in the empty cell there, when the nearest point
+// of that cell lies within `clickRaduis` of the point one unit above the feet. Touching the world's
+// trigger blocks tells it where the bed, workbench, TNT and ladders are; touching a dropped item
+// picks it up. Results go back to the HUD as bus events.
 //
 // Invariants: there is one player, never pooled; it is dead from `Dead` until `ReSetState`;
 // `sleeping` only while it lies in a bed; `block_TNT` is the TNT whose trigger it stands in.
@@ -78,6 +78,15 @@ class Player : public OrganismBase {
     void EdibleItem();
     void PlayerIgniteTNT();
     void ChangeSelectItemToCheckWeapon();
+
+    // The world tap's reach, shared by every pointer (a finger, the mouse, the pad's target):
+    // the cell of the point has its nearest point within `clickRaduis` of the chest, one unit
+    // above the feet.
+    engine::Vector2 TapReachCentre() const;
+    bool InTapReach(engine::Vector2 tapped) const;
+    // A tap on the world at `point`: breaks the block there or places the selected item, when
+    // the point lies within reach and the player is alive.
+    void TapWorld(engine::Vector2 point);
 
     void UpdateBedState(bool inbed, engine::Vector3 position);
     void UpdateTNTState(Block_TNT* block);

@@ -7,6 +7,7 @@
 #include "game/core/GameService.hpp"
 #include "game/data/SkinServices.hpp"
 #include "game/platform/SDKManager.hpp"
+#include "game/world/MapManager.hpp"
 #include "game/world/MapService.hpp"
 
 namespace {
@@ -38,6 +39,7 @@ void PlayerManager::OnStart() {
     mapService = launcher->GetService<MapService>();
     gameService = launcher->GetService<GameService>();
     skinServices = launcher->GetService<SkinServices>();
+    mapManager = launcher->GetManager<MapManager>();
     // Subscribed before the player's own, so a return to the menu places the player first.
     if (gameService) {
         comp.Add(gameService->SubOnGameStateChange().Subscribe([this](const eGameState& state) {
@@ -83,7 +85,8 @@ void PlayerManager::ReSetPlayerToSandBoxSavePoint() {
 }
 
 void PlayerManager::PlayerRebirth() {
-    PlacePlayer(mapService ? mapService->GetMapData().playerRebirthPoint : engine::Vector3{});
+    const MapManager* map = mapManager.Get();
+    PlacePlayer(map ? map->RebirthPoint() : engine::Vector3{});
     SendGAEvent("AD_SandBoxRevive");
 }
 

@@ -13,6 +13,7 @@
 #include "game/creatures/Player.hpp"
 
 class GameService;
+class MapManager;
 class MapService;
 class SkinServices;
 
@@ -26,6 +27,7 @@ class PlayerManager : public ManagerBase {
     MapService* mapService = nullptr;
     SkinServices* skinServices = nullptr;
     engine::Ref<Player> player;
+    engine::Ref<MapManager> mapManager;
 
     ~PlayerManager() override;
 

@@ -4,30 +4,16 @@
 
 #include "engine/Engine.hpp"
 #include "engine/core/Math.hpp"
-#include "game/core/GameLanuncher.hpp"
 #include "game/creatures/Player.hpp"
-#include "game/creatures/PlayerManager.hpp"
+#include "game/ui/HudPlayer.hpp"
 
 void HudFeedback::Fields(engine::FieldVisitor& v) {
     v.Field("attackCooldown", attackCooldown);
     v.Field("heart", heart);
 }
 
-Player* HudFeedback::FindPlayer() {
-    if (!player_) {
-        GameLanuncher* launcher = GameLanuncher::Ins();
-        if (!launcher || !launcher->allProgramLoadDone) {
-            return nullptr;
-        }
-        if (PlayerManager* manager = launcher->GetManager<PlayerManager>()) {
-            player_ = manager->GetPlayer();
-        }
-    }
-    return player_.Get();
-}
-
 void HudFeedback::Update() {
-    Player* player = FindPlayer();
+    Player* player = FindHudPlayer(player_);
     if (!player) {
         return;
     }

@@ -25,7 +25,6 @@ class HudFeedback : public engine::Component {
     void Fields(engine::FieldVisitor& v) override;
 
   private:
-    Player* FindPlayer();
     void ShowHeart(float hp);
 
     engine::Ref<Player> player_;

@@ -2,6 +2,7 @@
 
 #include "engine/scene/Fields.hpp"
 #include "game/core/GameLanuncher.hpp"
+#include "game/ui/LanguageService.hpp"
 #include "game/ui/WindowHooks.hpp"
 #include "game/world/MapManager.hpp"
 
@@ -33,7 +34,7 @@ void UI_Confirm::NextWidthOnClick() {
 
 void UI_Confirm::ShowWidth() {
     if (engine::Text* text = widthText.Get()) {
-        text->SetText("世界宽度: " + std::to_string(kWorldColumns[chosenWidth]));
+        text->SetText(TrFormat("世界宽度: {0}", std::to_string(kWorldColumns[chosenWidth])));
     }
 }
 

@@ -26,6 +26,7 @@ class UI_Confirm : public UIBase {
     void Init() override;
     void OnOpen() override;
     void OnClose() override;
+    void OnLanguageChanged() override { ShowWidth(); }
 
     void SetConfirmInfo(CallBack<> callBack) { continueCallBack = std::move(callBack); }
     void ContinueOnClick();

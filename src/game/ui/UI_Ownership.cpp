@@ -5,6 +5,7 @@
 #include "game/core/GameLanuncher.hpp"
 #include "game/core/GameService.hpp"
 #include "game/platform/SEncryption.hpp"
+#include "game/ui/LanguageService.hpp"
 
 void UI_Ownership::Fields(engine::FieldVisitor& v) {
     UIBase::Fields(v);
@@ -21,15 +22,21 @@ void UI_Ownership::OnOpen() {
         return;
     }
     UIBase::OnOpen();
-    if (engine::Text* text = ownershipText.Get()) {
-        text->SetText(SEncryption::DecryptString(kOwnership));
-    }
+    ShowNotice();
     engine::Ref<UI_Ownership> self = this;
     closeTimers_.Add(engine::Timer(kShowSeconds, [self] {
         if (UI_Ownership* window = self.Get()) {
             window->OnClose();
         }
     }));
+}
+
+void UI_Ownership::ShowNotice() {
+    const LanguageService* languages = LanguageService::Ins();
+    bool english = languages && languages->Current() == "en";
+    if (engine::Text* text = ownershipText.Get()) {
+        text->SetText(SEncryption::DecryptString(english ? kOwnershipEnglish : kOwnership));
+    }
 }
 
 void UI_Ownership::OnDestroy() {

@@ -1,6 +1,7 @@
 // The ownership notice, opened only by the hidden gesture (VelmorGesture). It refuses to open
 // while a game is running; otherwise it shows the deciphered notice and closes itself three
-// seconds later. It has no button.
+// seconds later. It has no button. The notice is kept enciphered in each language it speaks;
+// a language without its own notice shows the Chinese one.
 #pragma once
 
 #include "engine/ui/Text.hpp"
@@ -16,16 +17,23 @@ class UI_Ownership : public UIBase {
     static constexpr const char* kOwnership =
         "n/V767KK4Q7qd47IDK6w97lywo83j7f7/NA8XNXstLbikappWE4RWjAujC1vPPkjk1Sm39jDtVs9bmlRw1vXSQ==";
 
+    // The same notice in English, enciphered alike.
+    static constexpr const char* kOwnershipEnglish =
+        "mq1FBbYjWrfLe7DwEixrtFT4F8N2H848xuaz9eD3O1zIvfGu/0dyN3L/siKrNjp+6SMX1739kRoNcqTfVeS7QA==";
+
     engine::Ref<engine::Text> ownershipText;
     GameService* gameService = nullptr;
 
     void Init() override;
     void OnOpen() override;
+    void OnLanguageChanged() override { ShowNotice(); }
 
     void OnDestroy() override;
     void Fields(engine::FieldVisitor& v) override;
 
   private:
+    void ShowNotice();
+
     // Deliberately outside `comp`: every timer runs to its end, even across a reopening.
     engine::CompositeDisposable closeTimers_;
 };

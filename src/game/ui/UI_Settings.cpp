@@ -22,7 +22,7 @@ void ShowVolume(float volume, const engine::Ref<engine::Image>& bar,
 
 void ShowSwitch(bool on, const engine::Ref<engine::Text>& text) {
     if (engine::Text* label = text.Get()) {
-        label->SetText(on ? "开" : "关");
+        label->SetText(Tr(on ? "开" : "关"));
     }
 }
 

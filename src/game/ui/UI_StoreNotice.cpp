@@ -3,12 +3,15 @@
 #include "engine/Engine.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/scene/Fields.hpp"
+#include "game/ui/LanguageService.hpp"
+#include "game/ui/WindowHooks.hpp"
 
 using engine::StoreTroubleKind;
 
 void UI_StoreNotice::Fields(engine::FieldVisitor& v) {
     UIBase::Fields(v);
     v.Field("noticeText", noticeText);
+    v.Field("closeButton", closeButton);
 }
 
 std::string UI_StoreNotice::Message(StoreTroubleKind kind) {
@@ -40,6 +43,7 @@ void UI_StoreNotice::Init() {
     for (const engine::StoreTrouble& trouble : prefs.troubles()) {
         atStart.push_back(trouble.kind);
     }
+    HookButton(buttons_, closeButton, [this] { Dismiss(); });
     troubleWatch_ = prefs.troubleReported().Subscribe(
         [this](const engine::StoreTrouble& trouble) { Tell({trouble.kind}); });
     Tell(atStart);
@@ -59,28 +63,37 @@ void UI_StoreNotice::Tell(const std::vector<StoreTroubleKind>& kinds) {
     if (!added) {
         return;
     }
-    if (engine::Text* text = noticeText.Get()) {
-        std::string joined;
-        for (const std::string& line : lines_) {
-            joined += (joined.empty() ? "" : "\n") + line;
-        }
-        text->SetText(joined);
+    if (isOpening) {
+        ShowLines();
     }
     OnOpen();
     closeTimer_.Dispose();
-    engine::Ref<UI_StoreNotice> self = this;
-    closeTimer_ = engine::Timer(kShowSeconds, [self] {
-        if (UI_StoreNotice* notice = self.Get()) {
-            notice->lines_.clear();
-            notice->OnClose();
+    closeTimer_ = engine::Timer(kShowSeconds, WhileAlive(this, &UI_StoreNotice::Dismiss));
+}
+
+void UI_StoreNotice::ShowLines() {
+    if (engine::Text* text = noticeText.Get()) {
+        std::string joined;
+        for (const std::string& line : lines_) {
+            joined += (joined.empty() ? "" : "\n") + Tr(line);
         }
-    });
+        text->SetText(joined);
+    }
+}
+
+void UI_StoreNotice::Dismiss() {
+    closeTimer_.Dispose();
+    lines_.clear();
+    if (isOpening) {
+        OnClose();
+    }
 }
 
 void UI_StoreNotice::OnOpen() {
     if (isOpening) {
         return;
     }
+    ShowLines();
     UIBase::OnOpen();
     // Windows that open later come to the front; the notice must stay readable above them.
     engine::Ref<UI_StoreNotice> self = this;
@@ -94,5 +107,6 @@ void UI_StoreNotice::OnOpen() {
 void UI_StoreNotice::OnDestroy() {
     troubleWatch_.Dispose();
     closeTimer_.Dispose();
+    buttons_.Dispose();
     UIBase::OnDestroy();
 }

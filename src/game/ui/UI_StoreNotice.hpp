@@ -4,7 +4,8 @@
 // Troubles from start-up are shown together once the windows exist; later ones as they
 // happen. Each kind is told once a session, so a store that keeps failing does not nag. The
 // band closes itself after kShowSeconds, stays in front of every window while it shows and
-// never takes a touch.
+// never takes a touch. Escape (or a pad's Start) closes it sooner; every other key stays with
+// the window below it, so a notice in the middle of a game never stops the player.
 #pragma once
 
 #include <set>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "engine/storage/StoreTrouble.hpp"
+#include "engine/ui/Button.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/ui/UIBase.hpp"
 
@@ -20,9 +22,12 @@ class UI_StoreNotice : public UIBase {
     static constexpr float kShowSeconds = 6.0f;
 
     engine::Ref<engine::Text> noticeText;
+    // What Escape presses: the band itself, which no touch reaches.
+    engine::Ref<engine::Button> closeButton;
 
     void Init() override;
     void OnOpen() override;
+    void OnLanguageChanged() override { ShowLines(); }
 
     // The player's words for a trouble.
     static std::string Message(engine::StoreTroubleKind kind);
@@ -32,9 +37,12 @@ class UI_StoreNotice : public UIBase {
 
   private:
     void Tell(const std::vector<engine::StoreTroubleKind>& kinds);
+    void ShowLines();
+    void Dismiss();
 
     std::set<engine::StoreTroubleKind> told_;
     std::vector<std::string> lines_;
     engine::Disposable troubleWatch_;
     engine::Disposable closeTimer_;
+    engine::CompositeDisposable buttons_;
 };

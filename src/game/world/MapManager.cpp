@@ -24,6 +24,7 @@
 #include "game/world/MapData.hpp"
 #include "game/world/MapService.hpp"
 #include "game/world/WorldChildren.hpp"
+#include "game/world/WorldSurface.hpp"
 
 namespace {
 
@@ -238,7 +239,6 @@ void MapManager::CreateNewMap() {
     std::vector<engine::Vector3> treePoints;
     sandBoxSeed = engine::Random::Value();
     const float cx = PlayerCentreX();
-    float spawnSurface = 0.0f;
 
     for (int x = -horizonWidth - kTerrainMargin; x < horizonWidth + kTerrainMargin; ++x) {
         const float fx = static_cast<float>(x);
@@ -246,9 +246,6 @@ void MapManager::CreateNewMap() {
         int h = static_cast<int>(std::floor((n - 0.5f) * static_cast<float>(horizonHeight) * 2.0f));
         const float fh = static_cast<float>(h);
         PlaceTerrainBlock(kSurfaceItem, {fx, fh, 0.0f});
-        if (x == 0) {
-            spawnSurface = fh;
-        }
         if (x % 4 == 0) {
             treePoints.push_back({fx, fh + 1.0f, 0.0f});
         }
@@ -271,8 +268,29 @@ void MapManager::CreateNewMap() {
     // The origin lies inside the ground in most worlds: the player starts on the surface of the
     // origin's column instead, standing in the cell over its top block.
     if (PlayerManager* players = playerManager.Get()) {
-        players->PlacePlayer({0.0f, spawnSurface + 1.0f, 0.0f});
+        players->PlacePlayer(SurfaceAt(0.0f));
     }
+}
+
+engine::Vector3 MapManager::RebirthPoint() const {
+    engine::Vector3 point =
+        mapService ? mapService->GetMapData().playerRebirthPoint : engine::Vector3{};
+    // A record without a sleep holds the origin, which lies inside the ground in most worlds.
+    if (point == engine::Vector3{}) {
+        return SurfaceAt(0.0f);
+    }
+    // The bed's place may have been built over since: then the top of its column.
+    const PlayerManager* players = playerManager.Get();
+    const Player* player = players ? players->GetPlayer() : nullptr;
+    const engine::Collider2D* body = player ? player->bodyCollider.Get() : nullptr;
+    if (body) {
+        const engine::Bounds2D box = body->bounds();
+        const engine::Vector2 shift = point.xy() - player->gameObject()->position().xy();
+        if (SolidBlocksIn(box.min() + shift, box.max() + shift)) {
+            return SurfaceAt(point.x);
+        }
+    }
+    return point;
 }
 
 void MapManager::CreateTree(std::vector<engine::Vector3> treePoints) {
@@ -411,6 +429,31 @@ void MapManager::UpdateGroupPoint() {
             enemyOrganismPoints.push_back(p);
         }
     }
+}
+
+namespace {
+
+WorldSurface::SolidItem SolidIn(const ItemService* items) {
+    return [items](int id) {
+        const ItemConfig* config = items ? items->GetItemConfig(id) : nullptr;
+        return config && config->IsCollider == 1;
+    };
+}
+
+}  // namespace
+
+engine::Vector3 MapManager::SurfaceAt(float x) const {
+    if (const ChunkStreamer* streamer = chunkStreamer_.Get()) {
+        return WorldSurface::SurfacePoint(streamer->store(), SolidIn(itemService), x);
+    }
+    return WorldSurface::SurfacePoint(mapRoot.Get(), x);
+}
+
+bool MapManager::SolidBlocksIn(engine::Vector2 min, engine::Vector2 max) const {
+    if (const ChunkStreamer* streamer = chunkStreamer_.Get()) {
+        return WorldSurface::SolidBlockOverlaps(streamer->store(), SolidIn(itemService), min, max);
+    }
+    return WorldSurface::SolidBlockOverlaps(mapRoot.Get(), min, max);
 }
 
 std::optional<engine::Vector3> MapManager::StoredSpawnPoint(float x) const {

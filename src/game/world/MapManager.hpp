@@ -81,6 +81,9 @@ class MapManager : public ManagerBase {
     // The sandbox world's blocks, all of them, and which of them are in the scene; null in a
     // level game and without a world.
     ChunkStreamer* GetChunkStreamer() const { return chunkStreamer_.Get(); }
+    // Where a sandbox player comes back to life: where it last slept in this world, unless
+    // blocks fill that place now; without a sleep, on the surface as a new world starts it.
+    engine::Vector3 RebirthPoint() const;
 
     void Fields(engine::FieldVisitor& v) override;
     void OnDestroy() override;
@@ -105,6 +108,11 @@ class MapManager : public ManagerBase {
     // A structure made only of blocks goes straight into the world's store, as the loose
     // blocks a saved tree comes back as; false (nothing written) for any other structure.
     bool StoreStructure(const engine::GameObject* templ, engine::Vector3 at);
+    // The ground under a player in the column of `x`, and whether solid blocks fill a box: from
+    // the block store in a sandbox world (most of its blocks are not in the scene), else from the
+    // scene's blocks.
+    engine::Vector3 SurfaceAt(float x) const;
+    bool SolidBlocksIn(engine::Vector2 min, engine::Vector2 max) const;
     std::optional<engine::Vector3> StoredSpawnPoint(float x) const;
     void CreateNeutralOrganism(int count);
     void CreateMonster(int count);

@@ -53,6 +53,13 @@ class SdlInputSourceTest : public EngineFixture {
         e.key.repeat = repeat;
         Push(e);
     }
+    static void Axis(Uint8 axis, Sint16 value) {
+        SDL_Event e{};
+        e.caxis.type = SDL_CONTROLLERAXISMOTION;
+        e.caxis.axis = axis;
+        e.caxis.value = value;
+        Push(e);
+    }
     static void Window(Uint8 event, int w = 0, int h = 0) {
         SDL_Event e{};
         e.window.type = SDL_WINDOWEVENT;
@@ -122,6 +129,41 @@ TEST_F(SdlInputSourceTest, PressAndReleaseBetweenTwoFramesShowBothEdges) {
     EXPECT_TRUE(Input::GetMouseButtonUp(0));
     EXPECT_FALSE(Input::GetMouseButton(0));
     EXPECT_TRUE(Input::GetKeyDown(KeyCode::P));
+}
+
+TEST_F(SdlInputSourceTest, PadSticksPointUpAndTriggersAreButtonsPastHalfWay) {
+    Axis(SDL_CONTROLLER_AXIS_RIGHTX, 32767);
+    Axis(SDL_CONTROLLER_AXIS_RIGHTY, -32767);
+    Axis(SDL_CONTROLLER_AXIS_LEFTY, 16384);
+    Frames(1);
+    EXPECT_FLOAT_EQ(Input::gamepadRightStick().x, 1.0f);
+    EXPECT_FLOAT_EQ(Input::gamepadRightStick().y, 1.0f) << "pushed away from the player is up";
+    EXPECT_NEAR(Input::gamepadStick().y, -0.5f, 0.01f);
+
+    struct Step {
+        Sint16 value;
+        bool held, down, up;
+    };
+    // Held past half way; let go only below a third, so a resting finger does not chatter.
+    const Step steps[] = {
+        {10000, false, false, false}, {20000, true, true, false},   {12000, true, false, false},
+        {9000, false, false, true},   {15000, false, false, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.value);
+        Axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, step.value);
+        Frames(1);
+        EXPECT_EQ(Input::GetGamepadButton(GamepadButton::RightTrigger), step.held);
+        EXPECT_EQ(Input::GetGamepadButtonDown(GamepadButton::RightTrigger), step.down);
+        EXPECT_EQ(Input::GetGamepadButtonUp(GamepadButton::RightTrigger), step.up);
+    }
+    // A quick pull between two frames shows both edges, one frame after the other.
+    Axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767);
+    Axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 0);
+    Frames(1);
+    EXPECT_TRUE(Input::GetGamepadButtonDown(GamepadButton::LeftTrigger));
+    Frames(1);
+    EXPECT_TRUE(Input::GetGamepadButtonUp(GamepadButton::LeftTrigger));
 }
 
 TEST_F(SdlInputSourceTest, MouseButtonsAndMotionFlipYAndIgnoreTouchMadeMouseEvents) {

@@ -1,6 +1,11 @@
+#include <box2d/b2_body.h>
+#include <box2d/b2_fixture.h>
 #include <box2d/b2_world.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
+#include <random>
 #include <string>
 
 #include "engine/EngineComponents.hpp"
@@ -496,21 +501,28 @@ TEST_F(PhysicsTest, ComponentsComeFromDocuments) {
     EXPECT_EQ(copy->GetComponent<Rigidbody2D>()->bodyType(), RigidbodyType2D::Kinematic);
 }
 
-// Blocks of the world share one static body per chunk; everything a creature or a query sees
-// must stay as it was with a body per block.
-class ChunkBodyTest : public PhysicsTest {
+// Blocks of the world share one static body per chunk, with fixtures of their own or merged
+// into their chunk's rectangles; everything a creature or a query sees must stay as it was
+// with a body per block.
+GameObject* MakeWorldBlock(Scene& scene, Vector2 at, int layer, bool merged) {
+    GameObject* go = scene.CreateGameObject("Block");
+    go->SetLayer(layer);
+    go->SetPosition(Vector3::From(at));
+    auto* box = go->AddComponent<BoxCollider2D>();
+    box->SetSharesChunkBody(true);
+    box->SetMergesInChunk(merged);
+    return go;
+}
+
+class ChunkBodyTest : public PhysicsTest, public ::testing::WithParamInterface<bool> {
   protected:
     GameObject* WorldBlock(Vector2 at, int layer = 8) {
-        GameObject* go = scene().CreateGameObject("Block");
-        go->SetLayer(layer);
-        go->SetPosition(Vector3::From(at));
-        go->AddComponent<BoxCollider2D>()->SetSharesChunkBody(true);
-        return go;
+        return MakeWorldBlock(scene(), at, layer, GetParam());
     }
     PhysicsWorld& physics() { return *PhysicsWorld::Current(); }
 };
 
-TEST_F(ChunkBodyTest, BlocksShareABodyPerChunkAndQueriesAnswerWithTheBlock) {
+TEST_P(ChunkBodyTest, BlocksShareABodyPerChunkAndQueriesAnswerWithTheBlock) {
     // 40 blocks across the border of two chunks.
     std::vector<GameObject*> row;
     for (int x = 0; x < 40; ++x) {
@@ -541,7 +553,7 @@ TEST_F(ChunkBodyTest, BlocksShareABodyPerChunkAndQueriesAnswerWithTheBlock) {
     EXPECT_EQ(Physics2D::OverlapPoint({-5, 0}), nullptr);
 }
 
-TEST_F(ChunkBodyTest, RestingAndWallContactsKeepTheirNormals) {
+TEST_P(ChunkBodyTest, RestingAndWallContactsKeepTheirNormals) {
     for (int x = -5; x <= 5; ++x) {
         WorldBlock({static_cast<float>(x), 0});
     }
@@ -575,7 +587,7 @@ TEST_F(ChunkBodyTest, RestingAndWallContactsKeepTheirNormals) {
     EXPECT_NEAR(wallRec->events.back().contacts.at(0).normal.x, 1.0f, 1e-3f);
 }
 
-TEST_F(ChunkBodyTest, CapsuleCreatureWalksAcrossTwentyBlocksOverAChunkBorder) {
+TEST_P(ChunkBodyTest, CapsuleCreatureWalksAcrossTwentyBlocksOverAChunkBorder) {
     for (int x = 6; x < 26; ++x) {
         WorldBlock({static_cast<float>(x), 0});
     }
@@ -602,7 +614,7 @@ TEST_F(ChunkBodyTest, CapsuleCreatureWalksAcrossTwentyBlocksOverAChunkBorder) {
     watch.Dispose();
 }
 
-TEST_F(ChunkBodyTest, TriggerBlockReportsEnterAndExitOnce) {
+TEST_P(ChunkBodyTest, TriggerBlockReportsEnterAndExitOnce) {
     GameObject* zone = WorldBlock({0, 0}, 13);
     zone->GetComponent<BoxCollider2D>()->SetIsTrigger(true);
     Recorder* zoneRec = Record(zone);
@@ -621,7 +633,7 @@ TEST_F(ChunkBodyTest, TriggerBlockReportsEnterAndExitOnce) {
     EXPECT_EQ(rec->events.front().other, zone->GetComponent<Collider2D>());
 }
 
-TEST_F(ChunkBodyTest, BreakingOrPlacingABlockChangesOnlyItsChunk) {
+TEST_P(ChunkBodyTest, BreakingOrPlacingABlockChangesOnlyItsChunk) {
     for (int x = -2; x <= 2; ++x) {
         WorldBlock({static_cast<float>(x), 0});
     }
@@ -653,7 +665,7 @@ TEST_F(ChunkBodyTest, BreakingOrPlacingABlockChangesOnlyItsChunk) {
     EXPECT_EQ(physics().chunkBodyCount(), chunks);  // one chunk emptied, one began
 }
 
-TEST_F(ChunkBodyTest, BlockPlacedUnderASleepingBodyWakesIt) {
+TEST_P(ChunkBodyTest, BlockPlacedUnderASleepingBodyWakesIt) {
     WorldBlock({0, 0})->GetComponent<BoxCollider2D>()->SetSize({10, 1});
     GameObject* body = Body({0, 1.2f});
     body->AddComponent<BoxCollider2D>()->SetSize({0.8f, 0.8f});
@@ -666,4 +678,257 @@ TEST_F(ChunkBodyTest, BlockPlacedUnderASleepingBodyWakesIt) {
     EXPECT_TRUE(rb->IsAwake());
     Frames(30);
     EXPECT_GT(std::abs(body->position().y - restingY), 0.1f);
+}
+
+TEST_P(ChunkBodyTest, ACreatureWalkingOverARowTouchesEveryBlockWithUpwardNormals) {
+    // What a row of harmful blocks relies on: each block hears a contact of its own begin.
+    std::vector<Recorder*> row;
+    for (int x = 0; x < 30; ++x) {
+        row.push_back(Record(WorldBlock({static_cast<float>(x), 0})));
+    }
+    GameObject* creature = Body({1, 1.5f});
+    creature->AddComponent<CapsuleCollider2D>()->SetSize({0.8f, 1.8f});
+    auto* rb = creature->GetComponent<Rigidbody2D>();
+    Recorder* rec = Record(creature);
+    auto drive = EveryFixedUpdate([rb] { rb->SetVelocity({4.0f, rb->velocity().y}); });
+    while (creature->position().x < 28.0f && eng->frameCount() < 600) {
+        Frames(1);
+    }
+    drive.Dispose();
+    for (int x = 2; x < 27; ++x) {
+        SCOPED_TRACE(x);
+        EXPECT_GE(row[x]->Count('E'), 1);
+        EXPECT_GE(row[x]->Count('X'), 1);
+        for (const auto& e : row[x]->events) {
+            EXPECT_EQ(e.other, creature->GetComponent<Collider2D>());
+            for (const auto& p : e.contacts) {
+                // Seams tilt a normal by a hair at most.
+                EXPECT_LT(p.normal.y, -0.98f);
+                EXPECT_NEAR(p.point.x, static_cast<float>(x), 0.6f);
+            }
+        }
+    }
+    for (const auto& e : rec->events) {
+        for (const auto& p : e.contacts) {
+            EXPECT_GT(p.normal.y, 0.98f);
+        }
+    }
+}
+
+TEST_P(ChunkBodyTest, SensorFallingThroughBlocksMeetsEachOnce) {
+    std::vector<GameObject*> column;
+    for (int y = 0; y < 20; ++y) {
+        column.push_back(WorldBlock({0, static_cast<float>(-y)}));
+    }
+    GameObject* body = Body({0, 3});
+    body->AddComponent<CircleCollider2D>()->SetRadius(0.3f);
+    body->GetComponent<CircleCollider2D>()->SetIsTrigger(true);
+    Recorder* rec = Record(body);
+    Frames(150);
+    ASSERT_LT(body->position().y, -21.0f);
+    for (GameObject* block : column) {
+        int enters = 0, exits = 0;
+        for (const auto& e : rec->events) {
+            enters += e.kind == 'e' && e.other->gameObject() == block;
+            exits += e.kind == 'x' && e.other->gameObject() == block;
+        }
+        EXPECT_EQ(enters, 1);
+        EXPECT_EQ(exits, 1);
+    }
+    EXPECT_EQ(rec->Count('E') + rec->Count('S') + rec->Count('X'), 0);
+}
+
+TEST_P(ChunkBodyTest, IgnoredLayerLetsABodyThroughThoseBlocksOnly) {
+    Physics2D::IgnoreLayerCollision(9, 10);
+    for (int x = -3; x <= 3; ++x) {
+        WorldBlock({static_cast<float>(x), 0}, 10);
+        WorldBlock({static_cast<float>(x), -4}, 8);
+    }
+    GameObject* body = Body({0, 1.5f});
+    body->AddComponent<BoxCollider2D>()->SetSize({0.8f, 0.8f});
+    Frames(120);
+    EXPECT_NEAR(body->position().y, -4.0f + 0.92f, 0.02f);
+    Physics2D::IgnoreLayerCollision(9, 10, false);
+}
+
+INSTANTIATE_TEST_SUITE_P(OwnOrMerged, ChunkBodyTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Merged" : "OwnFixtures";
+                         });
+
+// Blocks merged into their chunk's rectangles.
+class MergedCellTest : public PhysicsTest {
+  protected:
+    GameObject* Cell(Vector2 at, int layer = 8) { return MakeWorldBlock(scene(), at, layer, true); }
+    PhysicsWorld& physics() { return *PhysicsWorld::Current(); }
+    int FixtureCount() {
+        int n = 0;
+        for (b2Body* b = physics().world().GetBodyList(); b; b = b->GetNext()) {
+            for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+                ++n;
+            }
+        }
+        return n;
+    }
+};
+
+TEST_F(MergedCellTest, ChunksBecomeFewRectanglesAndChangesLandTogether) {
+    std::vector<std::vector<GameObject*>> rows(3);
+    for (int y = 0; y < 3; ++y) {
+        for (int x = -8; x < 32; ++x) {
+            rows[y].push_back(Cell({static_cast<float>(x), static_cast<float>(y)}));
+        }
+    }
+    Frames(2);
+    // One rectangle per chunk: x from -16, from 0 and from 16.
+    EXPECT_EQ(physics().chunkShapes().rectangleCount(), 3u);
+    EXPECT_EQ(FixtureCount(), 3);
+    EXPECT_EQ(physics().chunkBodyCount(), 3u);
+
+    // Five blocks of the top row broken and one put on top in the same frame: the queries see
+    // it at once, the shapes follow with the next step.
+    for (int x = 5; x < 10; ++x) {
+        rows[2][x + 8]->SetActive(false);
+    }
+    GameObject* top = Cell({12, 3});
+    EXPECT_EQ(Physics2D::OverlapPoint({7, 2}), nullptr);
+    EXPECT_EQ(Physics2D::OverlapPoint({12, 3})->gameObject(), top);
+    EXPECT_EQ(Physics2D::OverlapPoint({10, 2})->gameObject(), rows[2][18]);
+    Frames(2);
+    // Chunk 0: two full rows, the top row's two runs, the block on top.
+    EXPECT_EQ(physics().chunkShapes().rectangleCount(), 6u);
+
+    // A body dropped into the gap falls in; one dropped on the new block stays on it.
+    GameObject* inGap = Body({7, 5});
+    inGap->AddComponent<BoxCollider2D>()->SetSize({0.8f, 0.8f});
+    GameObject* onTop = Body({12, 5});
+    onTop->AddComponent<BoxCollider2D>()->SetSize({0.8f, 0.8f});
+    Frames(90);
+    EXPECT_NEAR(inGap->position().y, 1.0f + 0.92f, 0.02f);
+    EXPECT_NEAR(onTop->position().y, 3.0f + 0.92f, 0.02f);
+}
+
+TEST_F(MergedCellTest, QueriesAnswerAsBlocksOfTheirOwnWould) {
+    // The same uneven ground twice: merged, and with a fixture per block 1000 units away.
+    constexpr float kAway = 1000.0f;
+    std::vector<std::pair<GameObject*, GameObject*>> blocks;
+    for (int x = -6; x < 30; ++x) {
+        int height = 3 + (x * 7 % 5);
+        for (int y = 0; y < height; ++y) {
+            if ((x + y) % 9 == 4) {
+                continue;  // a few holes
+            }
+            Vector2 at{static_cast<float>(x), static_cast<float>(y - 4)};
+            blocks.emplace_back(Cell(at),
+                                MakeWorldBlock(scene(), at + Vector2{kAway, 0}, 8, false));
+        }
+    }
+    Frames(1);
+    auto merged = [&](Collider2D* c) {
+        for (size_t i = 0; i < blocks.size(); ++i) {
+            if (c && c->gameObject() == blocks[i].first) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    };
+    auto own = [&](Collider2D* c) {
+        for (size_t i = 0; i < blocks.size(); ++i) {
+            if (c && c->gameObject() == blocks[i].second) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    };
+    auto sorted = [](std::vector<Collider2D*> found, auto index) {
+        std::vector<int> out;
+        for (Collider2D* c : found) {
+            out.push_back(index(c));
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> x(-8.0f, 32.0f), y(-6.0f, 4.0f), unit(0.0f, 1.0f);
+    Vector2 away{kAway, 0};
+    for (int i = 0; i < 300; ++i) {
+        Vector2 p{x(rng), y(rng)};
+        SCOPED_TRACE(std::to_string(p.x) + ", " + std::to_string(p.y));
+        EXPECT_EQ(merged(Physics2D::OverlapPoint(p)), own(Physics2D::OverlapPoint(p + away)));
+        Vector2 size{unit(rng) * 3.0f, unit(rng) * 3.0f};
+        float angle = unit(rng) * 90.0f;
+        EXPECT_EQ(sorted(Physics2D::OverlapBoxAll(p, size, angle), merged),
+                  sorted(Physics2D::OverlapBoxAll(p + away, size, angle), own));
+        float radius = unit(rng) * 2.0f;
+        EXPECT_EQ(sorted(Physics2D::OverlapCircleAll(p, radius), merged),
+                  sorted(Physics2D::OverlapCircleAll(p + away, radius), own));
+        float turn = unit(rng) * 6.2832f;
+        Vector2 dir{std::cos(turn), std::sin(turn)};
+        float length = unit(rng) * 12.0f;
+        auto a = Physics2D::RaycastAll(p, dir, length);
+        auto b = Physics2D::RaycastAll(p + away, dir, length);
+        ASSERT_EQ(a.size(), b.size());
+        for (size_t h = 0; h < a.size(); ++h) {
+            EXPECT_EQ(merged(a[h].collider), own(b[h].collider));
+            EXPECT_NEAR(a[h].distance, b[h].distance, 1e-3f);
+            EXPECT_NEAR(a[h].normal.x, b[h].normal.x, 1e-3f);
+            EXPECT_NEAR(a[h].normal.y, b[h].normal.y, 1e-3f);
+            EXPECT_NEAR(a[h].point.x + kAway, b[h].point.x, 1e-2f);
+        }
+    }
+}
+
+TEST_F(MergedCellTest, CreaturesSlideAlongLongFloorsAndWallsWithoutCatching) {
+    // A floor three blocks deep over four chunk borders, a wall 40 blocks high over two.
+    for (int x = 0; x < 70; ++x) {
+        for (int y = -2; y <= 0; ++y) {
+            Cell({static_cast<float>(x), static_cast<float>(y)});
+        }
+    }
+    for (int y = 1; y <= 40; ++y) {
+        Cell({70, static_cast<float>(y)});
+    }
+    GameObject* creature = Body({1, 1.5f});
+    creature->AddComponent<CapsuleCollider2D>()->SetSize({0.8f, 1.8f});
+    auto* rb = creature->GetComponent<Rigidbody2D>();
+    auto drive = EveryFixedUpdate([rb] { rb->SetVelocity({4.0f, rb->velocity().y}); });
+    Frames(20);
+    float slowest = 4.0f, lowest = 100, highest = -100;
+    auto watch = EveryFixedUpdate([&] {
+        slowest = std::min(slowest, rb->velocity().x);
+        lowest = std::min(lowest, creature->position().y);
+        highest = std::max(highest, creature->position().y);
+    });
+    while (creature->position().x < 66.0f && eng->frameCount() < 1500) {
+        Frames(1);
+    }
+    watch.Dispose();
+    EXPECT_GE(creature->position().x, 66.0f);
+    EXPECT_GT(slowest, 0.9f * 4.0f);
+    EXPECT_LT(highest - lowest, 0.02f);
+
+    // Lifted high and pushed against the wall without friction, it falls along it: no seam
+    // catches it or throws it back.
+    creature->GetComponent<CapsuleCollider2D>()->SetFriction(0.0f);
+    drive.Dispose();
+    drive = EveryFixedUpdate([rb] { rb->SetVelocity({1.0f, rb->velocity().y}); });
+    const float againstWall = 70.0f - 0.5f - 0.01f - 0.4f;
+    creature->SetPosition({againstWall, 39.0f, 0});
+    rb->SetVelocity({});
+    float previousVy = 0.0f;
+    float farthest = 0.0f;
+    bool caught = false;
+    auto fall = EveryFixedUpdate([&] {
+        if (creature->position().y > 3.0f) {
+            caught = caught || rb->velocity().y > previousVy + 1e-3f;
+            farthest = std::max(farthest, std::abs(creature->position().x - againstWall));
+        }
+        previousVy = rb->velocity().y;
+    });
+    Frames(200);
+    fall.Dispose();
+    drive.Dispose();
+    EXPECT_LT(creature->position().y, 2.5f);
+    EXPECT_FALSE(caught);
+    EXPECT_LT(farthest, 0.02f);
 }

@@ -281,3 +281,57 @@ TEST_F(RenderFixture, OnlyChunksNearTheViewAreVisitedAndMovedSpritesAreFoundWher
     eng->scene().FlushDestroyed();
     EXPECT_EQ(renderer->drawables().worldCount(), 401u);
 }
+
+// Sprites reach the software target through copies scaled to their size and one-colour sprites
+// through fills: a tint, a new size, a mirror or a new screen between frames must all show,
+// and a translucent fill must blend over what was drawn before it.
+TEST_F(RenderFixture, ScaledCopiesAndFillsFollowEveryChangeBetweenFrames) {
+    Start();
+    // The quad covers x 158..161, y 78..81; the shade, drawn over it, x 160..175, y 72..87.
+    engine::SpriteRenderer* quad = Sprite("Quad", {0.0f, 0.0f}, "Quad", {2, 2});
+    engine::SpriteRenderer* shade = Sprite("Shade", {0.5f, 0.0f}, "White", {16, 16});
+    shade->sortingOrder = 1;
+    struct Frame {
+        const char* what;
+        std::function<void()> change;
+        std::vector<PixelCheck> checks;
+    };
+    const Frame frames[] = {
+        {"half-white shade",
+         [&] {
+             shade->color = {1.0f, 1.0f, 1.0f, 0.5f};
+         },
+         {{158, 78, kRed}, {161, 81, {255, 255, 128, 255}}, {170, 80, {135, 143, 151, 255}}}},
+        {"a red flash under a half-black shade",
+         [&] {
+             quad->color = {1.0f, 0.0f, 0.0f, 1.0f};
+             shade->color = {0.0f, 0.0f, 0.0f, 0.5f};
+         },
+         {{158, 78, kRed},
+          {159, 81, {0, 0, 0, 255}},
+          {161, 81, {127, 0, 0, 255}},
+          {170, 80, {7, 15, 23, 255}}}},
+        {"mirrored and twice as large",
+         [&] {
+             quad->color = {1.0f, 1.0f, 1.0f, 1.0f};
+             quad->gameObject()->SetLocalScale({-4.0f, 4.0f, 1.0f});
+         },
+         {{156, 76, kGreen},
+          {163, 76, {127, 0, 0, 255}},
+          {156, 83, kYellow},
+          {163, 83, {0, 0, 127, 255}},
+          {155, 76, kBackground}}},
+        {"on a screen half as large",
+         [&] { eng->SetScreenSize(160, 80); },
+         {{79, 39, kGreen}, {78, 41, kYellow}, {80, 40, {0, 0, 127, 255}}}},
+    };
+    for (const Frame& f : frames) {
+        f.change();
+        auto shot = Shot();
+        ASSERT_NE(shot, nullptr);
+        for (const PixelCheck& p : f.checks) {
+            EXPECT_EQ(PixelAt(shot.get(), p.x, p.y), p.colour)
+                << f.what << " at " << p.x << "," << p.y;
+        }
+    }
+}

@@ -83,6 +83,9 @@ TEST(ScriptParse, EveryBadLineIsReportedWithItsNumber) {
         {"dump", "dump needs a file name"},
         {"expect-log", "expect-log needs the text to look for"},
         {"quit now", "usage: quit"},
+        {"pad stick up 1 0", "usage: pad down|up|press BUTTON, or pad stick [left|right] X Y"},
+        {"pad stick right 1.5 0", "the stick's X and Y lie between -1 and 1"},
+        {"pad press z", "unknown pad button 'z'"},
     };
     std::string text = "# header\n";
     for (const Case& c : cases) {
@@ -97,4 +100,23 @@ TEST(ScriptParse, EveryBadLineIsReportedWithItsNumber) {
         EXPECT_NE(errors[i].message.find(cases[i].message), std::string::npos)
             << cases[i].line << " -> " << errors[i].message;
     }
+}
+
+TEST(ScriptParse, PadCommandsNameTheirStickAndTheTriggers) {
+    Script script;
+    std::vector<ScriptError> errors;
+    ASSERT_TRUE(
+        ParseScript("pad stick 0.5 -1\npad stick left 0 1\npad stick right -1 0.25\npad press rt\n"
+                    "pad down lt\n",
+                    script, errors))
+        << errors.front().message;
+    const auto& c = script.commands;
+    ASSERT_EQ(c.size(), 5u);
+    EXPECT_EQ(c[0].op, ScriptOp::PadStick);
+    EXPECT_EQ(c[0].point, (Vector2{0.5f, -1.0f}));
+    EXPECT_EQ(c[1].op, ScriptOp::PadStick);
+    EXPECT_EQ(c[2].op, ScriptOp::PadRightStick);
+    EXPECT_EQ(c[2].point, (Vector2{-1.0f, 0.25f}));
+    EXPECT_EQ(c[3].padButton, GamepadButton::RightTrigger);
+    EXPECT_EQ(c[4].padButton, GamepadButton::LeftTrigger);
 }

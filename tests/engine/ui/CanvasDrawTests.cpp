@@ -121,3 +121,65 @@ TEST_F(CanvasDrawTest, ButtonsPaintTheirStateOverTheirOwnArt) {
                                                  "image - 935,515 50x50 fill 1 alpha 1 red 0.72"}))
         << "a held button is darker";
 }
+
+// The canvas keeps rectangles, parts and bounds between frames: each change below must show in
+// the next frame's painting, and what lies wholly off screen or outside its clip is skipped.
+TEST_F(CanvasDrawTest, KeptLayoutFollowsEveryChangeAndSkipsWhatCannotBeSeen) {
+    eng->SetScreenSize(1920, 1080);
+    Canvas* canvas = MakeCanvas();
+    GameObject* root = canvas->gameObject();
+    // A window parked beside the screen, as a closed one waits, with a button inside.
+    Image* window = ImageAt(root, "Window", {.position = {2880, 0}, .size = {400, 300}});
+    Image* button = ImageAt(window->gameObject(), "Button", {.size = {100, 50}});
+    button->gameObject()->AddComponent<Button>();
+    Image* list = ImageAt(root, "List", {.position = {0, -400}, .size = {300, 100}});
+    list->gameObject()->AddComponent<ScrollRect>();
+    RectTransform* row =
+        Element(list->gameObject(), "Row", {.position = {0, 300}, .size = {300, 80}});
+    row->gameObject()->AddComponent<Image>();
+    auto paint = [&] {
+        RecordingPainter painter;
+        canvas->DrawScreen(painter);
+        return painter.calls;
+    };
+    auto hits = [&](Vector2 point) {
+        std::vector<GameObject*> out;
+        canvas->Raycast(point, out);
+        return out;
+    };
+    const std::vector<std::string> listOnly{"image - 810,90 300x100 fill 1 alpha 1",
+                                            "clip 810,90 300x100", "unclip"};
+    EXPECT_EQ(paint(), listOnly) << "the parked window and the row scrolled away are skipped";
+
+    window->rectTransform()->SetAnchoredPosition({0, 0});  // opened
+    EXPECT_EQ(paint(), (std::vector<std::string>{"image - 760,390 400x300 fill 1 alpha 1",
+                                                 "image - 910,515 100x50 fill 1 alpha 1",
+                                                 listOnly[0], listOnly[1], listOnly[2]}));
+    EXPECT_EQ(hits({960, 540}),
+              (std::vector<GameObject*>{button->gameObject(), window->gameObject()}));
+
+    // The row scrolls into view: its parent's clip keeps it, and a tap finds it there.
+    row->SetAnchoredPosition({0, 0});
+    EXPECT_EQ(paint().size(), 6u);
+    EXPECT_EQ(hits({960, 140}), (std::vector<GameObject*>{row->gameObject(), list->gameObject()}));
+
+    // Sizes flow down: a stretched child follows its parent's new size.
+    Image* fill = ImageAt(window->gameObject(), "Fill", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {0, 0}});
+    window->rectTransform()->SetSizeDelta({200, 100});
+    std::vector<std::string> calls = paint();
+    ASSERT_EQ(calls.size(), 7u);
+    EXPECT_EQ(calls[2], "image - 860,490 200x100 fill 1 alpha 1") << "the stretched fill";
+
+    // Parts come and go: a graphic removed and another added, a sibling brought to the front.
+    Destroy(fill);
+    fill->gameObject()->AddComponent<Text>()->text = "新";
+    button->gameObject()->SetAsLastSibling();
+    calls = paint();
+    ASSERT_EQ(calls.size(), 7u);
+    EXPECT_EQ(calls[1], "text 新 32px anchor 4 860,490 200x100");
+    EXPECT_EQ(calls[2], "image - 910,515 100x50 fill 1 alpha 1") << "the button now on top";
+
+    // A new screen size moves everything at once.
+    eng->SetScreenSize(960, 540);
+    EXPECT_EQ(paint()[0], "image - 430,245 100x50 fill 1 alpha 1");
+}

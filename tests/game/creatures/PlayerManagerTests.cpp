@@ -75,7 +75,7 @@ TEST_F(PlayerManagerTest, StartAndSavePointsBringThePlayerBackToLifeThereWithThe
     EXPECT_EQ(hpShown.back(), 1.0f);
 }
 
-TEST_F(PlayerManagerTest, RebirthReturnsToTheLastSleepOrToTheOriginAfterADeath) {
+TEST_F(PlayerManagerTest, RebirthReturnsToTheLastSleepOrElseOntoTheGroundOfTheOriginColumn) {
     MapService* maps = Service<MapService>();
     PlayOnFloor(true);
     maps->SaveMapData(world, nullptr, nullptr);
@@ -87,14 +87,21 @@ TEST_F(PlayerManagerTest, RebirthReturnsToTheLastSleepOrToTheOriginAfterADeath) 
     EXPECT_EQ(player->gameObject()->position(), (Vector3{2.0f, 0.5f, 0.0f}));
     EXPECT_EQ(Events().back(), "AD_SandBoxRevive");
 
-    // A death replaces the world by an empty record.
+    // A death forgets the saved world, but the bed still stands in the world the rebirth resumes.
     game->GameProcessing(true);
     player->OnDamage(player->maxHP, {}, 0.0f);
+    EXPECT_FALSE(maps->HasMapData());
     manager->PlayerRebirth();
     EXPECT_FALSE(player->isDead);
-    EXPECT_EQ(player->gameObject()->position(), (Vector3{}));
+    EXPECT_EQ(player->gameObject()->position(), (Vector3{2.0f, 0.5f, 0.0f}));
+
+    // A record without a sleep: not the origin, inside the floor, but on top of it.
+    maps->DeleteMapData();
+    player->OnDamage(player->maxHP, {}, 0.0f);
+    manager->PlayerRebirth();
+    EXPECT_EQ(player->gameObject()->position(), (Vector3{0.0f, 1.0f, 0.0f}));
     std::vector<std::string> events = Events();
-    EXPECT_EQ(std::count(events.begin(), events.end(), "AD_SandBoxRevive"), 2);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "AD_SandBoxRevive"), 3);
 }
 
 TEST_F(PlayerManagerTest, BackAtTheMenuThePlayerIsHomeAliveAndStill) {

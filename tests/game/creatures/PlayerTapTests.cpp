@@ -43,26 +43,42 @@ TEST_F(PlayerTapTest, InASandboxTheClickIsCountedAsSuch) {
     EXPECT_FALSE(Has("level_click_001"));
 }
 
-TEST_F(PlayerTapTest, OnlyTapsNearerThanTheReachAct) {
+TEST_F(PlayerTapTest, ATapActsWhenTheNearestPointOfItsCellIsWithinReachWhereverItLands) {
     PlayOnFloor();
-    // The reach is measured from one unit above the feet, (0, 1.5).
+    // The reach (2) runs from the chest, one unit above the feet, to the nearest point of the
+    // tapped cell; where on the cell the finger lands does not matter.
     struct Case {
+        float playerX;
         Vector2 at;
         bool acts;
+        const char* what;
     };
     const Case cases[] = {
-        {{0.0f, 3.45f}, true},  {{0.0f, 3.55f}, false}, {{1.9f, 1.6f}, true},
-        {{-2.1f, 1.6f}, false}, {{1.4f, 2.9f}, true},
+        {0.0f, {0.0f, 3.45f}, true, "the cell over the head"},
+        {0.0f, {0.6f, 4.4f}, false, "one up and over from that: its corner 2.05 away"},
+        {0.0f, {2.45f, 1.45f}, true, "the far corner of a block beside the chest"},
+        {0.0f, {2.4f, 3.4f}, true, "the far corner of a block up and over"},
+        {0.0f, {-2.6f, 1.4f}, false, "three cells over"},
+        {-0.19f, {2.0f, 3.0f}, true, "its corner 1.96 from the chest"},
+        {-0.25f, {2.0f, 3.0f}, false, "its corner 2.02 from the chest"},
     };
     for (const Case& c : cases) {
+        player->ReSetPoition({c.playerX, 0.5f, 0.0f});
+        RunSeconds(0.3);
         Vector3 cell{std::nearbyint(c.at.x), std::nearbyint(c.at.y), 0.0f};
         BaseBlock* block = Place(1, cell.x, cell.y);
         TapWorld(c.at);
-        EXPECT_EQ(!block->active, c.acts) << c.at.x << "," << c.at.y;
+        EXPECT_EQ(!block->active, c.acts) << c.what;
         if (block->active) {
             block->BlockOnDestroy(false);
         }
     }
+    // The same reach places into an empty cell.
+    Hold(1, 2);
+    TapWorld({-2.45f, 3.45f});
+    TapWorld({-2.6f, 3.45f});
+    ASSERT_EQ(BlocksOf(1).size(), 1u);
+    EXPECT_EQ(BlocksOf(1).front()->gameObject()->position(), (Vector3{-2, 3, 0}));
 }
 
 TEST_F(PlayerTapTest, TheNewestFingerTapsWhileTheFirstHoldsTheJoystick) {

@@ -3,14 +3,17 @@
 // buttons, and every window in front keeps them from the player.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "app/AppScriptHost.hpp"
+#include "engine/physics/Physics2D.hpp"
 #include "engine/ui/UINavigation.hpp"
 #include "game/core/GameService.hpp"
 #include "game/creatures/Player.hpp"
 #include "game/creatures/PlayerManager.hpp"
 #include "game/data/UserDataService.hpp"
+#include "game/ui/PadWorldPointer.hpp"
 #include "game/ui/UIManager.hpp"
 #include "game/ui/UI_GamePause.hpp"
 #include "game/ui/UI_GameProcessing.hpp"
@@ -119,4 +122,39 @@ TEST_F(GamepadTest, APadAloneStartsALevelAndPlaysIt) {
     EXPECT_FALSE(Window<UI_GamePause>()->isOpening);
     EXPECT_EQ(eng->timeScale(), 1.0f);
     EXPECT_TRUE(Service<GameService>()->IsProcessing());
+}
+
+TEST_F(GamepadTest, TheRightStickAimsATargetInReachAndTheTriggerTapsIt) {
+    Play("pad press a\nwait 1\npad press a\nwait 5\npad press b\nwait 60\n");
+    ASSERT_TRUE(Window<UI_GameProcessing>()->isOpening);
+    engine::GameObject* frame = scene().Find("Main/Canvas/UI_GameProcessing/PadTarget");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->activeSelf()) << "the pad was used: the target shows";
+
+    // Pushed all the way in any direction, the target stays in reach and on the stick's side.
+    for (float degrees = 0.0f; degrees < 360.0f; degrees += 45.0f) {
+        SCOPED_TRACE(degrees);
+        float radians = degrees * 3.14159265f / 180.0f;
+        engine::Vector2 aim{std::cos(radians), std::sin(radians)};
+        engine::Vector2 cell = PadWorldPointer::AimedCell(player(), aim);
+        EXPECT_TRUE(player().InTapReach(cell)) << cell.x << ", " << cell.y;
+        engine::Vector2 offset = cell - player().TapReachCentre();
+        EXPECT_GT(offset.x * aim.x + offset.y * aim.y, 0.5f) << cell.x << ", " << cell.y;
+    }
+
+    // Straight down, the trigger breaks the block under the feet, as a tap there would.
+    engine::Vector2 below = PadWorldPointer::AimedCell(player(), {0.0f, -1.0f});
+    uint32_t blocks = static_cast<uint32_t>(player().blockLayer);
+    ASSERT_NE(engine::Physics2D::OverlapPoint(below, blocks), nullptr);
+    Play("pad stick right 0 -1\nwait 1\npad press rt\nwait 2\npad stick right 0 0\nwait 1\n");
+    EXPECT_EQ(engine::Physics2D::OverlapPoint(below, blocks), nullptr);
+
+    // A touch hands the world back to the fingers; the target goes until the pad is used again.
+    Play("touch down 0 5 5\nwait 1\ntouch up 0 5 5\nwait 1\n");
+    EXPECT_FALSE(frame->activeSelf());
+    Play("pad press rb\nwait 1\n");
+    EXPECT_TRUE(frame->activeSelf());
+    // Behind the pause panel there is no target and the trigger taps nothing.
+    Play("pad press start\nwait 1\n");
+    EXPECT_FALSE(frame->activeSelf());
 }

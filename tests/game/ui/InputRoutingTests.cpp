@@ -7,7 +7,9 @@
 #include "game/ui/HudFixture.hpp"
 #include "game/ui/UI_Confirm.hpp"
 #include "game/ui/UI_Menu.hpp"
+#include "game/ui/UI_Settings.hpp"
 #include "game/ui/UI_SkinMenu.hpp"
+#include "game/ui/UI_StoreNotice.hpp"
 #include "game/ui/UI_Turntable.hpp"
 
 namespace {
@@ -95,6 +97,7 @@ TEST_F(InputRoutingTest, EscapeClosesTheWindowInFrontAndOnlyPausesFromThePlayFie
         {"Bottom/TurntableButton", [this] { return Window<UI_Turntable>()->isOpening; }},
         {"Bottom/HelpButton",
          [this] { return Manager<UIManager>()->openHelpHnadle.Get() != nullptr; }},
+        {"SettingsButton", [this] { return Window<UI_Settings>()->isOpening; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.menuButton);
@@ -143,6 +146,31 @@ TEST_F(InputRoutingTest, AnAdvertisementTakesEscapeBeforeAnyWindowAndThePausePan
     Play(Press("escape") + "wait 2\n");
     EXPECT_EQ(ShownAd(), nullptr);
     EXPECT_FALSE(Paused()) << "the pause panel opened under the advertisement";
+    Play(Press("escape"));
+    EXPECT_TRUE(Paused());
+}
+
+TEST_F(InputRoutingTest, EscapeClosesTheSettingsOverThePausePanelAndTheStoreNoticeOverPlay) {
+    StartGame(false);
+    Play(Press("escape") + "tap Main/Canvas/UI_GamePause/Board/SettingsButton\nwait 2\n");
+    ASSERT_TRUE(Window<UI_Settings>()->isOpening);
+    Play(Press("escape"));
+    EXPECT_FALSE(Window<UI_Settings>()->isOpening);
+    EXPECT_TRUE(Paused()) << "one Escape closed two windows";
+    Play(Press("escape"));
+    EXPECT_FALSE(Paused());
+
+    // A save that failed mid-game: the notice shows over the play field, the player keeps
+    // walking, and Escape closes the notice before it would pause.
+    eng->prefs().ReportTrouble(engine::StoreTroubleKind::WriteFailed, "test");
+    Play("wait 1\n");
+    ASSERT_TRUE(Window<UI_StoreNotice>()->isOpening);
+    commands.Clear();
+    Play("key down d\nwait 2\nkey up d\nwait 1\n");
+    EXPECT_GT(commands.Count("PlayerMove"), 0) << "the notice took the keys from the play field";
+    Play(Press("escape"));
+    EXPECT_FALSE(Window<UI_StoreNotice>()->isOpening);
+    EXPECT_FALSE(Paused());
     Play(Press("escape"));
     EXPECT_TRUE(Paused());
 }

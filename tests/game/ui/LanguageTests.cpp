@@ -1,8 +1,10 @@
-// The interface's languages: one table per language covering every text of every layout, the
-// Chinese one leaving each text exactly as written, a switch at run time that redraws open
+// The interface's languages: one table per language covering every text of every layout and
+// every text the code hands to the language service, the Chinese one leaving each text exactly
+// as written, a switch at run time that redraws open
 // windows, the choice kept across starts, and the system locale deciding the first start.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -11,11 +13,13 @@
 #include <string>
 
 #include "engine/core/Json.hpp"
+#include "engine/storage/StoreTrouble.hpp"
 #include "game/core/GameService.hpp"
 #include "game/ui/LanguageService.hpp"
 #include "game/ui/UIManager.hpp"
 #include "game/ui/UI_GameProcessing.hpp"
 #include "game/ui/UI_Menu.hpp"
+#include "game/ui/UI_StoreNotice.hpp"
 #include "support/GameFixture.hpp"
 
 namespace {
@@ -27,18 +31,56 @@ engine::Json ReadJson(const std::filesystem::path& file) {
 
 const std::filesystem::path kAssets = BLOCKFIELD_SOURCE_ASSETS;
 
+// The texts the code translates as it shows them: the literals given to Tr (all of them, for
+// a choice between two) and the formats given to TrFormat.
+void CollectCodeKeys(const std::filesystem::path& file, std::set<std::string>& keys) {
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+        for (const char* call : {"TrFormat(", "Tr("}) {
+            for (size_t at = line.find(call); at != std::string::npos;
+                 at = line.find(call, at + 1)) {
+                if (at > 0 && (std::isalnum(static_cast<unsigned char>(line[at - 1])) ||
+                               line[at - 1] == '_')) {
+                    continue;
+                }
+                bool firstOnly = std::string(call) == "TrFormat(";
+                for (size_t open = line.find('"', at); open != std::string::npos;) {
+                    size_t close = line.find('"', open + 1);
+                    if (close == std::string::npos) {
+                        break;
+                    }
+                    keys.insert(line.substr(open + 1, close - open - 1));
+                    if (firstOnly) {
+                        break;
+                    }
+                    open = line.find('"', close + 1);
+                }
+            }
+        }
+    }
+}
+
 // The texts a layout hands to the language service: those of Text components that carry an
-// AutoLanguageText (its key, or the text itself).
+// AutoLanguageText (its key, or the text itself), and the text fields of the windows' own
+// components (a countdown's format).
 void CollectKeys(const engine::Json& node, std::set<std::string>& keys) {
     if (node.contains("components")) {
         std::optional<std::string> text;
         std::optional<std::string> key;
         for (const auto& c : node["components"]) {
-            if (c.value("type", "") == "Text") {
+            const std::string type = c.value("type", "");
+            if (type == "Text") {
                 text = c.value("text", "");
-            }
-            if (c.value("type", "") == "AutoLanguageText") {
+            } else if (type == "AutoLanguageText") {
                 key = c.value("key", "");
+            } else if (type.rfind("UI_", 0) == 0 || type == "SimulatedAd") {
+                for (const auto& [field, value] : c.items()) {
+                    if (value.is_string() &&
+                        value.get<std::string>().find("{0}") != std::string::npos) {
+                        keys.insert(value.get<std::string>());
+                    }
+                }
             }
         }
         if (key) {
@@ -95,6 +137,22 @@ TEST(LanguageTablesTest, EveryLayoutTextIsInEveryTableAndChineseKeepsItAsWritten
         }
     }
     ASSERT_GT(keys.size(), 40u);
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(kAssets / ".." / "src" / "game")) {
+        if (entry.path().extension() == ".cpp" &&
+            entry.path().filename() != "LanguageService.cpp") {
+            CollectCodeKeys(entry.path(), keys);
+        }
+    }
+    for (int kind = 0; kind <= static_cast<int>(engine::StoreTroubleKind::WriteFailed); ++kind) {
+        std::string message = UI_StoreNotice::Message(static_cast<engine::StoreTroubleKind>(kind));
+        if (!message.empty()) {
+            keys.insert(message);
+        }
+    }
+    for (const char* spoken : {"你只能在晚上睡觉", "开", "关", "世界宽度: {0}", "放弃({0})"}) {
+        EXPECT_TRUE(keys.contains(spoken)) << "the walk missed \"" << spoken << "\"";
+    }
     engine::Json zh = ReadJson(kAssets / "languages" / "zh.json");
     for (const auto& [key, text] : zh["texts"].items()) {
         EXPECT_EQ(text.get<std::string>(), key) << "the Chinese table changes a text";

@@ -246,12 +246,17 @@ TEST_F(PanelTest, ASandBoxDeathOffersARebirthThatResumesTheSameWorld) {
     EXPECT_EQ(map->mapRoot.Get(), world.Get());
     EXPECT_FALSE(player->isDead);
     EXPECT_FLOAT_EQ(player->currentHP, player->maxHP);
-    // The origin lies inside the ground: in the frame since, the ground has begun to push the
-    // player out, by less than a block.
-    EXPECT_NEAR(player->gameObject()->position().x, 0.0f, 1.0f)
-        << "the deleted world's rebirth point";
     EXPECT_EQ(Count("AD_SandBoxRevive"), 1u);
-    RunSeconds(7.0);
+    // Without a sleep in this world the player comes back where a new world starts it: standing
+    // on the ground of the origin's column, free to walk off.
+    RunSeconds(1.0);
+    const Vector3 reborn = player->gameObject()->position();
+    EXPECT_NEAR(reborn.x, 0.0f, 0.5f);
+    EXPECT_TRUE(player->onGround);
+    EXPECT_NEAR(reborn.y - 0.5f, std::round(reborn.y - 0.5f), 0.05f) << "feet on a block's top";
+    WalkRightJumping(2.0);
+    EXPECT_GT(player->gameObject()->position().x - reborn.x, 2.0f);
+    RunSeconds(4.0);
     EXPECT_FALSE(IsOpen<UI_SandBoxLose>()) << "the countdown ended with the panel";
 }
 

@@ -1,8 +1,6 @@
 // Every window of the real game laid out on the phone and tablet shapes players have: nothing
 // of the window in front lies (even partly) off the screen, and no two of its buttons overlap.
-// Every language is tried. With BLOCKFIELD_SCREENS_DIR set, the run also photographs each
-// window at 16:9 and 20:9 in each language into that folder (scripts/screens.sh does this for
-// docs/screens/).
+// Every language is tried, and in English no text a player can see is left in Chinese.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,9 +12,11 @@
 #include "app/AppScriptHost.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/Renderer.hpp"
+#include "engine/storage/StoreTrouble.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Graphic.hpp"
 #include "engine/ui/ScrollRect.hpp"
+#include "engine/ui/Text.hpp"
 #include "engine/ui/UINavigation.hpp"
 #include "game/core/GameService.hpp"
 #include "game/core/GlobalEvent.hpp"
@@ -35,7 +35,9 @@
 #include "game/ui/UI_Packer.hpp"
 #include "game/ui/UI_Rebirth.hpp"
 #include "game/ui/UI_SandBoxLose.hpp"
+#include "game/ui/UI_Settings.hpp"
 #include "game/ui/UI_SkinMenu.hpp"
+#include "game/ui/UI_StoreNotice.hpp"
 #include "game/ui/UI_Turntable.hpp"
 #include "game/ui/UI_TurntableReward.hpp"
 #include "support/GameFixture.hpp"
@@ -45,14 +47,31 @@ namespace {
 struct Shape {
     const char* name;
     int width, height;
-    bool photographed;
 };
 
 // Landscape phones from the old 16:9 to today's tall ones, a 4:3 tablet and an ultra-wide.
 const Shape kShapes[] = {
-    {"16x9", 1920, 1080, true}, {"19.5x9", 2340, 1080, false}, {"20x9", 2400, 1080, true},
-    {"4x3", 2048, 1536, false}, {"21x9", 2520, 1080, false},
+    {"16x9", 1920, 1080}, {"19.5x9", 2340, 1080}, {"20x9", 2400, 1080},
+    {"4x3", 2048, 1536},  {"21x9", 2520, 1080},
 };
+
+// Whether `text` holds a Chinese character (CJK ideographs and full-width punctuation).
+bool HasChinese(const std::string& text) {
+    for (size_t i = 0; i < text.size();) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        int length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        if (length == 3 && i + 2 < text.size()) {
+            unsigned code = ((c & 0x0Fu) << 12) |
+                            ((static_cast<unsigned char>(text[i + 1]) & 0x3Fu) << 6) |
+                            (static_cast<unsigned char>(text[i + 2]) & 0x3Fu);
+            if ((code >= 0x3000 && code <= 0x9FFF) || (code >= 0xFF00 && code <= 0xFFEF)) {
+                return true;
+            }
+        }
+        i += static_cast<size_t>(length);
+    }
+    return false;
+}
 
 // Controls a window parks far out of sight on purpose while they have nothing to show.
 bool ParkedOnPurpose(const engine::GameObject& o) {
@@ -89,9 +108,6 @@ class WindowLayoutTest : public GameFixture {
         game = Service<GameService>();
         Manager<PlayerManager>()->surviveDamage = 0.0f;
         GroundUnderPlayer();
-        if (const char* dir = std::getenv("BLOCKFIELD_SCREENS_DIR")) {
-            screensDir = dir;
-        }
     }
 
     // Elements of the window in front that stick out of the screen, and buttons that overlap.
@@ -145,16 +161,38 @@ class WindowLayoutTest : public GameFixture {
         return faults;
     }
 
-    void Photograph(const Shape& shape, const std::string& window) {
-        if (screensDir.empty() || !shape.photographed) {
-            return;
+    // Texts on screen that are not in the language spoken: any Chinese in English, save the
+    // languages' own names on the settings' language switch.
+    std::vector<std::string> UntranslatedTexts() {
+        std::vector<std::string> found;
+        engine::Rect screen{0.0f, 0.0f, static_cast<float>(eng->screenWidth()),
+                            static_cast<float>(eng->screenHeight())};
+        for (engine::Text* text : scene().FindObjectsOfType<engine::Text>()) {
+            auto* rt = text->gameObject()->GetComponent<engine::RectTransform>();
+            engine::Rect r = rt ? rt->screenRect() : engine::Rect{};
+            bool onScreen = r.x < screen.width && r.x + r.width > 0.0f && r.y < screen.height &&
+                            r.y + r.height > 0.0f;
+            bool languageName = false;
+            for (const LanguageService::Language& l : LanguageService::Ins()->Languages()) {
+                languageName = languageName || text->text == l.name;
+            }
+            if (text->enabled() && onScreen && !languageName && HasChinese(text->text)) {
+                found.push_back(text->gameObject()->Path() + " shows \"" + text->text + "\"");
+            }
         }
-        std::string error;
-        auto* renderer = eng->GetModule<engine::Renderer>();
-        Frames(1);
-        std::filesystem::path file = std::filesystem::path(screensDir) /
-                                     (language + "-" + shape.name + "-" + window + ".png");
-        EXPECT_TRUE(renderer->SaveScreenshot(file, error)) << error;
+        return found;
+    }
+
+    // Every window closed again, back at the menu.
+    void BackToMenu() {
+        ui->CloseHelpMenu();
+        for (auto& [name, window] : ui->allUIBase) {
+            if (window && window->isOpening && name != "UI_Menu") {
+                window->OnClose();
+            }
+        }
+        game->GameNotStarted();
+        Frames(2);
     }
 
     // Each window as a player meets it, opened in turn from a fresh start of the game.
@@ -239,13 +277,19 @@ class WindowLayoutTest : public GameFixture {
                  ui->CloseWindows<UI_Rebirth>();
              }},
             {"ownership", [this] { ui->OpenWindows<UI_Ownership>(); }},
+            {"settings", [this] { ui->OpenWindows<UI_Settings>(); }},
+            {"store-notice",
+             [this] {
+                 // A record that could not be used tells the player once; later openings show
+                 // the same words.
+                 eng->prefs().ReportTrouble(engine::StoreTroubleKind::RecordKeptAside, "test");
+                 ui->OpenWindows<UI_StoreNotice>();
+             }},
         };
     }
 
     UIManager* ui = nullptr;
     GameService* game = nullptr;
-    std::string screensDir;
-    std::string language = "zh";
 };
 
 TEST_F(WindowLayoutTest, EveryWindowFitsEveryScreenShapeWithoutOverlappingButtons) {
@@ -253,7 +297,6 @@ TEST_F(WindowLayoutTest, EveryWindowFitsEveryScreenShapeWithoutOverlappingButton
     for (const LanguageService::Language& spoken : LanguageService::Ins()->Languages()) {
         SCOPED_TRACE(spoken.code);
         LanguageService::Ins()->SetLanguage(spoken.code);
-        language = spoken.code;
         for (const Shape& shape : kShapes) {
             SCOPED_TRACE(shape.name);
             eng->SetScreenSize(shape.width, shape.height);
@@ -264,18 +307,43 @@ TEST_F(WindowLayoutTest, EveryWindowFitsEveryScreenShapeWithoutOverlappingButton
                 for (const std::string& fault : LayoutFaults()) {
                     ADD_FAILURE() << fault;
                 }
-                Photograph(shape, scene.name);
-                // Back to the menu for the next one: every window closed again.
-                ui->CloseHelpMenu();
-                for (auto& [name, window] : ui->allUIBase) {
-                    if (window && window->isOpening && name != "UI_Menu") {
-                        window->OnClose();
-                    }
-                }
-                game->GameNotStarted();
-                Frames(2);
+                BackToMenu();
             }
         }
+    }
+}
+
+TEST_F(WindowLayoutTest, InEnglishNoWindowShowsAChineseText) {
+    ASSERT_TRUE(LanguageService::Ins()->SetLanguage("en"));
+    for (const Scene& scene : Scenes()) {
+        SCOPED_TRACE(scene.name);
+        scene.open();
+        Frames(3);
+        for (const std::string& text : UntranslatedTexts()) {
+            ADD_FAILURE() << text;
+        }
+        BackToMenu();
+    }
+    // Texts a window sets as the player goes on: the settings' switches after a press, the
+    // new world's width after a step, a tip of the HUD.
+    UI_Settings* settings = ui->OpenWindows<UI_Settings>();
+    engine::UINavigation::Press(*settings->vibrationButton.Get());
+    UI_Confirm* confirm = ui->OpenWindows<UI_Confirm>();
+    confirm->NextWidthOnClick();
+    Frames(2);
+    EXPECT_EQ(settings->vibrationText->text, "Off");
+    EXPECT_EQ(confirm->widthText->text.rfind("World width: ", 0), 0u) << confirm->widthText->text;
+    BackToMenu();
+    game->GameProcessing(true);
+    ui->CloseWindows<UI_Menu>();
+    GlobalEvent::Ins()->ExecutionEvent<bool>(
+        eGlobalEvent::UI_GameProcessing_UpdateSleepButtonActive, true);
+    Frames(2);
+    // Sleeping in the day is refused with a tip.
+    engine::UINavigation::Press(*ui->GetWindows<UI_GameProcessing>()->sleepButton.Get());
+    Frames(2);
+    for (const std::string& text : UntranslatedTexts()) {
+        ADD_FAILURE() << text;
     }
 }
 

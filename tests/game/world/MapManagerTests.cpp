@@ -1,5 +1,6 @@
 #include "game/world/MapManager.hpp"
 
+#include <limits>
 #include <map>
 #include <set>
 
@@ -92,6 +93,23 @@ class MapManagerTest : public GameFixture {
         }
     }
 
+    // The highest block of the column that a player cannot pass through (trees can be).
+    int TopSolidRow(int column) {
+        const ItemService* items = Service<ItemService>();
+        int top = std::numeric_limits<int>::min();
+        for (const auto& [cell, id] : Cells()) {
+            const ItemConfig* config = items->GetItemConfig(id);
+            if (cell.first == column && config && config->IsCollider == 1) {
+                top = std::max(top, cell.second);
+            }
+        }
+        return top;
+    }
+    void Place(int itemID, int x, int y) {
+        engine::GameObject* go = Service<ItemService>()->GetBlock(itemID);
+        go->SetPosition({static_cast<float>(x), static_cast<float>(y), 0.0f});
+        go->GetComponent<BaseBlock>()->Init(*Service<ItemService>()->GetItemConfig(itemID));
+    }
     MapManager* map = nullptr;
     GameService* game = nullptr;
     UserDataService* user = nullptr;
@@ -194,39 +212,90 @@ TEST_F(MapManagerTest, SpawnCyclesNeverPassTheLimits) {
     EXPECT_EQ(map->neutralRoot->childCount(), 0u);
 }
 
-TEST_F(MapManagerTest, ANewSandboxWorldStartsThePlayerOnTheSurfaceOfTheOriginColumnAnySeed) {
-    Player* player = Manager<PlayerManager>()->GetPlayer();
-    for (uint64_t seed = 1; seed <= 12; ++seed) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
-        engine::Random::InitState(seed);
-        game->GameProcessing(true);
-        map->LoadSandBoxMap(false);
-        const std::map<std::pair<int, int>, int> cells = Cells();
-        // The column's grass block; a tree may stand on it.
-        int surface = 10;
-        for (; surface > -11; --surface) {
-            auto it = cells.find({0, surface});
-            if (it != cells.end() && it->second == MapManager::kSurfaceItem) {
-                break;
+TEST_F(MapManagerTest, ThePlayerStartsAndIsRebornOnTheSurfaceOfTheOriginColumnAnySeed) {
+    PlayerManager* players = Manager<PlayerManager>();
+    Player* player = players->GetPlayer();
+    enum class Start { NewWorld, RebirthAfterADeath, RebirthOverABuiltUpColumn };
+    for (Start how :
+         {Start::NewWorld, Start::RebirthAfterADeath, Start::RebirthOverABuiltUpColumn}) {
+        // Building up the column before the death needs no dozen worlds to show.
+        const uint64_t seeds = how == Start::RebirthOverABuiltUpColumn ? 3 : 12;
+        for (uint64_t seed = 1; seed <= seeds; ++seed) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + ", way " +
+                         std::to_string(static_cast<int>(how)));
+            engine::Random::InitState(seed);
+            game->GameProcessing(true);
+            map->LoadSandBoxMap(false);
+            const int ground = TopSolidRow(0);
+            if (how != Start::NewWorld) {
+                // Away from the start, then dead; the death forgets the saved world.
+                WalkRightJumping(1.0);
+                if (how == Start::RebirthOverABuiltUpColumn) {
+                    for (int up = 1; up <= 3; ++up) {
+                        Place(1, 0, ground + up);
+                    }
+                }
+                player->OnDamage(player->maxHP * 2.0f, {}, 0.0f);
+                ASSERT_TRUE(game->IsFinished());
+                game->GameProcessing(true);
+                players->PlayerRebirth();
             }
-        }
-        engine::Vector3 start = player->gameObject()->position();
-        EXPECT_FLOAT_EQ(start.x, 0.0f);
-        EXPECT_FLOAT_EQ(start.y, static_cast<float>(surface + 1)) << "the cell over the top block";
+            const int surface = TopSolidRow(0);
+            if (how == Start::RebirthOverABuiltUpColumn) {
+                EXPECT_EQ(surface, ground + 3) << "the column as it stands now";
+            }
+            engine::Vector3 start = player->gameObject()->position();
+            EXPECT_FLOAT_EQ(start.x, 0.0f);
+            EXPECT_FLOAT_EQ(start.y, static_cast<float>(surface + 1))
+                << "the cell over the top block";
 
-        // Holding a direction and jumping now and then takes the player away: it is free, not
-        // buried (a buried player moves a block at most).
-        GlobalEvent::Ins()->ExecutionEvent<engine::Vector2>(eGlobalEvent::PlayerMove, {1.0f, 0.0f});
-        for (int jump = 0; jump < 4; ++jump) {
-            GlobalEvent::Ins()->ExecutionEvent(eGlobalEvent::PlayerJump);
-            RunSeconds(0.5);
+            // Holding a direction and jumping now and then takes the player away: it is free, not
+            // buried (a buried player moves a block at most).
+            WalkRightJumping(2.0);
+            engine::Vector3 walked = player->gameObject()->position();
+            EXPECT_GT(walked.x - start.x, 2.0f);
+            EXPECT_GT(walked.y, static_cast<float>(ground - 2)) << "sank into the ground";
+            game->GameNotStarted();
         }
-        GlobalEvent::Ins()->ExecutionEvent(eGlobalEvent::PlayerStop);
-        engine::Vector3 walked = player->gameObject()->position();
-        EXPECT_GT(walked.x - start.x, 2.0f);
-        EXPECT_GT(walked.y, static_cast<float>(surface - 2)) << "sank into the ground";
-        game->GameNotStarted();
     }
+}
+
+TEST_F(MapManagerTest, ARebirthAfterADeathReturnsToTheBedUnlessBlocksFillItsPlaceNow) {
+    PlayerManager* players = Manager<PlayerManager>();
+    Player* player = players->GetPlayer();
+    MapService* maps = Service<MapService>();
+    engine::Random::InitState(4);
+    game->GameProcessing(true);
+    map->LoadSandBoxMap(false);
+    const int bedColumn = 6;
+    const engine::Vector3 bed{static_cast<float>(bedColumn),
+                              static_cast<float>(TopSolidRow(bedColumn)) + 1.0f, 0.0f};
+    // Where the sleep leaves it, as waking up in a sandbox bed records it.
+    maps->SavePlayerResetPoint(bed);
+    map->SaveCurrentMap();
+
+    player->OnDamage(player->maxHP * 2.0f, {}, 0.0f);
+    EXPECT_FALSE(maps->HasMapData()) << "the death forgets the saved world";
+    game->GameProcessing(true);
+    players->PlayerRebirth();
+    EXPECT_EQ(player->gameObject()->position(), bed);
+
+    // Blocks built where the player lay: the top of that column instead.
+    Place(1, bedColumn, static_cast<int>(bed.y));
+    Place(1, bedColumn, static_cast<int>(bed.y) + 1);
+    player->OnDamage(player->maxHP * 2.0f, {}, 0.0f);
+    game->GameProcessing(true);
+    players->PlayerRebirth();
+    EXPECT_EQ(player->gameObject()->position(),
+              (engine::Vector3{static_cast<float>(bedColumn), bed.y + 2.0f, 0.0f}));
+
+    // A new world forgets the old world's bed.
+    map->LoadSandBoxMap(false);
+    player->OnDamage(player->maxHP * 2.0f, {}, 0.0f);
+    game->GameProcessing(true);
+    players->PlayerRebirth();
+    EXPECT_FLOAT_EQ(player->gameObject()->position().x, 0.0f);
+    EXPECT_FLOAT_EQ(player->gameObject()->position().y, static_cast<float>(TopSolidRow(0) + 1));
 }
 
 TEST_F(MapManagerTest, AWorldSavedAndLoadedAgainHasTheSameBlocks) {

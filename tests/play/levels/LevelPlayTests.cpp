@@ -6,22 +6,18 @@
 // data directory the other ways a new player may take through the tutorial (on the keyboard,
 // the shambler before the treasure). Each script is a test of its own, so they run in parallel.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/Json.hpp"
-#include "engine/storage/PreferenceStore.hpp"
 #include "game/data/UserData.hpp"
-#include "game/data/UserDataService.hpp"
-#include "support/EngineFixture.hpp"
+#include "support/ScriptedRun.hpp"
 
 namespace {
 
@@ -49,15 +45,8 @@ std::vector<int> ShippedLevels() {
     return levels;
 }
 
-std::string ReadAll(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 int RewardOf(int level) {
-    const engine::Json table = engine::Json::parse(ReadAll(
+    const engine::Json table = engine::Json::parse(ScriptedRun::ReadAll(
         std::filesystem::path(BLOCKFIELD_SOURCE_ASSETS) / "tables" / "LevelRewardConfig.json"));
     for (const engine::Json& row : table["configs"]) {
         if (row["Level"] == level) {
@@ -76,48 +65,6 @@ std::vector<std::string> TutorialScripts() {
     return names;
 }
 
-// Plays a script on a data directory of its own and reads back the record it saved.
-class ScriptedRun {
-  public:
-    ScriptedRun() : dir_(MakeTempDir("level")) {
-        std::filesystem::create_directories(dir_ / "data");
-    }
-    ~ScriptedRun() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-
-    // A record as a player who has just reached `level` has it: past its first start.
-    void StartAtLevel(int level) {
-        UserData record;
-        record.isNewUserOnAddItem = false;
-        record.level = level;
-        engine::PreferenceStore store(Prefs());
-        ASSERT_TRUE(store.SetString("UserDatas", UserDataService::SerializeUserData(record)));
-    }
-    void Play(const std::filesystem::path& script) {
-        const std::string cmd = "cd '" + dir_.string() +
-                                "' && CI=true '" BLOCKFIELD_EXECUTABLE
-                                "' --headless --data-dir data --script '" +
-                                script.string() + "' </dev/null >out.txt 2>err.txt";
-        const int raw = std::system(cmd.c_str());
-        const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-        ASSERT_EQ(status, 0) << script.filename() << " failed:\n" << ReadAll(dir_ / "err.txt");
-    }
-    UserData Saved() const {
-        engine::PreferenceStore store(Prefs());
-        EXPECT_TRUE(store.HasKey("UserDatas"));
-        int typeErrors = 0;
-        return UserData::FromJson(engine::Json::parse(store.GetString("UserDatas", "{}")),
-                                  typeErrors);
-    }
-
-  private:
-    std::filesystem::path Prefs() const { return dir_ / "data" / "prefs.sqlite3"; }
-
-    std::filesystem::path dir_;
-};
-
 TEST(LevelScripts, EveryShippedMapHasItsPlayScriptAndReward) {
     const std::vector<int> levels = ShippedLevels();
     ASSERT_FALSE(levels.empty());
@@ -126,6 +73,33 @@ TEST(LevelScripts, EveryShippedMapHasItsPlayScriptAndReward) {
             << "no play script for level " << level;
         EXPECT_GT(RewardOf(level), 0) << "no reward row for level " << level;
     }
+}
+
+// The same script, seed and data give the same play whatever else the machine does: two runs
+// of level 6 side by side, each loading the machine for the other, show the same picture at a
+// fixed frame and end on the same scene, byte for byte.
+TEST(LevelScripts, TwoRunsOfOneScriptSideBySidePlayAlike) {
+    constexpr int kLevel = 6;
+    constexpr int kPictureFrame = 900;
+    ScriptedRun runs[2];
+    for (ScriptedRun& run : runs) {
+        ASSERT_NO_FATAL_FAILURE(run.StartAtLevel(kLevel));
+        std::ofstream(run.dir() / "play.txt")
+            << ScriptedRun::ReadAll(ScriptDir() / ScriptName(kLevel))
+            << "\nscreenshot end.png\ndump end.json\n";
+    }
+    const std::string options =
+        "--screenshot mid.png --frame " + std::to_string(kPictureFrame) + " --frames 1000000";
+    std::thread beside([&] { runs[1].Play(runs[1].dir() / "play.txt", options); });
+    runs[0].Play(runs[0].dir() / "play.txt", options);
+    beside.join();
+    for (const char* file : {"mid.png", "end.png", "end.json"}) {
+        const std::string first = ScriptedRun::ReadAll(runs[0].dir() / file);
+        EXPECT_FALSE(first.empty()) << file;
+        EXPECT_TRUE(first == ScriptedRun::ReadAll(runs[1].dir() / file))
+            << file << " differs between the runs";
+    }
+    EXPECT_EQ(runs[0].Saved().level, kLevel + 1);
 }
 
 class LevelPlay : public ::testing::TestWithParam<int> {};
