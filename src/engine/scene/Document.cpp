@@ -580,12 +580,15 @@ void RunDeferred(BuildContext& ctx) {
 }  // namespace
 
 GameObject* DocumentBuilder::Build(Scene& scene, const Json& node, GameObject* parent,
-                                   std::string_view source) {
+                                   std::string_view source, const Vector3* worldPosition) {
     BuildContext ctx{&scene, scene.templates(), {}, std::string(source), {}, 0};
     std::vector<Component*> pending;
     scene.buildStack_.push_back(&pending);
     GameObject* root = BuildNode(node, parent, nullptr, ctx, nullptr);
     RunDeferred(ctx);
+    if (root && worldPosition) {
+        root->SetPosition(*worldPosition);
+    }
     scene.buildStack_.pop_back();
     std::vector<Ref<Component>> toAwake(pending.begin(), pending.end());
     for (auto& c : toAwake) {
@@ -597,13 +600,13 @@ GameObject* DocumentBuilder::Build(Scene& scene, const Json& node, GameObject* p
 }
 
 GameObject* DocumentBuilder::Instantiate(Scene& scene, const GameObject& original,
-                                         GameObject* parent) {
+                                         GameObject* parent, const Vector3* worldPosition) {
     if (original.IsTemplate() && scene.templates()) {
         if (const Json* doc = scene.templates()->DocumentOf(&original)) {
-            return Build(scene, *doc, parent, scene.templates()->PathOf(&original));
+            return Build(scene, *doc, parent, scene.templates()->PathOf(&original), worldPosition);
         }
     }
-    return Build(scene, Serialize(original, scene.templates()), parent);
+    return Build(scene, Serialize(original, scene.templates()), parent, {}, worldPosition);
 }
 
 std::unique_ptr<GameObject> DocumentBuilder::BuildTemplate(const Json& node,

@@ -24,10 +24,13 @@ class DocumentBuilder {
     // Builds `node` as a child of `parent` in the scene and awakes the new components.
     // `source` names the document in the log. A member of the wrong type or out of range keeps
     // the default and is logged; nothing in a document can stop the build.
+    // With `worldPosition`, the new root stands there before anything awakes, so colliders and
+    // drawables are made where they belong instead of being made and moved.
     static GameObject* Build(Scene& scene, const Json& node, GameObject* parent,
-                             std::string_view source = {});
+                             std::string_view source = {}, const Vector3* worldPosition = nullptr);
     // Copies `original` (a template or a live object) as a child of `parent`.
-    static GameObject* Instantiate(Scene& scene, const GameObject& original, GameObject* parent);
+    static GameObject* Instantiate(Scene& scene, const GameObject& original, GameObject* parent,
+                                   const Vector3* worldPosition = nullptr);
     // Builds a template: an object tree outside any scene, never awoken.
     static std::unique_ptr<GameObject> BuildTemplate(const Json& node, TemplateLibrary* library,
                                                      std::string_view source = {});

@@ -36,11 +36,11 @@ GameObject* Scene::Instantiate(const GameObject* original, GameObject* parent) {
 
 GameObject* Scene::Instantiate(const GameObject* original, GameObject* parent,
                                Vector3 worldPosition) {
-    GameObject* copy = Instantiate(original, parent);
-    if (copy) {
-        copy->SetPosition(worldPosition);
+    if (!original) {
+        return nullptr;
     }
-    return copy;
+    return DocumentBuilder::Instantiate(*this, *original, parent ? parent : root_.get(),
+                                        &worldPosition);
 }
 
 GameObject* Scene::InstantiateDocument(const Json& node, GameObject* parent) {

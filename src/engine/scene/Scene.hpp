@@ -25,6 +25,7 @@ class Scene {
     GameObject* CreateGameObject(std::string name, GameObject* parent = nullptr);
     // Copies an object (a template or a live object) under `parent` (null: top level).
     GameObject* Instantiate(const GameObject* original, GameObject* parent = nullptr);
+    // The copy stands at `worldPosition` before it awakes: its collider is made there, once.
     GameObject* Instantiate(const GameObject* original, GameObject* parent, Vector3 worldPosition);
     // Builds a document node under `parent`.
     GameObject* InstantiateDocument(const Json& node, GameObject* parent = nullptr);

@@ -59,14 +59,19 @@ void PoolManager::MarkIdle(GameObject* entity, bool idle) {
     }
 }
 
-GameObject* PoolManager::CreateEntity(ePoolType type) {
+GameObject* PoolManager::CreateEntity(ePoolType type, const Placement* where) {
     for (const PoolData& data : poolDatas) {
         if (data.type == type) {
             GameObject* templ = data.templateObject.Get();
-            GameObject* copy = engine::Instantiate(templ, poolRoots[type].Get());
+            // A copy made where it is wanted is placed once: made and then moved, its collider
+            // would be built twice.
+            GameObject* copy = where ? engine::Instantiate(templ, where->parent, where->position)
+                                     : engine::Instantiate(templ, poolRoots[type].Get());
             if (copy) {
                 copy->SetName(templ->name());
-                copy->SetLocalPosition({});
+                if (!where) {
+                    copy->SetLocalPosition({});
+                }
             }
             return copy;
         }
@@ -74,7 +79,7 @@ GameObject* PoolManager::CreateEntity(ePoolType type) {
     return nullptr;
 }
 
-GameObject* PoolManager::Take(ePoolType type) {
+GameObject* PoolManager::Take(ePoolType type, const Placement* where) {
     auto root = poolRoots.find(type);
     if (root == poolRoots.end() || !root->second) {
         engine::Log::Error("没有申请该类型池: " + std::string(ToString(type)) +
@@ -90,7 +95,7 @@ GameObject* PoolManager::Take(ePoolType type) {
             return front.Get();
         }
     }
-    return CreateEntity(type);
+    return CreateEntity(type, where);
 }
 
 GameObject* PoolManager::Get(ePoolType type, GameObject* parent) {
@@ -102,8 +107,9 @@ GameObject* PoolManager::Get(ePoolType type, GameObject* parent) {
 }
 
 GameObject* PoolManager::Get(ePoolType type, GameObject* parent, engine::Vector3 wolrdPosition) {
-    GameObject* entity = Take(type);
-    if (entity) {
+    const Placement where{parent, wolrdPosition};
+    GameObject* entity = Take(type, &where);
+    if (entity && entity->parent() != parent) {
         // Placed first and then re-parented where it stands, so its collider moves once.
         entity->SetPosition(wolrdPosition);
         entity->SetParent(parent, true);

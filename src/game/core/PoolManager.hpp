@@ -50,8 +50,14 @@ class PoolManager : public ManagerBase {
     size_t IdleCount(ePoolType type) const;
 
   private:
-    engine::GameObject* Take(ePoolType type);
-    engine::GameObject* CreateEntity(ePoolType type);
+    // Where a new copy is made when the idle list is empty: under its kind's root at the
+    // placement position, or, for a caller that says where, right there.
+    struct Placement {
+        engine::GameObject* parent = nullptr;
+        engine::Vector3 position{};
+    };
+    engine::GameObject* Take(ePoolType type, const Placement* where = nullptr);
+    engine::GameObject* CreateEntity(ePoolType type, const Placement* where);
     static void MarkIdle(engine::GameObject* entity, bool idle);
     void RecycleChildren(engine::GameObject* root);
 

@@ -21,8 +21,9 @@ struct MapData {
     // Four times the spawn caps of a sandbox game (6 hostile and 10 neutral alive at once),
     // well below what the broad phase can bear piled in one place.
     static constexpr size_t kMaxCreatures = 64;
-    // Ten generated worlds' worth of blocks.
-    static constexpr size_t kMaxBlocks = 50'000;
+    // The widest world a player can make (10,000 columns, about 410,000 blocks) with room to
+    // build on it.
+    static constexpr size_t kMaxBlocks = 1'000'000;
 
     float sandBoxTime = 0.0f;
     int sandBoxDay = 0;

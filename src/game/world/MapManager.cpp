@@ -20,6 +20,7 @@
 #include "game/data/UserDataService.hpp"
 #include "game/world/BaseBlock.hpp"
 #include "game/world/BlockObject.hpp"
+#include "game/world/ChunkStreamer.hpp"
 #include "game/world/MapData.hpp"
 #include "game/world/MapService.hpp"
 #include "game/world/WorldChildren.hpp"
@@ -124,6 +125,7 @@ void MapManager::LoadSandBoxMap(bool isLoadMap) {
     DeleteCurrentMap();
     sandBoxComp = std::make_unique<engine::CompositeDisposable>();
     SetMapRoot(engine::CreateGameObject("SandBoxMap", gameObject()));
+    chunkStreamer_ = mapRoot->AddComponent<ChunkStreamer>();
     EnsureRoots();
     ApplyWorldWidth(isLoadMap);
     if (isLoadMap) {
@@ -143,6 +145,10 @@ void MapManager::LoadSandBoxMap(bool isLoadMap) {
     updateNeutralTime = organismConfigs.neutralOrganismCycle;
     updateMonsterTime = organismConfigs.monsterCycle;
     sandBoxComp->Add(engine::Interval(1.0f, [this] { SpawnCycle(); }));
+    // Where the player and the creatures stand is in the scene before the first step.
+    if (ChunkStreamer* streamer = chunkStreamer_.Get()) {
+        streamer->Stream();
+    }
 }
 
 void MapManager::ChooseNewWorldColumns(int columns) {
@@ -211,12 +217,12 @@ void MapManager::PlacePlayerAtSavePoint() {
 }
 
 void MapManager::PlaceTerrainBlock(int itemID, engine::Vector3 at) {
-    const ItemConfig* config = itemService ? itemService->GetItemConfig(itemID) : nullptr;
-    // Terrain comes from the plain block pool whatever the item; the row gives look and solidity.
-    engine::GameObject* go = config ? itemService->GetBlock(kSurfaceItem) : nullptr;
-    if (BaseBlock* block = go ? go->GetComponent<BaseBlock>() : nullptr) {
-        go->SetPosition(at);
-        block->Init(*config);
+    ChunkStreamer* streamer = chunkStreamer_.Get();
+    // Terrain comes from the plain block pool whatever the item (its ids are all served by it)
+    // once its chunk is in play; the row gives look and solidity.
+    if (streamer && itemService && itemService->GetItemConfig(itemID)) {
+        streamer->store().Set(static_cast<int>(std::lround(at.x)),
+                              static_cast<int>(std::lround(at.y)), itemID);
     }
 }
 
@@ -262,7 +268,7 @@ void MapManager::CreateNewMap() {
     // The origin lies inside the ground in most worlds: the player starts on the surface of the
     // origin's column instead, standing in the cell over its top block.
     if (PlayerManager* players = playerManager.Get()) {
-        players->PlacePlayer(WorldSurface::SurfacePoint(mapRoot.Get(), 0.0f));
+        players->PlacePlayer(SurfaceAt(0.0f));
     }
 }
 
@@ -271,7 +277,7 @@ engine::Vector3 MapManager::RebirthPoint() const {
         mapService ? mapService->GetMapData().playerRebirthPoint : engine::Vector3{};
     // A record without a sleep holds the origin, which lies inside the ground in most worlds.
     if (point == engine::Vector3{}) {
-        return WorldSurface::SurfacePoint(mapRoot.Get(), 0.0f);
+        return SurfaceAt(0.0f);
     }
     // The bed's place may have been built over since: then the top of its column.
     const PlayerManager* players = playerManager.Get();
@@ -280,8 +286,8 @@ engine::Vector3 MapManager::RebirthPoint() const {
     if (body) {
         const engine::Bounds2D box = body->bounds();
         const engine::Vector2 shift = point.xy() - player->gameObject()->position().xy();
-        if (WorldSurface::SolidBlockOverlaps(mapRoot.Get(), box.min() + shift, box.max() + shift)) {
-            return WorldSurface::SurfacePoint(mapRoot.Get(), point.x);
+        if (SolidBlocksIn(box.min() + shift, box.max() + shift)) {
+            return SurfaceAt(point.x);
         }
     }
     return point;
@@ -301,7 +307,7 @@ void MapManager::CreateTree(std::vector<engine::Vector3> treePoints) {
         engine::GameObject* templ =
             trees[engine::Random::Range(0, static_cast<int>(trees.size()))].Get();
         int spot = engine::Random::Range(0, static_cast<int>(treePoints.size()));
-        if (templ) {
+        if (templ && !StoreStructure(templ, treePoints[spot])) {
             engine::GameObject* tree = engine::Instantiate(templ, mapRoot.Get(), treePoints[spot]);
             tree->SetLocalRotation(0.0f);
             if (BlockObject* structure = tree->GetComponent<BlockObject>()) {
@@ -310,6 +316,40 @@ void MapManager::CreateTree(std::vector<engine::Vector3> treePoints) {
         }
         treePoints.erase(treePoints.begin() + spot);
     }
+}
+
+bool MapManager::StoreStructure(const engine::GameObject* templ, engine::Vector3 at) {
+    ChunkStreamer* streamer = chunkStreamer_.Get();
+    if (!streamer || !itemService || templ->childCount() == 0) {
+        return false;
+    }
+    for (const engine::GameObject* child : templ->children()) {
+        if (!child->GetComponent<BaseBlock>()) {
+            return false;
+        }
+    }
+    BlockStore& store = streamer->store();
+    // In the order a copied structure brings its blocks to life, last child first.
+    for (size_t i = templ->childCount(); i-- > 0;) {
+        const engine::GameObject* child = templ->GetChild(i);
+        const BaseBlock* block = child->GetComponent<BaseBlock>();
+        if (!itemService->GetItemConfig(block->itemID)) {
+            continue;
+        }
+        engine::Vector3 local = child->localPosition();
+        int x = static_cast<int>(std::lround(at.x + local.x));
+        int y = static_cast<int>(std::lround(at.y + local.y));
+        // A block that clears its cell replaces what can be broken there; otherwise the first
+        // block of a cell stays, as it does when a world is loaded.
+        if (std::optional<int> there = store.Get(x, y)) {
+            const ItemConfig* old = itemService->GetItemConfig(*there);
+            if (!block->checkOverlapping || (old && old->CanDestroy == 0)) {
+                continue;
+            }
+        }
+        store.Set(x, y, block->itemID);
+    }
+    return true;
 }
 
 void MapManager::CreateNeutralOrganism(int count) {
@@ -360,7 +400,21 @@ void MapManager::UpdateGroupPoint() {
     const float cx = PlayerCentreX();
     organismPoints.clear();
     enemyOrganismPoints.clear();
+    const ChunkStreamer* streamer = chunkStreamer_.Get();
+    const int rayTop = static_cast<int>(std::ceil(kSpawnRayTop));
+    const int rayBottom = static_cast<int>(std::floor(kSpawnRayTop - kSpawnRayLength));
     for (const engine::Vector3& origin : organismOriginPoints) {
+        // A column out of play has no colliders to hit: its stored blocks answer instead.
+        if (streamer &&
+            !streamer->IsColumnLive(static_cast<int>(std::lround(origin.x)), rayTop, rayBottom)) {
+            if (std::optional<engine::Vector3> p = StoredSpawnPoint(origin.x)) {
+                organismPoints.push_back(*p);
+                if (!NearPlayer(origin.x, cx)) {
+                    enemyOrganismPoints.push_back(*p);
+                }
+            }
+            continue;
+        }
         std::vector<engine::RaycastHit2D> hits =
             engine::Physics2D::RaycastAll({origin.x, kSpawnRayTop}, {0.0f, -1.0f}, kSpawnRayLength);
         auto solid = std::find_if(hits.begin(), hits.end(), [](const engine::RaycastHit2D& hit) {
@@ -375,6 +429,49 @@ void MapManager::UpdateGroupPoint() {
             enemyOrganismPoints.push_back(p);
         }
     }
+}
+
+namespace {
+
+WorldSurface::SolidItem SolidIn(const ItemService* items) {
+    return [items](int id) {
+        const ItemConfig* config = items ? items->GetItemConfig(id) : nullptr;
+        return config && config->IsCollider == 1;
+    };
+}
+
+}  // namespace
+
+engine::Vector3 MapManager::SurfaceAt(float x) const {
+    if (const ChunkStreamer* streamer = chunkStreamer_.Get()) {
+        return WorldSurface::SurfacePoint(streamer->store(), SolidIn(itemService), x);
+    }
+    return WorldSurface::SurfacePoint(mapRoot.Get(), x);
+}
+
+bool MapManager::SolidBlocksIn(engine::Vector2 min, engine::Vector2 max) const {
+    if (const ChunkStreamer* streamer = chunkStreamer_.Get()) {
+        return WorldSurface::SolidBlockOverlaps(streamer->store(), SolidIn(itemService), min, max);
+    }
+    return WorldSurface::SolidBlockOverlaps(mapRoot.Get(), min, max);
+}
+
+std::optional<engine::Vector3> MapManager::StoredSpawnPoint(float x) const {
+    const ChunkStreamer* streamer = chunkStreamer_.Get();
+    if (!streamer || !itemService) {
+        return std::nullopt;
+    }
+    const int column = static_cast<int>(std::lround(x));
+    std::optional<int> top = streamer->store().TopY(
+        column, static_cast<int>(std::floor(kSpawnRayTop)),
+        static_cast<int>(std::ceil(kSpawnRayTop - kSpawnRayLength)), [this](int id) {
+            const ItemConfig* config = itemService->GetItemConfig(id);
+            return config && config->IsCollider != 0;
+        });
+    if (!top) {
+        return std::nullopt;
+    }
+    return engine::Vector3{static_cast<float>(column), static_cast<float>(*top) + 1.0f, 0.0f};
 }
 
 void MapManager::ReSetMap() {

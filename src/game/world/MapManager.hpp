@@ -20,6 +20,7 @@
 #include "game/core/ManagerBase.hpp"
 #include "game/core/OrganismAssetConfigs.hpp"
 
+class ChunkStreamer;
 class GameService;
 class ItemService;
 class MapService;
@@ -77,6 +78,9 @@ class MapManager : public ManagerBase {
     // is that wide (never narrower than usual); the one after it is the usual width again. A
     // saved world keeps its width, read back from where its blocks lie.
     void ChooseNewWorldColumns(int columns);
+    // The sandbox world's blocks, all of them, and which of them are in the scene; null in a
+    // level game and without a world.
+    ChunkStreamer* GetChunkStreamer() const { return chunkStreamer_.Get(); }
     // Where a sandbox player comes back to life: where it last slept in this world, unless
     // blocks fill that place now; without a sleep, on the surface as a new world starts it.
     engine::Vector3 RebirthPoint() const;
@@ -101,6 +105,15 @@ class MapManager : public ManagerBase {
     void CreateNewMap();
     void PlaceTerrainBlock(int itemID, engine::Vector3 at);
     void CreateTree(std::vector<engine::Vector3> treePoints);
+    // A structure made only of blocks goes straight into the world's store, as the loose
+    // blocks a saved tree comes back as; false (nothing written) for any other structure.
+    bool StoreStructure(const engine::GameObject* templ, engine::Vector3 at);
+    // The ground under a player in the column of `x`, and whether solid blocks fill a box: from
+    // the block store in a sandbox world (most of its blocks are not in the scene), else from the
+    // scene's blocks.
+    engine::Vector3 SurfaceAt(float x) const;
+    bool SolidBlocksIn(engine::Vector2 min, engine::Vector2 max) const;
+    std::optional<engine::Vector3> StoredSpawnPoint(float x) const;
     void CreateNeutralOrganism(int count);
     void CreateMonster(int count);
     void CreateOrganisms(engine::GameObject* root, const std::vector<engine::Vector3>& points,
@@ -115,6 +128,7 @@ class MapManager : public ManagerBase {
     std::optional<int> SavedHorizonWidth() const;
 
     engine::Disposable gameStateSubscription_;
+    engine::Ref<ChunkStreamer> chunkStreamer_;
     float levelDeadZoneY_ = -15.0f;
     std::optional<int> chosenHorizonWidth_;
     // The scene's width, kept while a world of another width is in play.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <limits>
 
 #include "engine/Engine.hpp"
@@ -18,6 +19,7 @@
 #include "game/world/BackGroupManager.hpp"
 #include "game/world/BaseBlock.hpp"
 #include "game/world/BlockObject.hpp"
+#include "game/world/ChunkStreamer.hpp"
 #include "game/world/MapManager.hpp"
 
 namespace {
@@ -202,7 +204,14 @@ void MapService::SaveMapData(engine::GameObject* mapRoot, engine::GameObject* mo
         mapData.sandBoxTime = clock->worldTime;
         mapData.sandBoxDay = clock->worldDay;
     }
-    if (mapRoot) {
+    if (const ChunkStreamer* streamer =
+            mapRoot ? mapRoot->GetComponent<ChunkStreamer>() : nullptr) {
+        // The whole world, in the scene or not; structures are in it as loose blocks already.
+        streamer->store().ForEach([this](int x, int y, int id) {
+            mapData.blockPositions.push_back({static_cast<float>(x), static_cast<float>(y), 0.0f});
+            mapData.blockIDs.push_back(id);
+        });
+    } else if (mapRoot) {
         for (engine::GameObject* child : mapRoot->children()) {
             if (child->GetComponent<BaseBlock>()) {
                 AppendBlock(child);
@@ -286,6 +295,20 @@ void MapService::RestoreCreatures(engine::GameObject* monsterRoot,
 
 void MapService::RestoreBlocks(engine::GameObject* mapRoot) {
     if (!itemService) {
+        return;
+    }
+    if (ChunkStreamer* streamer = mapRoot ? mapRoot->GetComponent<ChunkStreamer>() : nullptr) {
+        // Into the store; the chunks in play come into the scene as the world streams.
+        for (size_t i = 0; i < mapData.BlockCount(); ++i) {
+            if (!itemService->GetItemConfig(mapData.blockIDs[i])) {
+                engine::Log::Error("沙盒存档中的方块无法生成: " +
+                                   std::to_string(mapData.blockIDs[i]));
+                continue;
+            }
+            const engine::Vector3 at = mapData.blockPositions[i];
+            streamer->store().Set(static_cast<int>(std::lround(at.x)),
+                                  static_cast<int>(std::lround(at.y)), mapData.blockIDs[i]);
+        }
         return;
     }
     for (size_t i = 0; i < mapData.BlockCount(); ++i) {

@@ -5,7 +5,6 @@
 
 #include <functional>
 
-#include "engine/physics/Physics2D.hpp"
 #include "game/core/GameService.hpp"
 #include "game/data/UserDataService.hpp"
 #include "game/ui/MenuFixture.hpp"
@@ -13,6 +12,7 @@
 #include "game/ui/UI_Menu.hpp"
 #include "game/ui/UI_SkinMenu.hpp"
 #include "game/ui/UI_Turntable.hpp"
+#include "game/world/ChunkStreamer.hpp"
 #include "game/world/MapManager.hpp"
 #include "game/world/MapService.hpp"
 
@@ -29,8 +29,13 @@ class MainMenuTest : public MenuFixture {
         ASSERT_NE(menu, nullptr);
         game = Service<GameService>();
     }
+    // The blocks of the world: a sandbox world's store holds them all, in play or not.
     size_t MapBlocks() {
-        engine::GameObject* root = Manager<MapManager>()->mapRoot.Get();
+        MapManager* map = Manager<MapManager>();
+        if (const ChunkStreamer* streamer = map->GetChunkStreamer()) {
+            return streamer->store().BlockCount();
+        }
+        engine::GameObject* root = map->mapRoot.Get();
         return root ? root->childCount() : 0;
     }
     // What the world held each time the game state changed, with the state.
@@ -272,8 +277,9 @@ TEST_F(MainMenuTest, TheQuestionOffersAWiderWorldWhichIsLoadedAsWideAsItWasSaved
     ASSERT_TRUE(game->IsProcessing());
     EXPECT_EQ(map->horizonWidth, 490);
     EXPECT_EQ(map->rightWall->position().x, 490.0f);
-    ASSERT_NE(engine::Physics2D::OverlapPoint({499.0f, -39.0f}), nullptr) << "the last column";
-    EXPECT_EQ(engine::Physics2D::OverlapPoint({500.0f, -39.0f}), nullptr);
+    const BlockStore& world = map->GetChunkStreamer()->store();
+    ASSERT_TRUE(world.Get(499, -39)) << "the last column";
+    EXPECT_FALSE(world.Get(500, -39));
     map->SaveCurrentMap();
     game->GameNotStarted();
     Frames(1);
@@ -291,5 +297,5 @@ TEST_F(MainMenuTest, TheQuestionOffersAWiderWorldWhichIsLoadedAsWideAsItWasSaved
     Tap("UI_Confirm/Panel/ContinueButton");
     ASSERT_TRUE(game->IsProcessing());
     EXPECT_EQ(map->horizonWidth, usual);
-    EXPECT_EQ(engine::Physics2D::OverlapPoint({100.0f, -39.0f}), nullptr);
+    EXPECT_FALSE(map->GetChunkStreamer()->store().Get(100, -39));
 }

@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <map>
+#include <set>
 
 #include "engine/camera/CameraNumericBoundaries.hpp"
 #include "engine/core/Random.hpp"
@@ -16,7 +17,7 @@
 #include "game/data/UserData.hpp"
 #include "game/data/UserDataService.hpp"
 #include "game/world/BaseBlock.hpp"
-#include "game/world/BlockObject.hpp"
+#include "game/world/ChunkStreamer.hpp"
 #include "game/world/MapService.hpp"
 #include "support/GameFixture.hpp"
 
@@ -34,9 +35,14 @@ class MapManagerTest : public GameFixture {
         user = Service<UserDataService>();
     }
 
-    // Every block of the world, at any depth, by whole-number cell.
+    // Every block of the world by whole-number cell: in a sandbox world the whole world,
+    // in play or not; in a level the blocks under the map, at any depth.
     std::map<std::pair<int, int>, int> Cells() const {
         std::map<std::pair<int, int>, int> cells;
+        if (const ChunkStreamer* streamer = map->GetChunkStreamer()) {
+            streamer->store().ForEach([&](int x, int y, int id) { cells[{x, y}] = id; });
+            return cells;
+        }
         Collect(map->mapRoot.Get(), cells);
         return cells;
     }
@@ -50,6 +56,19 @@ class MapManagerTest : public GameFixture {
             Collect(child, cells);
         }
     }
+    // The columns where a tree stands: a trunk block right on the ground.
+    static std::set<int> TreeSpots(const std::map<std::pair<int, int>, int>& cells) {
+        std::set<int> spots;
+        for (const auto& [cell, id] : cells) {
+            auto below = cells.find({cell.first, cell.second - 1});
+            if (id == kTrunkItem && below != cells.end() && below->second != kTrunkItem) {
+                spots.insert(cell.first);
+            }
+        }
+        return spots;
+    }
+    static constexpr int kTrunkItem = 12;
+
     std::vector<BaseBlock*> KeyBlocks() const {
         std::vector<BaseBlock*> keys;
         for (GameObject* child : map->mapRoot->children()) {
@@ -121,13 +140,7 @@ TEST_F(MapManagerTest,
     // Columns -50 to 49: a surface between -10 and 10, four soil blocks, stone, then five rows
     // of bottom rock down to -40. Trees stand on top and are not part of the column.
     std::map<std::pair<int, int>, int> cells = Cells();
-    std::set<GameObject*> treeParts;
-    for (GameObject* child : map->mapRoot->children()) {
-        if (child->GetComponent<BlockObject>()) {
-            treeParts.insert(child);
-        }
-    }
-    EXPECT_GE(treeParts.size(), 5u);
+    EXPECT_GE(TreeSpots(cells).size(), 5u);
     std::vector<int> surfaces;
     for (int x = -50; x <= 49; ++x) {
         int surface = -41;
@@ -176,13 +189,7 @@ TEST_F(MapManagerTest, TreesNeverShareASpotAndTooFewSpotsLowerTheMinimumForGood)
     map->horizonWidth = 0;
     map->treeMinCount = 7;
     map->LoadSandBoxMap(false);
-    std::set<float> spots;
-    for (GameObject* child : map->mapRoot->children()) {
-        if (child->GetComponent<BlockObject>()) {
-            spots.insert(child->position().x);
-        }
-    }
-    EXPECT_EQ(spots, (std::set<float>{-8, -4, 0, 4, 8}));
+    EXPECT_EQ(TreeSpots(Cells()), (std::set<int>{-8, -4, 0, 4, 8}));
     EXPECT_EQ(map->treeMinCount, 5);
 }
 

@@ -1,0 +1,269 @@
+#include "game/world/ChunkStreamer.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/render/Camera.hpp"
+#include "engine/scene/GameObject.hpp"
+#include "game/core/GameLanuncher.hpp"
+#include "game/core/PoolManager.hpp"
+#include "game/creatures/Player.hpp"
+#include "game/creatures/PlayerManager.hpp"
+#include "game/data/ItemService.hpp"
+#include "game/world/BaseBlock.hpp"
+#include "game/world/Block_TNT.hpp"
+#include "game/world/MapManager.hpp"
+
+namespace {
+
+// Half the view around the player when there is no camera to ask: a wide phone screen.
+constexpr float kFallbackHalfWidth = 12.5f;
+constexpr float kFallbackHalfHeight = 7.0f;
+
+int Cell(float coordinate) {
+    return static_cast<int>(std::lround(coordinate));
+}
+
+engine::Rect Around(engine::Vector2 centre, float halfWidth, float halfHeight) {
+    return {centre.x - halfWidth, centre.y - halfHeight, 2.0f * halfWidth, 2.0f * halfHeight};
+}
+
+engine::Rect Grown(engine::Rect box, float by) {
+    return {box.x - by, box.y - by, box.width + 2.0f * by, box.height + 2.0f * by};
+}
+
+}  // namespace
+
+ChunkStreamer::ChunkStreamer() {
+    WantFixedUpdate();
+}
+
+ChunkStreamer::~ChunkStreamer() {
+    changes_.Dispose();
+}
+
+void ChunkStreamer::Awake() {
+    if (GameLanuncher* launcher = GameLanuncher::Ins()) {
+        itemService_ = launcher->GetService<ItemService>();
+        mapManager_ = launcher->GetManager<MapManager>();
+        poolManager_ = launcher->GetManager<PoolManager>();
+    }
+    changes_ = BaseBlock::Changes().Subscribe(
+        [this](const BlockChange& change) { OnBlockChange(change); });
+}
+
+void ChunkStreamer::OnDestroy() {
+    changes_.Dispose();
+}
+
+void ChunkStreamer::FixedUpdate() {
+    Stream();
+}
+
+int64_t ChunkStreamer::CellKey(int x, int y) {
+    return (static_cast<int64_t>(x) << 32) | static_cast<uint32_t>(y);
+}
+
+void ChunkStreamer::OnBlockChange(const BlockChange& change) {
+    const int x = Cell(change.position.x);
+    const int y = Cell(change.position.y);
+    const int64_t key = CellKey(x, y);
+    if (change.placed) {
+        ++sceneBlocks_[key];
+        store_.Set(x, y, change.config.ID);
+        return;
+    }
+    auto found = sceneBlocks_.find(key);
+    bool emptied = true;
+    if (found != sceneBlocks_.end()) {
+        emptied = --found->second <= 0;
+        if (emptied) {
+            sceneBlocks_.erase(found);
+        }
+    }
+    // A chunk put away keeps its blocks in the store; anything else that takes a block out of
+    // the scene takes it out of the world.
+    if (emptied && !releasing_) {
+        store_.Clear(x, y);
+    }
+}
+
+bool ChunkStreamer::IsLive(BlockStore::ChunkKey key) const {
+    return live_.contains(key) || store_.ChunkEmpty(key);
+}
+
+bool ChunkStreamer::IsColumnLive(int x, int top, int bottom) const {
+    const int cx = BlockStore::ChunkCoordinate(x);
+    for (int cy = BlockStore::ChunkCoordinate(bottom); cy <= BlockStore::ChunkCoordinate(top);
+         ++cy) {
+        if (!IsLive({cx, cy})) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void ChunkStreamer::AddBox(engine::Rect box, ChunkSet& into) const {
+    const int x0 = BlockStore::ChunkCoordinate(Cell(std::floor(box.x)));
+    const int x1 = BlockStore::ChunkCoordinate(Cell(std::ceil(box.x + box.width)));
+    const int y0 = BlockStore::ChunkCoordinate(Cell(std::floor(box.y)));
+    const int y1 = BlockStore::ChunkCoordinate(Cell(std::ceil(box.y + box.height)));
+    for (int cx = x0; cx <= x1; ++cx) {
+        for (int cy = y0; cy <= y1; ++cy) {
+            into.insert({cx, cy});
+        }
+    }
+}
+
+void ChunkStreamer::Reach(float grow, ChunkSet& into) const {
+    GameLanuncher* launcher = GameLanuncher::Ins();
+    float halfWidth = kFallbackHalfWidth;
+    float halfHeight = kFallbackHalfHeight;
+    if (const engine::Camera* camera = launcher ? launcher->mainCamera.Get() : nullptr) {
+        engine::Rect view = camera->view();
+        halfWidth = view.width * 0.5f;
+        halfHeight = view.height * 0.5f;
+        AddBox(Grown(view, kPrepareMargin + grow), into);
+    }
+    // The camera follows the player a little late, and not at all before the first frame: the
+    // view it is heading for is ready as well.
+    PlayerManager* players = launcher ? launcher->GetManager<PlayerManager>() : nullptr;
+    if (const Player* player = players ? players->GetPlayer() : nullptr) {
+        engine::Vector3 at = player->gameObject()->position();
+        AddBox(Grown(Around(at.xy(), halfWidth, halfHeight), kPrepareMargin + grow), into);
+    }
+    if (!mapManager_) {
+        return;
+    }
+    for (engine::GameObject* root :
+         {mapManager_->monsterRoot.Get(), mapManager_->neutralRoot.Get()}) {
+        if (!root) {
+            continue;
+        }
+        for (size_t i = 0; i < root->childCount(); ++i) {
+            engine::Vector3 at = root->GetChild(i)->position();
+            AddBox(Around(at.xy(), kCreatureReach + grow, kCreatureReach + grow), into);
+        }
+    }
+}
+
+void ChunkStreamer::Stream() {
+    ChunkSet wanted;
+    Reach(0.0f, wanted);
+    ChunkSet coming;
+    for (const BlockStore::ChunkKey& key : wanted) {
+        if (!live_.contains(key)) {
+            coming.insert(key);
+        }
+    }
+    if (!coming.empty()) {
+        Materialize(coming);
+    }
+    ChunkSet kept;
+    Reach(static_cast<float>(BlockStore::kChunkSize), kept);
+    ChunkSet away;
+    for (const BlockStore::ChunkKey& key : live_) {
+        if (!kept.contains(key)) {
+            away.insert(key);
+        }
+    }
+    if (!away.empty()) {
+        Release(away);
+    }
+}
+
+void ChunkStreamer::Materialize(const ChunkSet& chunks) {
+    live_.insert(chunks.begin(), chunks.end());
+    if (!itemService_) {
+        return;
+    }
+    struct Stored {
+        int x, y, id;
+    };
+    // Copied first: a block coming to life may clear its cell, and the store with it.
+    std::vector<Stored> cells;
+    for (const BlockStore::ChunkKey& key : chunks) {
+        store_.ForEachInChunk(key, [&](int x, int y, int id) {
+            if (!sceneBlocks_.contains(CellKey(x, y))) {
+                cells.push_back({x, y, id});
+            }
+        });
+    }
+    // Column by column from the top down, the order the world was generated in: bodies pushed
+    // out of the ground meet its blocks in the same order however the chunks came in.
+    std::sort(cells.begin(), cells.end(),
+              [](const Stored& a, const Stored& b) { return a.x != b.x ? a.x < b.x : a.y > b.y; });
+    for (const Stored& cell : cells) {
+        const ItemConfig* config = itemService_->GetItemConfig(cell.id);
+        engine::GameObject* go =
+            config ? itemService_->GetBlock(
+                         cell.id, {static_cast<float>(cell.x), static_cast<float>(cell.y), 0.0f})
+                   : nullptr;
+        if (BaseBlock* block = go ? go->GetComponent<BaseBlock>() : nullptr) {
+            block->Init(*config);
+        }
+    }
+}
+
+void ChunkStreamer::Release(const ChunkSet& chunks) {
+    struct Found {
+        BaseBlock* block;
+        BlockStore::ChunkKey chunk;
+    };
+    std::vector<Found> found;
+    ChunkSet busy;
+    // Structures keep their blocks as children, so the whole tree is searched.
+    std::vector<engine::GameObject*> open{gameObject()};
+    while (!open.empty()) {
+        engine::GameObject* object = open.back();
+        open.pop_back();
+        for (size_t i = 0; i < object->childCount(); ++i) {
+            engine::GameObject* child = object->GetChild(i);
+            BaseBlock* block = child->GetComponent<BaseBlock>();
+            if (!block) {
+                open.push_back(child);
+                continue;
+            }
+            engine::Vector3 at = child->position();
+            BlockStore::ChunkKey chunk = BlockStore::ChunkOf(Cell(at.x), Cell(at.y));
+            if (!block->active) {
+                continue;
+            }
+            // A lit fuse keeps its chunk and those around it: the blast belongs where the block
+            // stands, and reaches what lies next to it.
+            if (const auto* tnt = dynamic_cast<const Block_TNT*>(block); tnt && tnt->isIgnite) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    for (int dy = -1; dy <= 1; ++dy) {
+                        busy.insert({chunk.x + dx, chunk.y + dy});
+                    }
+                }
+            }
+            if (chunks.contains(chunk)) {
+                found.push_back({block, chunk});
+            }
+        }
+    }
+    releasing_ = true;
+    for (const Found& entry : found) {
+        if (busy.contains(entry.chunk)) {
+            continue;
+        }
+        BaseBlock* block = entry.block;
+        block->active = false;
+        // A structure's block comes back as a loose one, never clearing its cell again.
+        block->checkOverlapping = false;
+        BaseBlock::Changes().OnNext({block->gameObject()->position(), block->itemConfig, false});
+        if (poolManager_) {
+            poolManager_->Recycle(block->gameObject());
+        } else {
+            engine::Destroy(block->gameObject());
+        }
+    }
+    releasing_ = false;
+    for (const BlockStore::ChunkKey& key : chunks) {
+        if (!busy.contains(key)) {
+            live_.erase(key);
+        }
+    }
+}

@@ -1,0 +1,72 @@
+// Keeps a sandbox world's blocks in a BlockStore and makes scene objects of them only where
+// play happens: around the camera's view and the player (a margin beyond the screen's edge, so
+// nothing pops in), and around every creature, so one far away still stands on solid ground.
+// Each physics step, before the world steps, the chunks that came into reach are filled from
+// the store with pooled blocks and the chunks well out of reach (one chunk further, so walking
+// to and fro over a border does not churn) go back to the pools.
+//
+// The store follows the world: every block that comes to life in a cell is written into it,
+// every block broken, blasted or cleared is taken out, whoever made or broke it. Putting a
+// chunk away does neither; its blocks only leave the scene.
+//
+// Lives on the world's root ("SandBoxMap"), so it goes with the world.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <unordered_map>
+
+#include "engine/render/Painter.hpp"
+#include "engine/rx/Disposable.hpp"
+#include "engine/scene/Component.hpp"
+#include "game/world/BlockStore.hpp"
+
+class ItemService;
+class MapManager;
+class PoolManager;
+struct BlockChange;
+
+class ChunkStreamer : public engine::Component {
+  public:
+    // World units beyond the screen's edge that are filled before they come into sight.
+    static constexpr float kPrepareMargin = 4.0f;
+    // Around a creature: its body and the ground it is about to walk on.
+    static constexpr float kCreatureReach = 3.0f;
+
+    ChunkStreamer();
+    ~ChunkStreamer() override;
+
+    void Awake() override;
+    void OnDestroy() override;
+    void FixedUpdate() override;
+
+    BlockStore& store() { return store_; }
+    const BlockStore& store() const { return store_; }
+
+    // Brings the chunks in reach into the scene and puts the others away, now.
+    void Stream();
+    // Whether chunk `key` has its blocks in the scene (an empty chunk always has).
+    bool IsLive(BlockStore::ChunkKey key) const;
+    // Whether every chunk of column x between the two heights is live.
+    bool IsColumnLive(int x, int top, int bottom) const;
+    size_t LiveChunkCount() const { return live_.size(); }
+
+  private:
+    using ChunkSet = std::set<BlockStore::ChunkKey>;
+    static int64_t CellKey(int x, int y);
+    void AddBox(engine::Rect box, ChunkSet& into) const;
+    void Reach(float grow, ChunkSet& into) const;
+    void Materialize(const ChunkSet& chunks);
+    void Release(const ChunkSet& chunks);
+    void OnBlockChange(const BlockChange& change);
+
+    BlockStore store_;
+    ChunkSet live_;
+    // Blocks in the scene per cell; a cell the store holds is only filled when it has none.
+    std::unordered_map<int64_t, int> sceneBlocks_;
+    bool releasing_ = false;
+    ItemService* itemService_ = nullptr;
+    MapManager* mapManager_ = nullptr;
+    PoolManager* poolManager_ = nullptr;
+    engine::Disposable changes_;
+};
