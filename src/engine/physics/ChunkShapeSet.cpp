@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/physics/Collider2D.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 #include "engine/physics/ShapeList.hpp"
 
@@ -39,7 +40,7 @@ struct ChunkShapeSet::Group {
     Vector2 origin;
     uint64_t chunk = 0;
     b2Body* body = nullptr;
-    std::array<std::vector<Collider2D*>, kCells> cells;
+    std::array<CellOwners, kCells> cells;
     int solid = 0;
     bool dirty = false;
     std::vector<std::pair<uint32_t, b2Fixture*>> rectangles;  // sorted by key
@@ -48,19 +49,16 @@ struct ChunkShapeSet::Group {
         uintptr_t data = const_cast<b2Fixture*>(fixture)->GetUserData().pointer;
         return (data & kRectangleTag) ? reinterpret_cast<Group*>(data & ~kRectangleTag) : nullptr;
     }
-    // The cells a rectangle fixture covers, read back from its corners.
+    // The cells a rectangle fixture covers, read back from its corners. SetAsBox puts the
+    // lower left corner first and the upper right third; corners lie on half units no lower
+    // than -0.5, so adding one and truncating rounds them without a library call.
     static Rect RectOf(const b2Fixture* fixture) {
         const auto* box =
             static_cast<const b2PolygonShape*>(const_cast<b2Fixture*>(fixture)->GetShape());
         b2Vec2 lo = box->m_vertices[0];
-        b2Vec2 hi = lo;
-        for (int i = 1; i < box->m_count; ++i) {
-            lo = b2Min(lo, box->m_vertices[i]);
-            hi = b2Max(hi, box->m_vertices[i]);
-        }
-        return {
-            static_cast<int>(std::lround(lo.x + 0.5f)), static_cast<int>(std::lround(lo.y + 0.5f)),
-            static_cast<int>(std::lround(hi.x + 0.5f)), static_cast<int>(std::lround(hi.y + 0.5f))};
+        b2Vec2 hi = box->m_vertices[2];
+        return {static_cast<int>(lo.x + 1.0f), static_cast<int>(lo.y + 1.0f),
+                static_cast<int>(hi.x + 1.0f), static_cast<int>(hi.y + 1.0f)};
     }
     b2Transform Transform() const {
         b2Transform xf;
@@ -68,6 +66,31 @@ struct ChunkShapeSet::Group {
         return xf;
     }
 };
+
+void ChunkShapeSet::CellOwners::Add(Collider2D* owner) {
+    if (!first_.collider) {
+        first_ = {owner, owner->id()};
+    } else {
+        more_.push_back({owner, owner->id()});
+    }
+}
+
+bool ChunkShapeSet::CellOwners::Remove(Collider2D* owner) {
+    if (first_.collider == owner) {
+        first_ = more_.empty() ? Owner{} : more_.front();
+        if (!more_.empty()) {
+            more_.erase(more_.begin());
+        }
+        return true;
+    }
+    auto it = std::find_if(more_.begin(), more_.end(),
+                           [owner](const Owner& o) { return o.collider == owner; });
+    if (it == more_.end()) {
+        return false;
+    }
+    more_.erase(it);
+    return true;
+}
 
 ChunkShapeSet::ChunkShapeSet(PhysicsWorld& world) : world_(world) {}
 
@@ -93,7 +116,7 @@ ChunkShapeSet::Slot ChunkShapeSet::Add(Collider2D* owner, Vector2 origin, int x,
         group = it->get();
     }
     int index = Index(x, y);
-    std::vector<Collider2D*>& cell = group->cells[index];
+    CellOwners& cell = group->cells[index];
     if (cell.empty()) {
         ++group->solid;
         if (!group->dirty) {
@@ -101,7 +124,7 @@ ChunkShapeSet::Slot ChunkShapeSet::Add(Collider2D* owner, Vector2 origin, int x,
             dirty_.push_back(group);
         }
     }
-    cell.push_back(owner);
+    cell.Add(owner);
     // Box2D wakes nothing under a new fixture, and the rectangle comes only with the next
     // step: a body asleep where the cell appears is woken now, as a block of its own would be.
     b2Vec2 lo = ToB2(origin) + b2Vec2(static_cast<float>(x) - 0.5f, static_cast<float>(y) - 0.5f);
@@ -113,13 +136,8 @@ ChunkShapeSet::Slot ChunkShapeSet::Add(Collider2D* owner, Vector2 origin, int x,
 
 void ChunkShapeSet::Remove(Collider2D* owner, Slot slot) {
     Group* group = slot.group;
-    std::vector<Collider2D*>& cell = group->cells[slot.index];
-    auto it = std::find(cell.begin(), cell.end(), owner);
-    if (it == cell.end()) {
-        return;
-    }
-    cell.erase(it);
-    if (!cell.empty()) {
+    CellOwners& cell = group->cells[slot.index];
+    if (!cell.Remove(owner) || !cell.empty()) {
         return;
     }
     if (--group->solid == 0) {
@@ -264,16 +282,15 @@ void ChunkShapeSet::ForEachCell(const b2AABB& box, const CellVisitor& visit) con
         b2PolygonShape cellBox;
         for (int y = y0; y <= y1; ++y) {
             for (int x = x0; x <= x1; ++x) {
-                const std::vector<Collider2D*>& owners = group.cells[Index(x, y)];
+                const CellOwners& owners = group.cells[Index(x, y)];
                 if (owners.empty()) {
                     continue;
                 }
                 cellBox.SetAsBox(0.5f, 0.5f, b2Vec2(static_cast<float>(x), static_cast<float>(y)),
                                  0.0f);
-                for (Collider2D* owner : owners) {
-                    if (!visit(owner, cellBox, xf)) {
-                        return false;
-                    }
+                if (!owners.ForEach(
+                        [&](Collider2D* owner, uint64_t) { return visit(owner, cellBox, xf); })) {
+                    return false;
                 }
             }
         }
@@ -313,16 +330,18 @@ void ChunkShapeSet::ForEachCell(const b2AABB& box, const CellVisitor& visit) con
     }
 }
 
-const std::vector<Collider2D*>& ChunkShapeSet::OwnersAt(const b2Fixture* fixture, Vector2 point) {
-    static const std::vector<Collider2D*> kNone;
+const ChunkShapeSet::CellOwners& ChunkShapeSet::OwnersAt(const b2Fixture* fixture, Vector2 point) {
+    static const CellOwners kNone;
     const Group* group = Group::Of(fixture);
     if (!group) {
         return kNone;
     }
     Rect r = Group::RectOf(fixture);
     Vector2 local = point - group->origin;
-    int x = std::clamp(static_cast<int>(std::lround(local.x)), r.x0, std::max(r.x0, r.x1 - 1));
-    int y = std::clamp(static_cast<int>(std::lround(local.y)), r.y0, std::max(r.y0, r.y1 - 1));
+    // Cells are centred on integers. Truncating rounds wherever the result is not clamped to
+    // the rectangle's first cell (never below 0) anyway.
+    int x = std::clamp(static_cast<int>(local.x + 0.5f), r.x0, std::max(r.x0, r.x1 - 1));
+    int y = std::clamp(static_cast<int>(local.y + 0.5f), r.y0, std::max(r.y0, r.y1 - 1));
     return group->cells[Index(x, y)];
 }
 
@@ -343,8 +362,10 @@ void ChunkShapeSet::OwnersOverlapping(const b2Fixture* fixture, const b2Fixture*
                              0.0f);
             for (int i = 0; i < shape->GetChildCount(); ++i) {
                 if (b2TestOverlap(&cellBox, 0, shape, i, xf, otherXf)) {
-                    const auto& owners = group->cells[Index(x, y)];
-                    out.insert(out.end(), owners.begin(), owners.end());
+                    group->cells[Index(x, y)].ForEach([&out](Collider2D* owner, uint64_t) {
+                        out.push_back(owner);
+                        return true;
+                    });
                     break;
                 }
             }

@@ -52,6 +52,36 @@ class ChunkShapeSet {
         float bounciness = 0.0f;
         bool operator==(const Material&) const = default;
     };
+    // The colliders answering for one cell, in the order they came: nearly always one, kept in
+    // place with its id, so that pairing it with a contact point reads no further memory.
+    class CellOwners {
+      public:
+        bool empty() const { return first_.collider == nullptr; }
+        void Add(Collider2D* owner);
+        // False when the collider was not there.
+        bool Remove(Collider2D* owner);
+        // Calls visit(owner, its id) for each until it returns false; false when stopped so.
+        template <class Visit>
+        bool ForEach(Visit&& visit) const {
+            if (first_.collider && !visit(first_.collider, first_.id)) {
+                return false;
+            }
+            for (const Owner& owner : more_) {
+                if (!visit(owner.collider, owner.id)) {
+                    return false;
+                }
+            }
+            return true;
+        }
+
+      private:
+        struct Owner {
+            Collider2D* collider = nullptr;
+            uint64_t id = 0;
+        };
+        Owner first_;
+        std::vector<Owner> more_;
+    };
     struct Group;
     // Where a collider's cell was put; handed back to Remove.
     struct Slot {
@@ -80,7 +110,7 @@ class ChunkShapeSet {
     void ForEachCell(const b2AABB& box, const CellVisitor& visit) const;
     // The colliders of the cell of the rectangle `fixture` that holds `point`, or the nearest
     // cell of that rectangle.
-    static const std::vector<Collider2D*>& OwnersAt(const b2Fixture* fixture, Vector2 point);
+    static const CellOwners& OwnersAt(const b2Fixture* fixture, Vector2 point);
     // The colliders of the rectangle's cells whose boxes overlap `other` (sensors, which have
     // no contact points).
     static void OwnersOverlapping(const b2Fixture* fixture, const b2Fixture* other,

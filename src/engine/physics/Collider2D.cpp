@@ -167,6 +167,16 @@ Bounds2D Collider2D::bounds() const {
     return {(lo + hi) * 0.5f, hi - lo};
 }
 
+bool Collider2D::HasContactListeners(bool trigger) const {
+    auto listens = [trigger](const GameObject* go) {
+        return std::any_of(go->components().begin(), go->components().end(), [trigger](auto& c) {
+            return trigger ? c->hearsTriggers() : c->hearsCollisions();
+        });
+    };
+    return listens(gameObject()) || (rigidbody_ && rigidbody_->gameObject() != gameObject() &&
+                                     listens(rigidbody_->gameObject()));
+}
+
 bool Collider2D::OverlapPoint(Vector2 point) const {
     if (cell_) {
         b2Transform transform;
@@ -291,12 +301,14 @@ void Collider2D::Attach() {
         rigidbody_->ApplyMass();
     }
     WakeBodiesNearby();
+    world_->NoteColliderAttached();
 }
 
 void Collider2D::Detach() {
     if (!body_) {
         return;
     }
+    world_->NoteColliderAttached();
     if (ownBody_) {
         world_->DrainPendingProxies();
         world_->DestroyBody(ownBody_);  // takes the fixtures along
@@ -323,6 +335,9 @@ void Collider2D::Reattach() {
 }
 
 void Collider2D::ForgetBody() {
+    if (world_) {
+        world_->NoteColliderAttached();
+    }
     fixtures_.clear();
     body_ = nullptr;
     rigidbody_ = nullptr;

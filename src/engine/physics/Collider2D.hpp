@@ -71,6 +71,9 @@ class Collider2D : public Component {
     bool hasFixtures() const { return !fixtures_.empty() || cell_; }
     // Whether its shape is a cell of its chunk's merged rectangles.
     bool isMergedCell() const { return static_cast<bool>(cell_); }
+    // Whether a component of its object, or of its rigid body's object, listens to its
+    // collisions (or triggers).
+    bool HasContactListeners(bool trigger) const;
 
     void Awake() override;
     void OnDestroy() override;

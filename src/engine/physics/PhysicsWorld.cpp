@@ -186,8 +186,8 @@ void PhysicsWorld::FixedStep(float dt) {
 void PhysicsWorld::WriteBackDynamicBodies() {
     // Writing a pose runs transform hooks, which may destroy bodies: walk a snapshot.
     writeBackScratch_.assign(rigidbodies_.begin(), rigidbodies_.end());
-    for (const auto& ref : writeBackScratch_) {
-        if (Rigidbody2D* rb = ref.Get()) {
+    for (Rigidbody2D* rb : writeBackScratch_) {
+        if (rb->IsAlive()) {
             rb->WriteBack();
         }
     }
@@ -195,24 +195,29 @@ void PhysicsWorld::WriteBackDynamicBodies() {
 }
 
 void PhysicsWorld::CollectContacts() {
+    // What is left here is two steps old: pairs that went on gave their Refs to the last step.
     current_.clear();
-    currentIndex_.clear();
+    currentIndex_.Clear();
+    lastPair_ = {};
+    points_.clear();
     for (b2Contact* c = world_->GetContactList(); c; c = c->GetNext()) {
         if (!c->IsTouching() || !c->IsEnabled()) {
             continue;
         }
-        bool trigger = c->GetFixtureA()->IsSensor() || c->GetFixtureB()->IsSensor();
-        if (ChunkShapeSet::Owns(c->GetFixtureA()) || ChunkShapeSet::Owns(c->GetFixtureB())) {
+        b2Fixture* fixtureA = c->GetFixtureA();
+        b2Fixture* fixtureB = c->GetFixtureB();
+        bool trigger = fixtureA->IsSensor() || fixtureB->IsSensor();
+        if (ChunkShapeSet::Owns(fixtureA) || ChunkShapeSet::Owns(fixtureB)) {
             CollectCellContact(c, trigger);
             continue;
         }
-        Collider2D* a = ColliderOf(c->GetFixtureA());
-        Collider2D* b = ColliderOf(c->GetFixtureB());
+        Collider2D* a = ColliderOf(fixtureA);
+        Collider2D* b = ColliderOf(fixtureB);
         if (!a || !b || a == b) {
             continue;
         }
         bool swapped = false;
-        ContactPair& pair = PairOf(a, b, trigger, swapped);
+        ContactPair& pair = PairOf(a, a->id(), b, b->id(), trigger, swapped);
         int count = c->GetManifold()->pointCount;
         if (trigger || count == 0) {
             continue;
@@ -222,29 +227,61 @@ void PhysicsWorld::CollectContacts() {
         // The manifold normal points from fixture A to fixture B.
         Vector2 normal = FromB2(wm.normal) * (swapped ? -1.0f : 1.0f);
         for (int i = 0; i < count; ++i) {
-            pair.points.push_back({FromB2(wm.points[i]), normal, wm.separations[i]});
+            AddPoint(pair, {FromB2(wm.points[i]), normal, wm.separations[i]});
         }
     }
 }
 
-PhysicsWorld::ContactPair& PhysicsWorld::PairOf(Collider2D* a, Collider2D* b, bool trigger,
-                                                bool& swapped) {
+PhysicsWorld::ContactPair& PhysicsWorld::PairOf(Collider2D* a, uint64_t idA, Collider2D* b,
+                                                uint64_t idB, bool trigger, bool& swapped) {
     // Box2D may put either fixture first; the pair always starts with the lower id.
-    swapped = b->id() < a->id();
+    swapped = idB < idA;
     if (swapped) {
         std::swap(a, b);
+        std::swap(idA, idB);
     }
-    PairKey key{a->id(), b->id()};
-    auto [it, inserted] = currentIndex_.try_emplace(key, current_.size());
-    if (inserted) {
-        ContactPair pair;
-        pair.key = key;
+    // A pair's Box2D contacts (a capsule's three fixtures, a point per cell) mostly come in a run.
+    if (idA == lastPair_.a && idB == lastPair_.b) {
+        return current_[lastPair_.at];
+    }
+    auto next = static_cast<uint32_t>(current_.size());
+    uint32_t at = currentIndex_.FindOrAdd(idA, idB, next);
+    lastPair_ = {idA, idB, at};
+    if (at != next) {
+        return current_[at];
+    }
+    ContactPair& pair = current_.emplace_back();
+    pair.foundA = a;
+    pair.foundB = b;
+    pair.trigger = trigger;
+    uint32_t before = previousIndex_.Find(idA, idB);
+    if (before == ContactPairIndex::kNone) {
         pair.a = a;
         pair.b = b;
-        pair.trigger = trigger;
-        current_.push_back(std::move(pair));
+        return pair;
     }
-    return current_[it->second];
+    ContactPair& last = previous_[before];
+    last.touchesStill = true;
+    pair.touchedBefore = true;
+    pair.a = std::move(last.a);
+    pair.b = std::move(last.b);
+    if (last.trigger == trigger) {
+        pair.aListens = last.aListens;
+        pair.bListens = last.bListens;
+        pair.listenersSeenAt = last.listenersSeenAt;
+    }
+    return pair;
+}
+
+void PhysicsWorld::AddPoint(ContactPair& pair, const ContactPoint2D& point) {
+    auto at = static_cast<int32_t>(points_.size());
+    points_.push_back({point, kNoPoint});
+    if (pair.lastPoint == kNoPoint) {
+        pair.firstPoint = at;
+    } else {
+        points_[static_cast<size_t>(pair.lastPoint)].next = at;
+    }
+    pair.lastPoint = at;
 }
 
 void PhysicsWorld::CollectCellContact(b2Contact* contact, bool trigger) {
@@ -255,13 +292,14 @@ void PhysicsWorld::CollectCellContact(b2Contact* contact, bool trigger) {
     if (!other) {
         return;
     }
+    uint64_t otherId = other->id();
     bool swapped = false;
     if (trigger) {
         // A sensor has no contact points: every cell it overlaps is touched.
         cellOwners_.clear();
         ChunkShapeSet::OwnersOverlapping(cells, otherFixture, cellOwners_);
         for (Collider2D* owner : cellOwners_) {
-            PairOf(owner, other, true, swapped);
+            PairOf(owner, owner->id(), other, other->id(), true, swapped);
         }
         return;
     }
@@ -276,12 +314,14 @@ void PhysicsWorld::CollectCellContact(b2Contact* contact, bool trigger) {
     Vector2 inwards = normal * (cellsAreA ? -0.25f : 0.25f);
     for (int i = 0; i < count; ++i) {
         Vector2 point = FromB2(wm.points[i]);
-        for (Collider2D* owner : ChunkShapeSet::OwnersAt(cells, point + inwards)) {
-            Collider2D* a = cellsAreA ? owner : other;
-            Collider2D* b = cellsAreA ? other : owner;
-            ContactPair& pair = PairOf(a, b, false, swapped);
-            pair.points.push_back({point, normal * (swapped ? -1.0f : 1.0f), wm.separations[i]});
-        }
+        ChunkShapeSet::OwnersAt(cells, point + inwards)
+            .ForEach([&](Collider2D* owner, uint64_t ownerId) {
+                ContactPair& pair = cellsAreA
+                                        ? PairOf(owner, ownerId, other, otherId, false, swapped)
+                                        : PairOf(other, otherId, owner, ownerId, false, swapped);
+                AddPoint(pair, {point, normal * (swapped ? -1.0f : 1.0f), wm.separations[i]});
+                return true;
+            });
     }
 }
 
@@ -289,11 +329,11 @@ void PhysicsWorld::DispatchContacts() {
     // Callbacks may destroy colliders (and with them Box2D contacts); the pairs hold only
     // Refs and copied points, so nothing here points into Box2D any more.
     for (size_t i = 0; i < current_.size(); ++i) {
-        const ContactPair& pair = current_[i];
-        Deliver(pair, previousIndex_.contains(pair.key) ? Phase::Stay : Phase::Enter);
+        ContactPair& pair = current_[i];
+        Deliver(pair, pair.touchedBefore ? Phase::Stay : Phase::Enter);
     }
-    for (const ContactPair& pair : previous_) {
-        if (!currentIndex_.contains(pair.key)) {
+    for (ContactPair& pair : previous_) {
+        if (!pair.touchesStill) {
             Deliver(pair, Phase::Exit);
         }
     }
@@ -301,29 +341,48 @@ void PhysicsWorld::DispatchContacts() {
     std::swap(currentIndex_, previousIndex_);
 }
 
-void PhysicsWorld::Deliver(const ContactPair& pair, Phase phase) {
+void PhysicsWorld::Deliver(ContactPair& pair, Phase phase) {
+    // An exit's colliders may be gone since the step that found the pair; a pair of this step
+    // is still in memory, alive or not.
+    Collider2D* a = phase == Phase::Exit ? pair.a.Get() : pair.foundA;
+    Collider2D* b = phase == Phase::Exit ? pair.b.Get() : pair.foundB;
+    if (!a || !b) {
+        return;
+    }
+    // Whether a side listens is looked up again only when components or rigid bodies changed,
+    // which the other side's callbacks may have just done.
+    auto listens = [&](bool sideA) {
+        if (pair.listenersSeenAt != ListenerStamp()) {
+            pair.aListens = a->HasContactListeners(pair.trigger);
+            pair.bListens = b->HasContactListeners(pair.trigger);
+            pair.listenersSeenAt = ListenerStamp();
+        }
+        return sideA ? pair.aListens : pair.bListens;
+    };
     // A destroyed collider ends its contacts without callbacks: there is nothing valid left
     // to hand to the other side.
-    if (Collider2D* a = pair.a.Get(); a && pair.b) {
-        DeliverTo(a, pair.b.Get(), pair, true, phase);
+    if (listens(true) && a->IsAlive() && b->IsAlive()) {
+        DeliverTo(a, b, pair, true, phase);
     }
-    if (Collider2D* b = pair.b.Get(); b && pair.a) {
-        DeliverTo(b, pair.a.Get(), pair, false, phase);
+    if (listens(false) && b->IsAlive() && a->IsAlive()) {
+        DeliverTo(b, a, pair, false, phase);
     }
 }
 
 void PhysicsWorld::DeliverTo(Collider2D* self, Collider2D* other, const ContactPair& pair,
                              bool selfIsA, Phase phase) {
     // The collider's own object hears of the contact, and so does the object of the rigid
-    // body it sits on when that is an ancestor.
+    // body it sits on when that is an ancestor; of their components, those that listen. A
+    // callback may add components (they hear from the next delivery on) or destroy them: the
+    // list is a snapshot, checked per call.
     receivers_.clear();
-    auto collect = [this](GameObject* go) {
+    auto collect = [this, trigger = pair.trigger](GameObject* go) {
         if (!go || !go->IsAlive()) {
             return;
         }
         for (const auto& c : go->components()) {
-            if (c->IsAlive()) {
-                receivers_.emplace_back(c.get());
+            if ((trigger ? c->hearsTriggers() : c->hearsCollisions()) && c->IsAlive()) {
+                receivers_.push_back(c.get());
             }
         }
     };
@@ -332,13 +391,16 @@ void PhysicsWorld::DeliverTo(Collider2D* self, Collider2D* other, const ContactP
     if (selfBody && selfBody->gameObject() != self->gameObject()) {
         collect(selfBody->gameObject());
     }
-    Ref<Collider2D> selfRef = self;
-    Ref<Collider2D> otherRef = other;
+    if (receivers_.empty()) {
+        return;
+    }
+    auto stillHeard = [self, other](const Component* c) {
+        return c->IsAlive() && self->IsAlive() && other->IsAlive();
+    };
 
     if (pair.trigger) {
-        for (const auto& r : receivers_) {
-            Component* c = r.Get();
-            if (!c || !selfRef || !otherRef) {
+        for (Component* c : receivers_) {
+            if (!stillHeard(c)) {
                 continue;
             }
             switch (phase) {
@@ -367,13 +429,13 @@ void PhysicsWorld::DeliverTo(Collider2D* self, Collider2D* other, const ContactP
     if (phase != Phase::Exit) {
         // Stored normals point from a to b; the receiver sees them pointing at itself.
         float sign = selfIsA ? -1.0f : 1.0f;
-        for (const ContactPoint2D& p : pair.points) {
+        for (int32_t i = pair.firstPoint; i != kNoPoint; i = points_[static_cast<size_t>(i)].next) {
+            const ContactPoint2D& p = points_[static_cast<size_t>(i)].point;
             collision_.contacts.push_back({p.point, p.normal * sign, p.separation});
         }
     }
-    for (const auto& r : receivers_) {
-        Component* c = r.Get();
-        if (!c || !selfRef || !otherRef) {
+    for (Component* c : receivers_) {
+        if (!stillHeard(c)) {
             continue;
         }
         switch (phase) {

@@ -12,7 +12,13 @@
 // Contacts are tracked per collider pair (a capsule's three fixtures make one pair), keyed by
 // collider ids that are never reused, and held through Ref<> so that a callback destroying
 // either side is noticed before the next delivery. Pairs are visited in Box2D's contact-list
-// order, which keeps runs reproducible.
+// order, which keeps runs reproducible; enter and stay come before exit.
+//
+// This runs for every touching pair every step, so it allocates nothing once warm: the pair
+// lists, their index and the contact points keep their capacity, and a pair that goes on
+// touching hands its Refs on to the next step instead of making new ones. Within a step raw
+// pointers are enough for the rest: a destroyed object or component stays in memory until
+// the end of the frame, so checking that it is alive before each call is safe.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +29,7 @@
 
 #include "engine/Engine.hpp"
 #include "engine/core/Object.hpp"
+#include "engine/physics/ContactPairIndex.hpp"
 #include "engine/physics/Physics2D.hpp"
 #include "engine/physics/PhysicsSettings.hpp"
 
@@ -74,18 +81,25 @@ class PhysicsWorld : public EngineModule {
     class LayerFilter;
 
     enum class Phase { Enter, Stay, Exit };
-    struct PairKey {
-        uint64_t a, b;
-        bool operator==(const PairKey&) const = default;
-    };
-    struct PairKeyHash {
-        size_t operator()(const PairKey& k) const { return k.a * 0x9E3779B97F4A7C15ull ^ k.b; }
-    };
+    static constexpr int32_t kNoPoint = -1;
     struct ContactPair {
-        PairKey key;
         Ref<Collider2D> a, b;  // a has the lower id
+        // The same, for the step that found the pair: in memory until the frame ends.
+        Collider2D* foundA = nullptr;
+        Collider2D* foundB = nullptr;
         bool trigger = false;
-        std::vector<ContactPoint2D> points;  // normals point from a to b
+        bool touchedBefore = false;  // in the previous step's list too: a stay, not an enter
+        bool touchesStill = false;   // (previous step's list) found again: no exit
+        // Whether each side has listeners, as of ListenerStamp() == listenersSeenAt; carried
+        // from step to step, so that a block nobody hears is not even looked at.
+        bool aListens = false, bListens = false;
+        uint64_t listenersSeenAt = 0;
+        // This step's points, a chain in points_; normals point from a to b.
+        int32_t firstPoint = kNoPoint, lastPoint = kNoPoint;
+    };
+    struct PointLink {
+        ContactPoint2D point;
+        int32_t next = kNoPoint;
     };
 
     b2Body* CreateBody(int b2Type, Vector2 position, float degrees);
@@ -111,11 +125,17 @@ class PhysicsWorld : public EngineModule {
     void CollectContacts();
     // The pair of two colliders in this step's list, made on first sight; `swapped` tells
     // whether b comes first in it.
-    ContactPair& PairOf(Collider2D* a, Collider2D* b, bool trigger, bool& swapped);
+    ContactPair& PairOf(Collider2D* a, uint64_t idA, Collider2D* b, uint64_t idB, bool trigger,
+                        bool& swapped);
+    void AddPoint(ContactPair& pair, const ContactPoint2D& point);
     // A contact with a merged rectangle, split by the cell each point lies in.
     void CollectCellContact(b2Contact* contact, bool trigger);
     void DispatchContacts();
-    void Deliver(const ContactPair& pair, Phase phase);
+    void Deliver(ContactPair& pair, Phase phase);
+    // Changes whenever what a pair's listener flags depend on may have: the components of any
+    // object, or the rigid body a collider sits on.
+    uint64_t ListenerStamp() const { return GameObject::componentChanges() + colliderAttachments_; }
+    void NoteColliderAttached() { ++colliderAttachments_; }
     void DeliverTo(Collider2D* self, Collider2D* other, const ContactPair& pair, bool selfIsA,
                    Phase phase);
 
@@ -130,14 +150,20 @@ class PhysicsWorld : public EngineModule {
     std::unique_ptr<b2World> world_;
     std::unique_ptr<ChunkShapeSet> chunkShapes_;
     std::vector<Rigidbody2D*> rigidbodies_;
-    std::vector<Ref<Rigidbody2D>> writeBackScratch_;
+    std::vector<Rigidbody2D*> writeBackScratch_;
     std::vector<ContactPair> current_, previous_;
-    std::unordered_map<PairKey, size_t, PairKeyHash> currentIndex_, previousIndex_;
-    std::vector<Ref<Component>> receivers_;
+    ContactPairIndex currentIndex_, previousIndex_;
+    struct {
+        uint64_t a = 0, b = 0;
+        uint32_t at = 0;
+    } lastPair_;  // the pair PairOf found last
+    std::vector<PointLink> points_;
+    std::vector<Component*> receivers_;
     std::vector<Collider2D*> cellOwners_;
     Collision2D collision_;
     std::unordered_map<uint64_t, Chunk> chunks_;
     size_t pendingProxies_ = 0;
+    uint64_t colliderAttachments_ = 0;
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 // declared once in Fields(), which serves reading, writing and copying alike.
 #pragma once
 
+#include <concepts>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -54,6 +55,28 @@ class Component : public Object {
     void AddMessageHandler(std::string name, std::function<void()> handler);
     bool ReceiveMessage(const std::string& name);
 
+    // Whether its class overrides any collision (trigger) hook. The physics world hands contacts
+    // only to components that do: most components of a block or a creature never listen, and
+    // the base hooks do nothing. Known from the class that AddComponent makes.
+    bool hearsCollisions() const { return hearsCollisions_; }
+    bool hearsTriggers() const { return hearsTriggers_; }
+    // A hook named through a class that does not override it still has Component's type; one
+    // that cannot be named here (a private override) counts as overridden.
+    using CollisionHook = void (Component::*)(const Collision2D&);
+    using TriggerHook = void (Component::*)(Collider2D*);
+    template <class T>
+    static constexpr bool kHearsCollisions = !(requires {
+        requires std::same_as<decltype(&T::OnCollisionEnter2D), CollisionHook>;
+        requires std::same_as<decltype(&T::OnCollisionStay2D), CollisionHook>;
+        requires std::same_as<decltype(&T::OnCollisionExit2D), CollisionHook>;
+    });
+    template <class T>
+    static constexpr bool kHearsTriggers = !(requires {
+        requires std::same_as<decltype(&T::OnTriggerEnter2D), TriggerHook>;
+        requires std::same_as<decltype(&T::OnTriggerStay2D), TriggerHook>;
+        requires std::same_as<decltype(&T::OnTriggerExit2D), TriggerHook>;
+    });
+
   protected:
     // Ask for Update()/FixedUpdate() calls; done in the constructor or Awake.
     void WantUpdate();
@@ -67,6 +90,8 @@ class Component : public Object {
     bool wantsUpdate_ = false;
     bool wantsFixedUpdate_ = false;
     bool awoken_ = false;
+    bool hearsCollisions_ = true;
+    bool hearsTriggers_ = true;
     // On the scene's update lists; a component is on each list at most once.
     bool inUpdateList_ = false;
     bool inFixedUpdateList_ = false;

@@ -326,6 +326,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
     Component* raw = component.get();
     raw->gameObject_ = this;
     components_.push_back(std::move(component));
+    ++componentChanges_;
     if (scene_) {
         scene_->ComponentAttached(raw);
     }

@@ -4,6 +4,7 @@
 // documents) are never awoken and serve only as originals for Instantiate.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -85,6 +86,8 @@ class GameObject : public Object {
     T* AddComponent(Args&&... args) {
         auto owned = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = owned.get();
+        raw->hearsCollisions_ = Component::kHearsCollisions<T>;
+        raw->hearsTriggers_ = Component::kHearsTriggers<T>;
         Attach(std::move(owned));
         return raw;
     }
@@ -136,6 +139,9 @@ class GameObject : public Object {
         }
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // Grows whenever a component joins or leaves any object, so that what is worked out from
+    // components (who listens to contacts) knows when to look again.
+    static uint64_t componentChanges() { return componentChanges_; }
 
     // Calls the named message handler on every component; false when none has it.
     bool SendMessage(const std::string& message);
@@ -159,6 +165,7 @@ class GameObject : public Object {
     Scene* scene_ = nullptr;
     std::vector<std::unique_ptr<GameObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    static inline uint64_t componentChanges_ = 1;
 };
 
 // Removes the object (and its subtree) from the scene now; frees it at the end of the frame.

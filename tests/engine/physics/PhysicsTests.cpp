@@ -471,6 +471,127 @@ TEST_F(PhysicsTest, ChildColliderRidesOnItsParentsBody) {
     EXPECT_EQ(feet->GetComponent<Collider2D>()->attachedRigidbody(), nullptr);
 }
 
+namespace {
+
+// Counts the contacts that begin, with its hooks declared in the ways a component may.
+class EnterCounter : public Component {
+  public:
+    int collisions = 0;
+    int triggers = 0;
+    void OnCollisionEnter2D(const Collision2D&) override { ++collisions; }
+    void OnTriggerEnter2D(Collider2D*) override { ++triggers; }
+};
+// Overrides nothing itself: its hooks are the class above's.
+class InheritedCounter : public EnterCounter {};
+// Hooks that nobody outside the class can name.
+class PrivateCounter : public Component {
+  public:
+    int collisions = 0;
+    int triggers = 0;
+
+  private:
+    void OnCollisionEnter2D(const Collision2D&) override { ++collisions; }
+    void OnTriggerEnter2D(Collider2D*) override { ++triggers; }
+};
+
+// On its first stay, gives another object a recorder of its own.
+class RecorderGiver : public Component {
+  public:
+    Ref<GameObject> target;
+    long* stepCounter = nullptr;
+    Recorder* given = nullptr;
+    long givenAt = -1;
+    void OnCollisionStay2D(const Collision2D&) override {
+        if (!given && target) {
+            given = target->AddComponent<Recorder>();
+            given->stepCounter = stepCounter;
+            givenAt = *stepCounter;
+        }
+    }
+};
+
+}  // namespace
+
+TEST_F(PhysicsTest, ListenersHearWhereverTheirHooksAreDeclared) {
+    Block({0, 0})->GetComponent<BoxCollider2D>()->SetSize({10, 1});
+    GameObject* zone = Block({0, 3}, 13);
+    zone->GetComponent<BoxCollider2D>()->SetIsTrigger(true);
+    GameObject* body = Body({0, 5});
+    body->AddComponent<BoxCollider2D>()->SetSize({0.5f, 0.5f});
+    auto* plain = body->AddComponent<EnterCounter>();
+    auto* inherited = body->AddComponent<InheritedCounter>();
+    auto* hidden = body->AddComponent<PrivateCounter>();
+
+    Frames(120);  // falls through the zone onto the ground
+
+    ASSERT_NEAR(body->position().y, 0.765f, 0.02f);
+    EXPECT_EQ(plain->collisions, 1);
+    EXPECT_EQ(plain->triggers, 1);
+    EXPECT_EQ(inherited->collisions, 1);
+    EXPECT_EQ(inherited->triggers, 1);
+    EXPECT_EQ(hidden->collisions, 1);
+    EXPECT_EQ(hidden->triggers, 1);
+}
+
+TEST_F(PhysicsTest, AListenerAddedToAContactNobodyHeardHearsItFromTheNextDeliveryOn) {
+    // Two bodies at rest on the ground, long enough that their contacts are old and nobody
+    // has listened to them.
+    Block({0, 0})->GetComponent<BoxCollider2D>()->SetSize({20, 1});
+    GameObject* first = Body({-4, 1.2f});
+    first->AddComponent<BoxCollider2D>();
+    GameObject* second = Body({4, 1.2f});
+    second->AddComponent<BoxCollider2D>();
+    Frames(90);
+
+    // Added between frames: heard from the next step.
+    Recorder* rec = Record(first);
+    long addedAt = steps;
+    // Added by a callback: heard from the delivery after it, in this step or the next.
+    auto* giver = second->AddComponent<RecorderGiver>();
+    giver->target = first;
+    giver->stepCounter = &steps;
+    Frames(10);
+
+    ASSERT_NE(giver->given, nullptr);
+    for (Recorder* r : {rec, giver->given}) {
+        ASSERT_FALSE(r->events.empty());
+        EXPECT_EQ(r->Count('S'), static_cast<int>(r->events.size())) << r->Kinds();
+        for (size_t i = 0; i < r->events.size(); ++i) {
+            const auto& e = r->events[i];
+            if (i > 0) {
+                EXPECT_EQ(e.step, r->events[i - 1].step + 1);
+            }
+            ASSERT_FALSE(e.contacts.empty()) << "step " << e.step;
+            EXPECT_NEAR(e.contacts[0].normal.y, 1.0f, 1e-3f);
+        }
+    }
+    EXPECT_EQ(rec->events.front().step, addedAt + 1);
+    EXPECT_LE(giver->given->events.front().step, giver->givenAt + 1);
+}
+
+TEST_F(PhysicsTest, AColliderMovedOntoABodyIsHeardByThatBodysObject) {
+    Block({0, 0})->GetComponent<BoxCollider2D>()->SetSize({20, 1});
+    GameObject* resting = Body({0, 1.02f});
+    resting->AddComponent<BoxCollider2D>();
+    // A static box touching the resting body's side; nobody listens to their contact.
+    GameObject* side = Block({1.0f, 1.02f});
+    Frames(60);
+    GameObject* carrier = Body({5, 5});
+    carrier->GetComponent<Rigidbody2D>()->SetBodyType(RigidbodyType2D::Kinematic);
+    Recorder* rec = Record(carrier);
+    Frames(5);
+    ASSERT_TRUE(rec->events.empty());
+
+    // Under the carrier the box rides on its body, and the carrier's object hears of it.
+    side->SetParent(carrier, true);
+    ASSERT_EQ(side->GetComponent<Collider2D>()->attachedRigidbody(),
+              carrier->GetComponent<Rigidbody2D>());
+    Frames(5);
+    ASSERT_FALSE(rec->events.empty());
+    EXPECT_EQ(rec->events.front().other, resting->GetComponent<Collider2D>());
+    EXPECT_NEAR(std::fabs(rec->events.back().contacts.at(0).normal.x), 1.0f, 1e-3f);
+}
+
 TEST_F(PhysicsTest, ComponentsComeFromDocuments) {
     RegisterEngineComponents();
     for (const char* name :
