@@ -13,9 +13,6 @@ namespace engine {
 namespace {
 
 constexpr int kCells = ChunkShapeSet::kSide * ChunkShapeSet::kSide;
-// Fixture user data of a rectangle: its group's address with the low bit set, which a
-// collider's (aligned) address never has.
-constexpr uintptr_t kRectangleTag = 1;
 // How far a cell's box reaches from its centre: half a unit and Box2D's polygon skin.
 constexpr float kReach = 0.5f + b2_polygonRadius;
 
@@ -256,10 +253,6 @@ void ChunkShapeSet::RebuildGroup(Group& group) {
     }
     world_.NoteProxyChanges(made);
     group.rectangles = std::move(kept);
-}
-
-bool ChunkShapeSet::Owns(const b2Fixture* fixture) {
-    return Group::Of(fixture) != nullptr;
 }
 
 int ChunkShapeSet::LayerOf(const b2Fixture* fixture) {

@@ -28,13 +28,13 @@
 #include <vector>
 
 #include <box2d/b2_collision.h>
+#include <box2d/b2_fixture.h>
 #include <box2d/b2_math.h>
 #include <box2d/b2_polygon_shape.h>
 
 #include "engine/core/Math.hpp"
 
 class b2Body;
-class b2Fixture;
 
 namespace engine {
 
@@ -100,8 +100,14 @@ class ChunkShapeSet {
     void Remove(Collider2D* owner, Slot slot);
     void Rebuild();
 
-    // Whether the fixture is one of the merged rectangles; their layer for the contact filter.
-    static bool Owns(const b2Fixture* fixture);
+    // Fixture user data of a rectangle: its group's address with the low bit set, which a
+    // collider's (aligned) address never has.
+    static constexpr uintptr_t kRectangleTag = 1;
+    // Whether the fixture is one of the merged rectangles (asked of every contact every step);
+    // their layer for the contact filter.
+    static bool Owns(const b2Fixture* fixture) {
+        return (const_cast<b2Fixture*>(fixture)->GetUserData().pointer & kRectangleTag) != 0;
+    }
     static int LayerOf(const b2Fixture* fixture);
 
     using CellVisitor = std::function<bool(Collider2D*, const b2PolygonShape&, const b2Transform&)>;

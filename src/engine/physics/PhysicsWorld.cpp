@@ -217,7 +217,7 @@ void PhysicsWorld::CollectContacts() {
             continue;
         }
         bool swapped = false;
-        ContactPair& pair = PairOf(a, a->id(), b, b->id(), trigger, swapped);
+        ContactPair& pair = PairOf(a, b, trigger, swapped);
         int count = c->GetManifold()->pointCount;
         if (trigger || count == 0) {
             continue;
@@ -232,6 +232,21 @@ void PhysicsWorld::CollectContacts() {
     }
 }
 
+PhysicsWorld::ContactPair& PhysicsWorld::PairOf(Collider2D* a, Collider2D* b, bool trigger,
+                                                bool& swapped) {
+    // A pair's Box2D contacts (a capsule's three fixtures, a point per cell) mostly come in a
+    // run, either fixture first.
+    if (a == lastPair_.lower && b == lastPair_.higher) {
+        swapped = false;
+        return current_[lastPair_.at];
+    }
+    if (b == lastPair_.lower && a == lastPair_.higher) {
+        swapped = true;
+        return current_[lastPair_.at];
+    }
+    return PairOf(a, a->id(), b, b->id(), trigger, swapped);
+}
+
 PhysicsWorld::ContactPair& PhysicsWorld::PairOf(Collider2D* a, uint64_t idA, Collider2D* b,
                                                 uint64_t idB, bool trigger, bool& swapped) {
     // Box2D may put either fixture first; the pair always starts with the lower id.
@@ -240,13 +255,9 @@ PhysicsWorld::ContactPair& PhysicsWorld::PairOf(Collider2D* a, uint64_t idA, Col
         std::swap(a, b);
         std::swap(idA, idB);
     }
-    // A pair's Box2D contacts (a capsule's three fixtures, a point per cell) mostly come in a run.
-    if (idA == lastPair_.a && idB == lastPair_.b) {
-        return current_[lastPair_.at];
-    }
     auto next = static_cast<uint32_t>(current_.size());
     uint32_t at = currentIndex_.FindOrAdd(idA, idB, next);
-    lastPair_ = {idA, idB, at};
+    lastPair_ = {a, b, at};
     if (at != next) {
         return current_[at];
     }

@@ -125,6 +125,7 @@ class PhysicsWorld : public EngineModule {
     void CollectContacts();
     // The pair of two colliders in this step's list, made on first sight; `swapped` tells
     // whether b comes first in it.
+    ContactPair& PairOf(Collider2D* a, Collider2D* b, bool trigger, bool& swapped);
     ContactPair& PairOf(Collider2D* a, uint64_t idA, Collider2D* b, uint64_t idB, bool trigger,
                         bool& swapped);
     void AddPoint(ContactPair& pair, const ContactPoint2D& point);
@@ -154,7 +155,8 @@ class PhysicsWorld : public EngineModule {
     std::vector<ContactPair> current_, previous_;
     ContactPairIndex currentIndex_, previousIndex_;
     struct {
-        uint64_t a = 0, b = 0;
+        Collider2D* lower = nullptr;  // by id
+        Collider2D* higher = nullptr;
         uint32_t at = 0;
     } lastPair_;  // the pair PairOf found last
     std::vector<PointLink> points_;
