@@ -2,16 +2,20 @@
 // it, stepped at the fixed 0.02 s, and the point and circle queries that block taps and
 // attacks run.
 //
-// The step is measured against raw Box2D in the same run, so the figures are ratios that a busy
-// machine does not blur: the engine with its blocks merged into rectangles per chunk, raw Box2D
-// with the same rectangles (what the engine adds), with a fixture per block on chunk bodies (what
-// merging gains) and with a body per block (how the world was held before chunk bodies).
+// The step is measured against baselines in the same run, so the figures are ratios that a busy
+// machine does not blur: our engine with its blocks merged into rectangles per chunk, our engine
+// with a body per block (how it held the world before chunk bodies: the step the goal is set
+// against), and raw Box2D with the same rectangles (what the engine adds), with a fixture per
+// block on chunk bodies (what merging gains) and with a body per block. The default world holds
+// as many creatures as a sandbox world may; a crowded one with 50 shows how the engine's share
+// grows with the contacts.
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
 #include "BenchEngine.hpp"
 
 #include <chrono>
+#include <string>
 
 #include "engine/Engine.hpp"
 #include "engine/core/Log.hpp"
@@ -28,6 +32,12 @@ constexpr int kColumns = 250;
 constexpr int kRows = 20;  // 5000 blocks
 constexpr float kStep = engine::Engine::kFixedDeltaTime;
 constexpr engine::Vector2 kCreatureSize{0.8f, 1.8f};
+// The creatures a sandbox world holds at most: maxMonsterCount and maxNeutralOrganismCount in
+// assets/tables/OrganismAssetConfigs.json, and the player.
+constexpr int kMaxMonsters = 6;
+constexpr int kMaxNeutralOrganisms = 10;
+constexpr int kDefaultWorldCreatures = kMaxMonsters + kMaxNeutralOrganisms + 1;
+constexpr int kCrowdedWorldCreatures = 50;
 
 float CreatureX(int i) {
     return 2.0f + static_cast<float>(i) * 4.5f;
@@ -36,22 +46,33 @@ float CreatureSpeed(int i) {
     return i % 2 == 0 ? 3.0f : -3.0f;
 }
 
+// How our engine holds the blocks: merged into rectangles on chunk bodies, as the game does, or
+// each on a static body of its own.
+enum class Blocks { Merged, BodyEach };
+
+// An engine world. Several may exist at once (the last made is the current engine), so it
+// steps its own physics world rather than the current one.
 struct World {
     std::unique_ptr<engine::Engine> eng;
+    engine::PhysicsWorld* physics = nullptr;
     std::vector<engine::Rigidbody2D*> creatures;
 
-    World(int columns, int creatureCount) {
+    World(int columns, int creatureCount, Blocks blocks = Blocks::Merged) {
         engine::EngineOptions o = BenchEngineOptions();
         o.fixedFrameTime = engine::Engine::kFixedDeltaTime;
+        if (blocks == Blocks::BodyEach) {
+            o.dataDir += "-body-each";
+        }
         eng = std::make_unique<engine::Engine>(o);
+        physics = engine::PhysicsWorld::Current();
         engine::GameObject* map = engine::CreateGameObject("map");
         for (int x = 0; x < columns; ++x) {
             for (int y = 0; y < kRows; ++y) {
                 engine::GameObject* block = engine::CreateGameObject("block", map);
                 block->SetLocalPosition({static_cast<float>(x), static_cast<float>(-y), 0});
                 auto* box = block->AddComponent<engine::BoxCollider2D>();
-                box->SetSharesChunkBody(true);
-                box->SetMergesInChunk(true);
+                box->SetSharesChunkBody(blocks == Blocks::Merged);
+                box->SetMergesInChunk(blocks == Blocks::Merged);
             }
         }
         for (int i = 0; i < creatureCount; ++i) {
@@ -73,7 +94,7 @@ struct World {
     }
     void Step() {
         Drive();
-        engine::PhysicsWorld::Current()->FixedStep(kStep);
+        physics->FixedStep(kStep);
     }
 };
 
@@ -82,14 +103,20 @@ struct World {
 // block (before chunk bodies).
 enum class Layout { ChunkRectangles, FixturePerBlock, BodyPerBlock };
 
-// The same blocks straight in Box2D, without components, contact reports or layers.
+// The same blocks and creatures straight in Box2D, without components, contact reports or
+// layers: the engine's gravity, and the friction and mass its colliders and rigid bodies have
+// unless told otherwise, so that both worlds solve the same motion.
 struct RawWorld {
     b2World world{b2Vec2(0.0f, -9.81f)};
     std::vector<b2Body*> creatures;
 
-    RawWorld(int columns, int creatureCount, Layout layout) {
-        world.SetGravity(engine::ToB2(engine::PhysicsWorld::Current()->gravity()));
+    RawWorld(int columns, int creatureCount, Layout layout, const engine::PhysicsWorld& engine) {
+        world.SetGravity(engine::ToB2(engine.gravity()));
+        const engine::BoxCollider2D blockCollider;
+        b2FixtureDef blockFixture;
+        blockFixture.friction = blockCollider.friction();
         b2PolygonShape box;
+        blockFixture.shape = &box;
         constexpr int kChunk = engine::PhysicsWorld::kChunkSize;
         struct Chunk {
             b2Body* body = nullptr;
@@ -103,7 +130,7 @@ struct RawWorld {
                 if (layout == Layout::BodyPerBlock) {
                     def.position = at;
                     box.SetAsBox(0.5f, 0.5f);
-                    world.CreateBody(&def)->CreateFixture(&box, 1.0f);
+                    world.CreateBody(&def)->CreateFixture(&blockFixture);
                     continue;
                 }
                 std::pair<int, int> key{static_cast<int>(std::floor(at.x / kChunk)),
@@ -118,7 +145,7 @@ struct RawWorld {
                 chunk.hi = b2Max(chunk.hi, at);
                 if (layout == Layout::FixturePerBlock) {
                     box.SetAsBox(0.5f, 0.5f, at - chunk.body->GetPosition(), 0.0f);
-                    chunk.body->CreateFixture(&box, 1.0f);
+                    chunk.body->CreateFixture(&blockFixture);
                 }
             }
         }
@@ -127,13 +154,17 @@ struct RawWorld {
                 b2Vec2 half = 0.5f * (chunk.hi - chunk.lo) + b2Vec2(0.5f, 0.5f);
                 box.SetAsBox(half.x, half.y,
                              0.5f * (chunk.lo + chunk.hi) - chunk.body->GetPosition(), 0.0f);
-                chunk.body->CreateFixture(&box, 1.0f);
+                chunk.body->CreateFixture(&blockFixture);
             }
         }
         engine::CapsuleCollider2D capsule;
         capsule.SetSize(kCreatureSize);
         engine::ShapeList shapes;
         capsule.BuildShapes({}, shapes);
+        b2FixtureDef creatureFixture;
+        creatureFixture.density = 1.0f;
+        creatureFixture.friction = capsule.friction();
+        const float mass = engine::Rigidbody2D().mass();
         for (int i = 0; i < creatureCount; ++i) {
             b2BodyDef def;
             def.type = b2_dynamicBody;
@@ -141,11 +172,18 @@ struct RawWorld {
             def.position = b2Vec2(CreatureX(i), 1.5f);
             b2Body* body = world.CreateBody(&def);
             for (const auto& poly : shapes.polygons) {
-                body->CreateFixture(&poly, 1.0f);
+                creatureFixture.shape = &poly;
+                body->CreateFixture(&creatureFixture);
             }
             for (const auto& circle : shapes.circles) {
-                body->CreateFixture(&circle, 1.0f);
+                creatureFixture.shape = &circle;
+                body->CreateFixture(&creatureFixture);
             }
+            b2MassData data;
+            body->GetMassData(&data);
+            data.I *= mass / data.mass;
+            data.mass = mass;
+            body->SetMassData(&data);
             creatures.push_back(body);
         }
         for (int i = 0; i < 50; ++i) {
@@ -168,34 +206,49 @@ double Seconds(Stepper& stepper) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// One iteration steps all four worlds once; the counters are each one's mean step and the
-// ratios, beside their budgets.
-void BM_PhysicsStepAgainstRawBox2D(benchmark::State& state) {
-    const int columns = static_cast<int>(state.range(0));
-    const int creatures = 50;
+// One iteration steps all five worlds once; the counters are each one's mean step and the
+// ratios, beside their budgets. The crowded world's counters carry its prefix.
+void BM_PhysicsStepAgainstRawBox2D(benchmark::State& state, int creatures, const char* prefix) {
+    const int columns = kColumns;
     World engineWorld(columns, creatures);
-    RawWorld sameShapes(columns, creatures, Layout::ChunkRectangles);
-    RawWorld fixturePerBlock(columns, creatures, Layout::FixturePerBlock);
-    RawWorld bodyPerBlock(columns, creatures, Layout::BodyPerBlock);
-    double engineTime = 0, sameShapesTime = 0, fixtureTime = 0, bodyTime = 0;
+    World bodyEach(columns, creatures, Blocks::BodyEach);
+    RawWorld sameShapes(columns, creatures, Layout::ChunkRectangles, *engineWorld.physics);
+    RawWorld fixturePerBlock(columns, creatures, Layout::FixturePerBlock, *engineWorld.physics);
+    RawWorld bodyPerBlock(columns, creatures, Layout::BodyPerBlock, *engineWorld.physics);
+    double engineTime = 0, bodyEachTime = 0, sameShapesTime = 0, fixtureTime = 0, bodyTime = 0;
     for (auto _ : state) {
         engineTime += Seconds(engineWorld);
+        bodyEachTime += Seconds(bodyEach);
         sameShapesTime += Seconds(sameShapes);
         fixtureTime += Seconds(fixturePerBlock);
         bodyTime += Seconds(bodyPerBlock);
     }
     double n = static_cast<double>(state.iterations());
-    state.counters["engine_us"] = engineTime / n * 1e6;
-    state.counters["raw_same_shapes_us"] = sameShapesTime / n * 1e6;
-    state.counters["raw_fixture_per_block_us"] = fixtureTime / n * 1e6;
-    state.counters["raw_body_per_block_us"] = bodyTime / n * 1e6;
-    state.counters["engine_over_raw"] = engineTime / sameShapesTime;
-    state.counters["engine_over_body_per_block"] = engineTime / bodyTime;
-    state.counters["budget_engine_over_body_per_block"] = 0.5;
-    state.counters["engine_proxies"] =
-        static_cast<double>(engine::PhysicsWorld::Current()->world().GetProxyCount());
+    auto counter = [&state, prefix](const char* name, double value) {
+        state.counters[std::string(prefix) + name] = value;
+    };
+    counter("engine_us", engineTime / n * 1e6);
+    counter("engine_body_per_block_us", bodyEachTime / n * 1e6);
+    counter("raw_same_shapes_us", sameShapesTime / n * 1e6);
+    counter("raw_fixture_per_block_us", fixtureTime / n * 1e6);
+    counter("raw_body_per_block_us", bodyTime / n * 1e6);
+    counter("engine_over_engine_body_per_block", engineTime / bodyEachTime);
+    counter("engine_over_raw_body_per_block", engineTime / bodyTime);
+    counter("engine_over_raw", engineTime / sameShapesTime);
+    if (creatures == kDefaultWorldCreatures) {
+        counter("budget_engine_over_engine_body_per_block", 0.5);
+    }
+    counter("engine_proxies", static_cast<double>(engineWorld.physics->world().GetProxyCount()));
+    counter("touching_pairs", static_cast<double>(engineWorld.physics->touchingPairCount()));
 }
-BENCHMARK(BM_PhysicsStepAgainstRawBox2D)->Arg(kColumns)->Unit(benchmark::kMicrosecond);
+// Two seconds each: a step's share of the engine is a few microseconds, which half a second of a
+// busy machine blurs.
+BENCHMARK_CAPTURE(BM_PhysicsStepAgainstRawBox2D, DefaultWorld, kDefaultWorldCreatures, "")
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_PhysicsStepAgainstRawBox2D, CrowdedWorld, kCrowdedWorldCreatures, "crowded_")
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(2.0);
 
 void BM_FixedStepWithBlocksAndCreatures(benchmark::State& state) {
     World world(kColumns, static_cast<int>(state.range(0)));
@@ -203,7 +256,11 @@ void BM_FixedStepWithBlocksAndCreatures(benchmark::State& state) {
         world.eng->RunFrame();
     }
 }
-BENCHMARK(BM_FixedStepWithBlocksAndCreatures)->Arg(0)->Arg(50)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FixedStepWithBlocksAndCreatures)
+    ->Arg(0)
+    ->Arg(kDefaultWorldCreatures)
+    ->Arg(kCrowdedWorldCreatures)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_PointAndCircleQueries(benchmark::State& state) {
     World world(kColumns, 0);

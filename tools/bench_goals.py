@@ -9,7 +9,8 @@ import sys
 from datetime import date
 
 GOALS = [
-    ("engine_over_body_per_block", "Physics step, default world, against a body per block", "x", "<="),
+    ("engine_over_engine_body_per_block",
+     "Physics step, default world (17 creatures), against our engine with a body per block", "x", "<="),
     ("frame_10x_over_default", "Frame of a 10x wider world against the default one", "x", "<="),
     ("frame_100x_ms", "Frame of a 100x wider world (10,000 columns)", "ms", "<="),
     ("resident_100x_mb", "Memory with a 100x wider world in play", "MB", "<="),
@@ -19,11 +20,19 @@ GOALS = [
     ("draw_frame_ms", "Software-rendered sandbox frame at 1280x720", "ms", "<="),
 ]
 FIGURES = [
-    ("engine_over_raw", "Physics step against raw Box2D on the same merged rectangles", "x"),
-    ("engine_us", "Physics step, default world (250 x 20 blocks, 50 creatures)", "us"),
+    ("engine_over_raw_body_per_block", "Physics step, default world, against raw Box2D with a body per block", "x"),
+    ("engine_over_raw", "Physics step, default world, against raw Box2D on the same merged rectangles", "x"),
+    ("engine_us", "Physics step, default world (250 x 20 blocks, 17 creatures)", "us"),
+    ("engine_body_per_block_us", "Our engine's step with a body per block, default world", "us"),
     ("raw_same_shapes_us", "Raw Box2D step, the same merged rectangles", "us"),
     ("raw_fixture_per_block_us", "Raw Box2D step, a fixture per block on chunk bodies", "us"),
     ("raw_body_per_block_us", "Raw Box2D step, a body per block", "us"),
+    ("crowded_engine_over_raw_body_per_block", "Physics step, crowded world (50 creatures), against raw Box2D with a body per block", "x"),
+    ("crowded_engine_over_engine_body_per_block", "Physics step, crowded world, against our engine with a body per block", "x"),
+    ("crowded_engine_over_raw", "Physics step, crowded world, against raw Box2D on the same merged rectangles", "x"),
+    ("crowded_engine_us", "Physics step, crowded world (250 x 20 blocks, 50 creatures)", "us"),
+    ("crowded_raw_same_shapes_us", "Raw Box2D step, crowded world, the same merged rectangles", "us"),
+    ("crowded_raw_body_per_block_us", "Raw Box2D step, crowded world, a body per block", "us"),
     ("remove_world_ms", "Removing the default world", "ms"),
     ("frame_default_ms", "Frame of the default world", "ms"),
     ("frame_10x_ms", "Frame of a 10x wider world", "ms"),
