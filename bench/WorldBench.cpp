@@ -1,7 +1,7 @@
 // The cost of a world in the running game: making a new sandbox world (noise terrain of about
-// 4100 pooled blocks, trees and creatures), loading the saved one, removing it again, and a
-// frame of play in it, on the default width and on wider ones. Each figure is printed beside
-// its budget; the ratios come from worlds built and played in the same run.
+// 4100 pooled blocks, trees and creatures), saving it, reading and loading the saved one,
+// removing it again, and a frame of play in it, on the default width and on wider ones. Each figure
+// is printed beside its budget; the ratios come from worlds built and played in the same run.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -110,6 +110,48 @@ void BM_LoadSandboxWorld(benchmark::State& state) {
     state.counters["budget_load_world_ms"] = 10;
 }
 BENCHMARK(BM_LoadSandboxWorld)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Saving the world as the player does by sleeping or leaving through the pause panel (the
+// world and the player's record in one write), on the default world and on the 10,000-column
+// one, and reading each back as the game does at launch, then loading it from the menu.
+void BM_SaveAndReadSandboxWorld(benchmark::State& state) {
+    Game game;
+    MapService* maps = GameLanuncher::Ins()->GetService<MapService>();
+    struct Width {
+        int halfWidth;
+        double saved = 0, read = 0, loaded = 0;
+    };
+    Width widths[] = {{kDefaultWidth}, {kHugeWidth}};
+    for (auto _ : state) {
+        for (Width& w : widths) {
+            game.NewWorld(w.halfWidth);
+            auto start = Clock::now();
+            game.map->SaveCurrentMap();
+            w.saved += Since(start);
+            game.Leave();
+            start = Clock::now();
+            maps->Init();
+            w.read += Since(start);
+            // The level maps come back in a later frame.
+            while (!maps->asyncLoadDone) {
+                game.eng->RunFrame();
+            }
+            start = Clock::now();
+            game.map->LoadSandBoxMap(true);
+            w.loaded += Since(start);
+            game.Leave();
+        }
+    }
+    double n = static_cast<double>(state.iterations());
+    state.counters["save_world_ms"] = widths[0].saved / n * kMs;
+    state.counters["read_world_ms"] = widths[0].read / n * kMs;
+    state.counters["save_world_100x_ms"] = widths[1].saved / n * kMs;
+    state.counters["budget_save_world_100x_ms"] = 100;
+    state.counters["read_world_100x_ms"] = widths[1].read / n * kMs;
+    state.counters["load_world_100x_ms"] = widths[1].loaded / n * kMs;
+    state.counters["world_100x_blocks"] = static_cast<double>(maps->GetMapData().BlockCount());
+}
+BENCHMARK(BM_SaveAndReadSandboxWorld)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Generation should grow with the width and no faster: the time per column of a ten times
 // wider world against the default one.
