@@ -11,75 +11,42 @@ namespace {
 
 // Below this every float is exact and whole floats print as their digits and ".0".
 constexpr float kExactWhole = 16777216.0f;
+// A long long's digits and sign.
+constexpr size_t kIntChars = 20;
 
 }  // namespace
 
-void JsonWriter::BeforeValue() {
-    if (needsComma_) {
-        out_ += ',';
-    }
-    needsComma_ = true;
-}
-
-void JsonWriter::BeginObject() {
-    BeforeValue();
-    out_ += '{';
-    needsComma_ = false;
-}
-
-void JsonWriter::EndObject() {
-    out_ += '}';
-    needsComma_ = true;
-}
-
-void JsonWriter::BeginArray() {
-    BeforeValue();
-    out_ += '[';
-    needsComma_ = false;
-}
-
-void JsonWriter::EndArray() {
-    out_ += ']';
-    needsComma_ = true;
-}
-
-void JsonWriter::Key(std::string_view name) {
-    BeforeValue();
-    out_ += '"';
-    out_ += name;
-    out_ += "\":";
-    needsComma_ = false;
+void JsonWriter::Append(std::string_view piece) {
+    char* at = BeforeValue(piece.size());
+    std::memcpy(at, piece.data(), piece.size());
+    Wrote(at + piece.size());
 }
 
 void JsonWriter::Int(long long value) {
-    BeforeValue();
-    char buf[24];
-    auto res = std::to_chars(buf, buf + sizeof buf, value);
-    out_.append(buf, res.ptr);
+    char* at = BeforeValue(kIntChars);
+    Wrote(std::to_chars(at, at + kIntChars, value).ptr);
 }
 
 void JsonWriter::Float(float value) {
     if (std::fabs(value) < kExactWhole && std::trunc(value) == value) {
         // Block coordinates, nearly the whole of a world: no detour through decimal text.
-        BeforeValue();
+        char* at = BeforeValue(kIntChars + 2);
         if (std::signbit(value)) {
-            out_ += '-';
+            *at++ = '-';
         }
-        char buf[16];
-        auto res = std::to_chars(buf, buf + sizeof buf, static_cast<long>(std::fabs(value)));
-        out_.append(buf, res.ptr);
-        out_ += ".0";
+        at = std::to_chars(at, at + kIntChars, static_cast<long>(std::fabs(value))).ptr;
+        *at++ = '.';
+        *at++ = '0';
+        Wrote(at);
         return;
     }
     // The library's own printer: the few fractions of a record (player, creatures, clock) come
     // out exactly as it prints them.
-    BeforeValue();
-    out_ += Json(FloatToJsonNumber(value)).dump();
+    Append(Json(FloatToJsonNumber(value)).dump());
 }
 
 void JsonWriter::String(const std::string& value) {
-    BeforeValue();
-    out_ += Json(value).dump();
+    Append(Json(value).dump());
 }
 
 }  // namespace engine

@@ -69,7 +69,25 @@ TEST(JsonWriterTest, NestedValuesAreSeparatedAsTheEngineJsonDumpsThem) {
     expected["list"] = engine::Json::array({engine::Json{{"a", std::numeric_limits<int>::min()}},
                                             engine::Json::object(), "say \"hi\"\n\x01 和", 7});
     expected["last"] = 2.5;
-    EXPECT_EQ(w.text(), expected.dump());
+    EXPECT_EQ(w.Take(), expected.dump());
+}
+
+TEST(JsonWriterTest, ALongTextGrowsPastWhatWasReserved) {
+    for (size_t reserved : {size_t{0}, size_t{10}}) {
+        engine::JsonWriter w;
+        w.Reserve(reserved);
+        engine::Json expected = engine::Json::array();
+        w.BeginArray();
+        for (int i = 0; i < 5000; ++i) {
+            const float f = static_cast<float>(i) / 7.0f - 300.0f;
+            w.Float(f);
+            w.Int(-i * 1000003LL);
+            expected.push_back(engine::FloatToJsonNumber(f));
+            expected.push_back(-i * 1000003LL);
+        }
+        w.EndArray();
+        EXPECT_EQ(w.Take(), expected.dump()) << reserved;
+    }
 }
 
 }  // namespace
