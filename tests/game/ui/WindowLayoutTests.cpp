@@ -3,6 +3,7 @@
 // Every language is tried, and in English no text a player can see is left in Chinese.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <sstream>
@@ -87,6 +88,17 @@ bool Shows(const engine::GameObject& o) {
     return false;
 }
 
+// Whether two screen rectangles share more than a pixel's edge.
+bool Cover(const engine::Rect& a, const engine::Rect& b) {
+    float w = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
+    float h = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+    return w > 1.0f && h > 1.0f;
+}
+
+engine::Rect ScreenRectOf(const engine::GameObject& o) {
+    return o.GetComponent<engine::RectTransform>()->screenRect();
+}
+
 std::string Describe(const engine::Rect& r) {
     std::ostringstream s;
     s << "(" << r.x << ", " << r.y << ") " << r.width << "x" << r.height;
@@ -149,11 +161,7 @@ class WindowLayoutTest : public GameFixture {
         walk(*front->gameObject(), false);
         for (size_t i = 0; i < buttons.size(); ++i) {
             for (size_t j = i + 1; j < buttons.size(); ++j) {
-                const engine::Rect& a = buttons[i].second;
-                const engine::Rect& b = buttons[j].second;
-                float w = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
-                float h = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
-                if (w > 1.0f && h > 1.0f) {
+                if (Cover(buttons[i].second, buttons[j].second)) {
                     faults.push_back(buttons[i].first + " overlaps " + buttons[j].first);
                 }
             }
@@ -288,29 +296,36 @@ class WindowLayoutTest : public GameFixture {
         };
     }
 
+    // Runs `check` in each language on each screen shape: a longer text must not push anything
+    // out of its place either.
+    void InEveryLanguageOnEveryShape(const std::function<void()>& check) {
+        for (const LanguageService::Language& spoken : LanguageService::Ins()->Languages()) {
+            SCOPED_TRACE(spoken.code);
+            LanguageService::Ins()->SetLanguage(spoken.code);
+            for (const Shape& shape : kShapes) {
+                SCOPED_TRACE(shape.name);
+                eng->SetScreenSize(shape.width, shape.height);
+                check();
+            }
+        }
+    }
+
     UIManager* ui = nullptr;
     GameService* game = nullptr;
 };
 
 TEST_F(WindowLayoutTest, EveryWindowFitsEveryScreenShapeWithoutOverlappingButtons) {
-    // Each language in turn: a longer text must not push anything off the screen either.
-    for (const LanguageService::Language& spoken : LanguageService::Ins()->Languages()) {
-        SCOPED_TRACE(spoken.code);
-        LanguageService::Ins()->SetLanguage(spoken.code);
-        for (const Shape& shape : kShapes) {
-            SCOPED_TRACE(shape.name);
-            eng->SetScreenSize(shape.width, shape.height);
-            for (const Scene& scene : Scenes()) {
-                SCOPED_TRACE(scene.name);
-                scene.open();
-                Frames(3);
-                for (const std::string& fault : LayoutFaults()) {
-                    ADD_FAILURE() << fault;
-                }
-                BackToMenu();
+    InEveryLanguageOnEveryShape([this] {
+        for (const Scene& scene : Scenes()) {
+            SCOPED_TRACE(scene.name);
+            scene.open();
+            Frames(3);
+            for (const std::string& fault : LayoutFaults()) {
+                ADD_FAILURE() << fault;
             }
+            BackToMenu();
         }
-    }
+    });
 }
 
 TEST_F(WindowLayoutTest, InEnglishNoWindowShowsAChineseText) {
@@ -350,9 +365,7 @@ TEST_F(WindowLayoutTest, InEnglishNoWindowShowsAChineseText) {
 TEST_F(WindowLayoutTest, TheMenuKeepsItsTitleClearAndHidesTheWaitingPlayer) {
     engine::GameObject* menu = scene().Find("Main/Canvas/UI_Menu");
     ASSERT_NE(menu, nullptr);
-    auto rectOf = [&](const std::string& path) {
-        return menu->Find(path)->GetComponent<engine::RectTransform>()->screenRect();
-    };
+    auto rectOf = [&](const std::string& path) { return ScreenRectOf(*menu->Find(path)); };
     std::vector<engine::Button*> buttons;
     menu->GetComponentsInChildren<engine::Button>(buttons);
     engine::GameObject* player = Manager<PlayerManager>()->GetPlayer()->gameObject();
@@ -362,11 +375,7 @@ TEST_F(WindowLayoutTest, TheMenuKeepsItsTitleClearAndHidesTheWaitingPlayer) {
         Frames(30);
         for (const char* words : {"Title", "Subtitle"}) {
             for (engine::Button* button : buttons) {
-                engine::Rect b =
-                    button->gameObject()->GetComponent<engine::RectTransform>()->screenRect();
-                engine::Rect t = rectOf(words);
-                EXPECT_FALSE(t.x < b.x + b.width && b.x < t.x + t.width && t.y < b.y + b.height &&
-                             b.y < t.y + t.height)
+                EXPECT_FALSE(Cover(rectOf(words), ScreenRectOf(*button->gameObject())))
                     << words << " under " << button->gameObject()->name();
             }
         }
@@ -380,6 +389,33 @@ TEST_F(WindowLayoutTest, TheMenuKeepsItsTitleClearAndHidesTheWaitingPlayer) {
             EXPECT_TRUE(board.Contains(at)) << "the player shows at " << up << " units up";
         }
     }
+}
+
+// Each of the pause board's buttons has a place of its own on the board's inner panel, clear of
+// the title band and of the message, in every language and on every shape.
+TEST_F(WindowLayoutTest, ThePauseBoardKeepsItsButtonsOffItsTitleAndMessage) {
+    game->GameProcessing(false);
+    ui->CloseWindows<UI_Menu>();
+    UI_GamePause* pause = ui->OpenWindows<UI_GamePause>();
+    engine::GameObject* board = pause->gameObject()->Find("Board");
+    ASSERT_NE(board, nullptr);
+    std::vector<engine::Button*> buttons;
+    board->GetComponentsInChildren<engine::Button>(buttons);
+    ASSERT_EQ(buttons.size(), 3u);
+    InEveryLanguageOnEveryShape([&] {
+        Frames(2);
+        engine::Rect panel = ScreenRectOf(*board->Find("Grain"));
+        for (engine::Button* button : buttons) {
+            engine::Rect b = ScreenRectOf(*button->gameObject());
+            EXPECT_TRUE(panel.Contains({b.x, b.y}) &&
+                        panel.Contains({b.x + b.width, b.y + b.height}))
+                << button->gameObject()->name() << " leaves the panel: " << Describe(b);
+            for (const char* part : {"TitleBar", "Hint"}) {
+                EXPECT_FALSE(Cover(ScreenRectOf(*board->Find(part)), b))
+                    << button->gameObject()->name() << " runs into " << part;
+            }
+        }
+    });
 }
 
 TEST_F(WindowLayoutTest, TheJoystickAreaStaysClearOfThePlayersTapReach) {
