@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -389,6 +390,58 @@ TEST_F(WindowLayoutTest, TheMenuKeepsItsTitleClearAndHidesTheWaitingPlayer) {
             EXPECT_TRUE(board.Contains(at)) << "the player shows at " << up << " units up";
         }
     }
+}
+
+// A notice about the save store may come at any moment: at start-up over the menu, in play over
+// the HUD or a panel. Its band covers no button of the window below, nor the joystick or the
+// menu's title, and stays on the screen. The windows that fill the screen leave it no free
+// place; it lies over them for its few seconds.
+TEST_F(WindowLayoutTest, TheStoreNoticeCoversNoButtonNorTheMenusTitle) {
+    const std::set<std::string> screenFilling = {"backpack", "gift", "skins", "settings",
+                                                 "wheel-reward"};
+    UI_StoreNotice* notice = ui->GetWindows<UI_StoreNotice>();
+    ASSERT_NE(notice, nullptr);
+    engine::GameObject* band = notice->gameObject()->Find("Band");
+    ASSERT_NE(band, nullptr);
+    eng->prefs().ReportTrouble(engine::StoreTroubleKind::ReadFailed, "test");
+    InEveryLanguageOnEveryShape([&] {
+        for (const Scene& scene : Scenes()) {
+            if (screenFilling.contains(scene.name)) {
+                continue;
+            }
+            SCOPED_TRACE(scene.name);
+            scene.open();
+            Frames(3);
+            // Opened again for each window: the band's own timer may have closed it meanwhile.
+            notice->OnOpen();
+            engine::Rect b = ScreenRectOf(*band);
+            EXPECT_TRUE(b.x >= 0.0f && b.y >= 0.0f && b.x + b.width <= eng->screenWidth() &&
+                        b.y + b.height <= eng->screenHeight())
+                << "the band is cut off: " << Describe(b);
+            engine::InputScope* below = engine::UINavigation::current()->front();
+            ASSERT_NE(below, nullptr);
+            std::vector<engine::GameObject*> kept;
+            std::vector<engine::Button*> buttons;
+            below->gameObject()->GetComponentsInChildren<engine::Button>(buttons);
+            for (engine::Button* button : buttons) {
+                engine::Rect r = ScreenRectOf(*button->gameObject());
+                bool catcher = r.width >= eng->screenWidth() && r.height >= eng->screenHeight();
+                if (button->gameObject()->activeInHierarchy() && !catcher) {
+                    kept.push_back(button->gameObject());
+                }
+            }
+            for (const char* part : {"Title", "Subtitle", "JoystickRoot/JoystickBG"}) {
+                if (engine::GameObject* o = below->gameObject()->Find(part)) {
+                    kept.push_back(o);
+                }
+            }
+            for (engine::GameObject* o : kept) {
+                EXPECT_FALSE(Cover(b, ScreenRectOf(*o))) << "the band covers " << o->Path();
+            }
+            notice->OnClose();
+            BackToMenu();
+        }
+    });
 }
 
 // Each of the pause board's buttons has a place of its own on the board's inner panel, clear of
