@@ -8,11 +8,10 @@
 
 #include <memory>
 
-#include "engine/rx/Subject.hpp"
-
 #include "engine/physics/Rigidbody2D.hpp"
 #include "engine/render/SpriteRenderer.hpp"
 #include "engine/rx/Disposable.hpp"
+#include "engine/rx/Subject.hpp"
 #include "game/core/PoolObject.hpp"
 #include "game/data/ItemConfig.hpp"
 

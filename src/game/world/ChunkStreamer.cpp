@@ -200,10 +200,10 @@ void ChunkStreamer::Stream() {
     if (!away.empty()) {
         Release(away);
     }
-    HoldItemsOffTheScene();
+    HoldItemsWithoutGround();
 }
 
-void ChunkStreamer::HoldItemsOffTheScene() {
+void ChunkStreamer::HoldItemsWithoutGround() {
     std::erase_if(items_, [this](const engine::Ref<BaseItem>& item) {
         return !item || !item->IsLive() || !item->gameObject()->IsChildOf(gameObject());
     });

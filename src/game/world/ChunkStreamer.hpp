@@ -76,7 +76,7 @@ class ChunkStreamer : public engine::Component {
     void Release(const ChunkSet& chunks);
     void OnBlockChange(const BlockChange& change);
     void OnItemDropped(const engine::Ref<BaseItem>& item);
-    void HoldItemsOffTheScene();
+    void HoldItemsWithoutGround();
 
     BlockStore store_;
     ChunkSet live_;
