@@ -9,33 +9,13 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <vector>
 
 #include "engine/core/Json.hpp"
 #include "game/data/UserData.hpp"
+#include "support/SceneDump.hpp"
 #include "support/ScriptedRun.hpp"
 
 namespace {
-
-// The object at `path` (names from the scene's top) in a scene dump, or null.
-const engine::Json* FindInDump(const engine::Json& dump, const std::vector<std::string>& path) {
-    const engine::Json* level = &dump["objects"];
-    const engine::Json* found = nullptr;
-    for (const std::string& name : path) {
-        found = nullptr;
-        for (const engine::Json& object : *level) {
-            if (object["name"] == name) {
-                found = &object;
-                break;
-            }
-        }
-        if (!found) {
-            return nullptr;
-        }
-        level = &(*found)["children"];
-    }
-    return found;
-}
 
 engine::Json AnchoredPosition(const engine::Json& object) {
     for (const engine::Json& component : object["components"]) {
@@ -73,16 +53,11 @@ TEST(PadPlay, APadAloneWinsTheFirstLevelFromTheMainMenu) {
 
     // At the end of the first walk the finger has left the joystick for the treasure block,
     // and its words show.
-    const engine::Json walked =
-        engine::Json::parse(ScriptedRun::ReadAll(run.dir() / "pad-walked.json"));
-    const std::vector<std::string> hud = {"Main", "Canvas", "UI_GameProcessing"};
-    auto at = [&](std::vector<std::string> path) {
-        path.insert(path.begin(), hud.begin(), hud.end());
-        return FindInDump(walked, path);
-    };
-    const engine::Json* finger = at({"FingerRoot"});
-    const engine::Json* words = at({"FingerRoot", "FingerText"});
-    const engine::Json* joystick = at({"JoystickRoot", "JoystickBG"});
+    const engine::Json walked = scene_dump::Read(run.dir() / "pad-walked.json");
+    ASSERT_TRUE(walked.is_object()) << "no scene kept after the walk";
+    const engine::Json* finger = scene_dump::FindObject(walked["objects"], "FingerRoot");
+    const engine::Json* words = scene_dump::FindObject(walked["objects"], "FingerText");
+    const engine::Json* joystick = scene_dump::FindObject(walked["objects"], "JoystickBG");
     ASSERT_TRUE(finger && words && joystick);
     EXPECT_NE(AnchoredPosition(*finger), AnchoredPosition(*joystick)) << "still on the joystick";
     EXPECT_LT(AnchoredPosition(*finger)[1].get<float>(), 2000.0f) << "the finger is hidden";
