@@ -2,6 +2,7 @@
 // world with every block piled in one cell. Both must stay linear in the text's length.
 #include <benchmark/benchmark.h>
 
+#include <optional>
 #include <string>
 
 #include "engine/core/Log.hpp"
@@ -37,8 +38,8 @@ void BM_ReadSavedWorldWithStackedBlocks(benchmark::State& state) {
     std::string text = R"({"blockPositions": [)" + positions + R"(], "blockIDs": [)" + ids + "]}";
     for (auto _ : state) {
         int errors = 0;
-        MapData world = MapData::FromJson(MapData::ParseText(text), errors);
-        benchmark::DoNotOptimize(world.BlockCount());
+        std::optional<MapData> world = MapData::FromText(text, errors);
+        benchmark::DoNotOptimize(world->BlockCount());
     }
     state.SetComplexityN(state.range(0));
 }

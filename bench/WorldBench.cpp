@@ -1,7 +1,7 @@
 // The cost of a world in the running game: making a new sandbox world (noise terrain of about
-// 4100 pooled blocks, trees and creatures), loading the saved one, removing it again, and a
-// frame of play in it, on the default width and on wider ones. Each figure is printed beside
-// its budget; the ratios come from worlds built and played in the same run.
+// 4100 pooled blocks, trees and creatures), saving it, reading and loading the saved one,
+// removing it again, and a frame of play in it, on the default width and on wider ones. Each figure
+// is printed beside its budget; the ratios come from worlds built and played in the same run.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -9,14 +9,18 @@
 
 #include <chrono>
 #include <fstream>
+#include <vector>
 
 #include "engine/Engine.hpp"
 #include "engine/render/Renderer.hpp"
 #include "game/core/GameLanuncher.hpp"
 #include "game/core/GameService.hpp"
+#include "game/data/ItemService.hpp"
 #include "game/platform/DesktopJavaRuntime.hpp"
 #include "game/ui/UIManager.hpp"
 #include "game/ui/UI_Menu.hpp"
+#include "game/world/BaseItem.hpp"
+#include "game/world/ChunkStreamer.hpp"
 #include "game/world/MapManager.hpp"
 #include "game/world/MapService.hpp"
 
@@ -111,6 +115,48 @@ void BM_LoadSandboxWorld(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadSandboxWorld)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// Saving the world as the player does by sleeping or leaving through the pause panel (the
+// world and the player's record in one write), on the default world and on the 10,000-column
+// one, and reading each back as the game does at launch, then loading it from the menu.
+void BM_SaveAndReadSandboxWorld(benchmark::State& state) {
+    Game game;
+    MapService* maps = GameLanuncher::Ins()->GetService<MapService>();
+    struct Width {
+        int halfWidth;
+        double saved = 0, read = 0, loaded = 0;
+    };
+    Width widths[] = {{kDefaultWidth}, {kHugeWidth}};
+    for (auto _ : state) {
+        for (Width& w : widths) {
+            game.NewWorld(w.halfWidth);
+            auto start = Clock::now();
+            game.map->SaveCurrentMap();
+            w.saved += Since(start);
+            game.Leave();
+            start = Clock::now();
+            maps->Init();
+            w.read += Since(start);
+            // The level maps come back in a later frame.
+            while (!maps->asyncLoadDone) {
+                game.eng->RunFrame();
+            }
+            start = Clock::now();
+            game.map->LoadSandBoxMap(true);
+            w.loaded += Since(start);
+            game.Leave();
+        }
+    }
+    double n = static_cast<double>(state.iterations());
+    state.counters["save_world_ms"] = widths[0].saved / n * kMs;
+    state.counters["read_world_ms"] = widths[0].read / n * kMs;
+    state.counters["save_world_100x_ms"] = widths[1].saved / n * kMs;
+    state.counters["budget_save_world_100x_ms"] = 100;
+    state.counters["read_world_100x_ms"] = widths[1].read / n * kMs;
+    state.counters["load_world_100x_ms"] = widths[1].loaded / n * kMs;
+    state.counters["world_100x_blocks"] = static_cast<double>(maps->GetMapData().BlockCount());
+}
+BENCHMARK(BM_SaveAndReadSandboxWorld)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // Generation should grow with the width and no faster: the time per column of a ten times
 // wider world against the default one.
 void BM_GenerationIsLinearInWidth(benchmark::State& state) {
@@ -158,6 +204,56 @@ void BM_FrameAgainstWorldWidth(benchmark::State& state) {
     state.counters["budget_resident_100x_mb"] = 200;
 }
 BENCHMARK(BM_FrameAgainstWorldWidth)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A frame of the 10,000-column world with a hundred items dropped across it, against the same
+// world without them, and the chunks in play either way: an item whose ground is out of the
+// scene is held still, so the items bring no chunk into play.
+void BM_FrameWithItemsAcrossTheWorld(benchmark::State& state) {
+    Game game;
+    game.NewWorld(kHugeWidth);
+    // Past the first seconds of a new world, when the camera settles and chunks still come in.
+    game.eng->RunFrames(300);
+    ItemService* items = GameLanuncher::Ins()->GetService<ItemService>();
+    const ItemConfig* soil = items->GetItemConfig(1);
+    const ChunkStreamer* streamer = game.map->GetChunkStreamer();
+    constexpr int kFrames = 600;
+    constexpr int kItems = 100;
+    double bare = 0, strewn = 0, bareChunks = 0, strewnChunks = 0;
+    for (auto _ : state) {
+        bare += game.Frames(kFrames);
+        bareChunks += static_cast<double>(streamer->LiveChunkCount());
+        const size_t first = game.map->mapRoot->childCount();
+        for (int i = 0; i < kItems; ++i) {
+            const int x = -4900 + i * 98;
+            const int top = streamer->store()
+                                .TopY(x, 30, -40,
+                                      [items](int id) {
+                                          const ItemConfig* config = items->GetItemConfig(id);
+                                          return config && config->IsCollider != 0;
+                                      })
+                                .value_or(0);
+            items->SpawnDropItem(*soil, {static_cast<float>(x), static_cast<float>(top + 1), 0.0f});
+        }
+        std::vector<engine::Ref<BaseItem>> dropped;
+        for (size_t i = first; i < game.map->mapRoot->childCount(); ++i) {
+            dropped.emplace_back(game.map->mapRoot->GetChild(i)->GetComponent<BaseItem>());
+        }
+        strewn += game.Frames(kFrames);
+        strewnChunks += static_cast<double>(streamer->LiveChunkCount());
+        for (const engine::Ref<BaseItem>& item : dropped) {
+            // The one dropped at the player's feet is in the inventory already.
+            if (item && item->IsLive()) {
+                item->ItemOnDestroy();
+            }
+        }
+    }
+    double n = static_cast<double>(state.iterations());
+    state.counters["frame_100x_ms"] = bare / n * kMs;
+    state.counters["frame_100x_with_items_ms"] = strewn / n * kMs;
+    state.counters["live_chunks"] = bareChunks / n;
+    state.counters["live_chunks_with_items"] = strewnChunks / n;
+}
+BENCHMARK(BM_FrameWithItemsAcrossTheWorld)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Drawing a frame of the default sandbox world with its HUD into the software renderer at the
 // engine's 1280x720 screen size, the menu closed as its sandbox button closes it.

@@ -37,18 +37,24 @@ photograph() {
 
 mkdir -p docs/screens
 rm -f docs/screens/{zh,en}-*.png
-pids=()
+# Four runs at a time: the machine is shared.
+failed=0
+running=0
 for lang in zh en; do
     for shape in 16x9:1920x1080 20x9:2400x1080; do
         for script in menus sandbox notice; do
+            if [ "$running" -ge 4 ]; then
+                wait -n || failed=1
+                running=$((running - 1))
+            fi
             photograph "$lang" "${shape%%:*}" "${shape#*:}" "$script" &
-            pids+=($!)
+            running=$((running + 1))
         done
     done
 done
-failed=0
-for pid in "${pids[@]}"; do
-    wait "$pid" || failed=1
+while [ "$running" -gt 0 ]; do
+    wait -n || failed=1
+    running=$((running - 1))
 done
 echo "window pictures in docs/screens: $(ls docs/screens/{zh,en}-*.png | wc -l)"
 exit $failed

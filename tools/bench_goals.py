@@ -36,6 +36,10 @@ FIGURES = [
     ("remove_world_ms", "Removing the default world", "ms"),
     ("frame_default_ms", "Frame of the default world", "ms"),
     ("frame_10x_ms", "Frame of a 10x wider world", "ms"),
+    ("save_world_ms", "Sandbox world saved, default size", "ms"),
+    ("save_world_100x_ms", "Sandbox world saved, 100x wider (10,000 columns)", "ms"),
+    ("read_world_100x_ms", "Saved 100x wider world read from the store at launch", "ms"),
+    ("load_world_100x_ms", "Saved 100x wider world loaded from the menu", "ms"),
 ]
 BEGIN = "<!-- goals:begin -->"
 END = "<!-- goals:end -->"

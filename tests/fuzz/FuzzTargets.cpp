@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -109,12 +110,12 @@ int SaveRecord(const uint8_t* data, size_t size) {
 
 int SavedWorld(const uint8_t* data, size_t size) {
     Quiet();
-    engine::Json stored = MapData::ParseText(Text(data, size));
-    if (!stored.is_object()) {
+    int errors = 0;
+    std::optional<MapData> read = MapData::FromText(Text(data, size), errors);
+    if (!read) {
         return 0;
     }
-    int errors = 0;
-    MapData world = MapData::FromJson(stored, errors);
+    MapData& world = *read;
     world.RemoveUnknownBlocks([](int id) { return id % 7 != 3; });
     Require(world.monsterTypes.size() == world.CreatureCount() &&
                 world.monsterHP.size() == world.CreatureCount(),
@@ -137,11 +138,12 @@ int SavedWorld(const uint8_t* data, size_t size) {
         Require(cells.insert(cell).second, "one block per cell");
     }
 
-    std::string saved = world.ToJson().dump();
+    std::string saved = world.ToText();
+    Require(saved == world.ToJson().dump(), "the saved text is the JSON value's text");
     int againErrors = 0;
-    MapData again = MapData::FromJson(MapData::ParseText(saved), againErrors);
-    Require(againErrors == 0, "a saved world reads clean");
-    Require(again.ToJson().dump() == saved, "a saved world reads back unchanged");
+    std::optional<MapData> again = MapData::FromText(saved, againErrors);
+    Require(again && againErrors == 0, "a saved world reads clean");
+    Require(again->ToText() == saved, "a saved world reads back unchanged");
     return 0;
 }
 

@@ -358,10 +358,7 @@ void UI_GameProcessing::JoystickStep() {
     engine::RectTransform* area = myJoystickRoot.Get();
     if (!isTouchDown && area && PointerWentDown() &&
         area->canvasRect().Contains(ScreenToCanvas(PointerPosition()))) {
-        if (userData && userData->guideStep == 1) {
-            userDataService->SetGuideStep(2);
-            UpdateGuideFinger();
-        }
+        PassMoveGuideStep();
         isTouchDown = true;
         SendGAEvent(IsSandBox() ? "page008" : "level_move_" + LevelSuffix());
     }
@@ -406,6 +403,9 @@ void UI_GameProcessing::KeyboardStep() {
     // The joystick, when held, has the say over the keys.
     if (!isTouchDown) {
         if (direction != engine::Vector2{}) {
+            // A player who walks on the keys or the stick has no need of the finger on the
+            // joystick: the guide moves on to the block, as a grab would.
+            PassMoveGuideStep();
             GlobalEvent::Ins()->ExecutionEvent<engine::Vector2>(eGlobalEvent::PlayerMove,
                                                                 direction.Normalized());
         } else if (keyDirection_ != engine::Vector2{}) {
@@ -608,6 +608,13 @@ void UI_GameProcessing::UpdateGuideFinger() {
         engine::Ref<UI_GameProcessing> self = this;
         updateGuideDisposable =
             engine::EveryUpdate(WhileAlive(this, &UI_GameProcessing::TrackGuideBlock));
+    }
+}
+
+void UI_GameProcessing::PassMoveGuideStep() {
+    if (userData && userDataService && userData->guideStep == 1) {
+        userDataService->SetGuideStep(2);
+        UpdateGuideFinger();
     }
 }
 

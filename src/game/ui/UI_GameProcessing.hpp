@@ -126,6 +126,8 @@ class UI_GameProcessing : public UIBase {
     engine::Vector2 JoystickCentre() const;
     void SetFingerPosition(engine::Vector2 canvasPoint);
     void TrackGuideBlock();
+    // The guide's first step (move) is done: on to the block.
+    void PassMoveGuideStep();
     void WakeUp();
     void FinishSleepFade();
     // The save record's level as analytics write it (012 for level 12).

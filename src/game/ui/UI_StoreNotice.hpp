@@ -1,5 +1,6 @@
-// A band at the top of the screen that tells the player when the save store lost or will not
-// keep their progress: a damaged file rebuilt with records missing, a record kept aside as a
+// A band low on the screen (above the menu's bottom buttons and the HUD's item bar, where it
+// hides neither the title nor a control) that tells the player when the save store lost or will
+// not keep their progress: a damaged file rebuilt with records missing, a record kept aside as a
 // backup, a store that cannot be written or is held by another program, a save that failed.
 // Troubles from start-up are shown together once the windows exist; later ones as they
 // happen. Each kind is told once a session, so a store that keeps failing does not nag. The

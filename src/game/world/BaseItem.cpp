@@ -9,6 +9,11 @@ BaseItem::~BaseItem() {
     DisposeComp();
 }
 
+engine::Subject<engine::Ref<BaseItem>>& BaseItem::Dropped() {
+    static engine::Subject<engine::Ref<BaseItem>> dropped;
+    return dropped;
+}
+
 void BaseItem::Fields(engine::FieldVisitor& v) {
     PoolObject::Fields(v);
     v.Field("itemID", itemID);
@@ -40,7 +45,9 @@ void BaseItem::Init(const ItemConfig& config) {
             ItemOnDestroy();
         }
     }));
+    held_ = false;
     ItemOnInit(config);
+    Dropped().OnNext(this);
 }
 
 void BaseItem::ItemOnInit(const ItemConfig& config) {
@@ -58,8 +65,31 @@ void BaseItem::ItemOnInit(const ItemConfig& config) {
     }
 }
 
+void BaseItem::Hold() {
+    engine::Rigidbody2D* body = rg2D.Get();
+    if (held_ || !IsLive() || !body) {
+        return;
+    }
+    held_ = true;
+    heldVelocity_ = body->velocity();
+    // A kinematic body keeps its velocity: it is stopped as well.
+    body->SetBodyType(engine::RigidbodyType2D::Kinematic);
+    body->SetVelocity({0.0f, 0.0f});
+}
+
+void BaseItem::LetGo() {
+    engine::Rigidbody2D* body = rg2D.Get();
+    if (!held_ || !body) {
+        return;
+    }
+    held_ = false;
+    body->SetBodyType(engine::RigidbodyType2D::Dynamic);
+    body->SetVelocity(heldVelocity_);
+}
+
 void BaseItem::ItemOnDestroy() {
     DisposeComp();
+    held_ = false;
     if (engine::Rigidbody2D* body = rg2D.Get()) {
         body->SetVelocity({0.0f, 0.0f});
         body->SetBodyType(engine::RigidbodyType2D::Kinematic);

@@ -3,7 +3,7 @@
 // picked up, caught in a blast, or once it has fallen below the bottom of the map.
 //
 // Invariant: `comp` holds the fall-out check exactly while the item is live (between Init and
-// ItemOnDestroy or its destruction); an idle item is kinematic and still.
+// ItemOnDestroy or its destruction); an idle item is kinematic and still, and so is a held one.
 #pragma once
 
 #include <memory>
@@ -11,6 +11,7 @@
 #include "engine/physics/Rigidbody2D.hpp"
 #include "engine/render/SpriteRenderer.hpp"
 #include "engine/rx/Disposable.hpp"
+#include "engine/rx/Subject.hpp"
 #include "game/core/PoolObject.hpp"
 #include "game/data/ItemConfig.hpp"
 
@@ -34,6 +35,16 @@ class BaseItem : public PoolObject {
     virtual void ItemOnInit(const ItemConfig& config);
     virtual void ItemOnDestroy();
 
+    // Every item that comes into the world (a drop, a structure's loot), as it is initialised.
+    static engine::Subject<engine::Ref<BaseItem>>& Dropped();
+
+    bool IsLive() const { return comp != nullptr; }
+    // While the ground around a live item is out of the scene it is held where it is, its motion
+    // kept, and let go with that motion once the ground is back: it cannot fall through.
+    void Hold();
+    void LetGo();
+    bool IsHeld() const { return held_; }
+
     bool IsGold() const { return itemConfig.ID == kGoldID; }
     int GetItemID() const { return itemConfig.ID; }
 
@@ -46,4 +57,7 @@ class BaseItem : public PoolObject {
 
   private:
     void DisposeComp();
+
+    bool held_ = false;
+    engine::Vector2 heldVelocity_;
 };

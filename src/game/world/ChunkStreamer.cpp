@@ -12,6 +12,7 @@
 #include "game/creatures/PlayerManager.hpp"
 #include "game/data/ItemService.hpp"
 #include "game/world/BaseBlock.hpp"
+#include "game/world/BaseItem.hpp"
 #include "game/world/Block_TNT.hpp"
 #include "game/world/MapManager.hpp"
 
@@ -41,6 +42,7 @@ ChunkStreamer::ChunkStreamer() {
 
 ChunkStreamer::~ChunkStreamer() {
     changes_.Dispose();
+    drops_.Dispose();
 }
 
 void ChunkStreamer::Awake() {
@@ -51,10 +53,13 @@ void ChunkStreamer::Awake() {
     }
     changes_ = BaseBlock::Changes().Subscribe(
         [this](const BlockChange& change) { OnBlockChange(change); });
+    drops_ = BaseItem::Dropped().Subscribe(
+        [this](const engine::Ref<BaseItem>& item) { OnItemDropped(item); });
 }
 
 void ChunkStreamer::OnDestroy() {
     changes_.Dispose();
+    drops_.Dispose();
 }
 
 void ChunkStreamer::FixedUpdate() {
@@ -89,6 +94,14 @@ void ChunkStreamer::OnBlockChange(const BlockChange& change) {
     }
 }
 
+void ChunkStreamer::OnItemDropped(const engine::Ref<BaseItem>& item) {
+    // A pooled item taken again before the last look still has its entry.
+    if (item && item->gameObject()->IsChildOf(gameObject()) &&
+        std::find(items_.begin(), items_.end(), item) == items_.end()) {
+        items_.push_back(item);
+    }
+}
+
 bool ChunkStreamer::IsLive(BlockStore::ChunkKey key) const {
     return live_.contains(key) || store_.ChunkEmpty(key);
 }
@@ -104,13 +117,29 @@ bool ChunkStreamer::IsColumnLive(int x, int top, int bottom) const {
     return true;
 }
 
+ChunkStreamer::ChunkBounds ChunkStreamer::ChunksOf(engine::Rect box) {
+    return {BlockStore::ChunkCoordinate(Cell(std::floor(box.x))),
+            BlockStore::ChunkCoordinate(Cell(std::ceil(box.x + box.width))),
+            BlockStore::ChunkCoordinate(Cell(std::floor(box.y))),
+            BlockStore::ChunkCoordinate(Cell(std::ceil(box.y + box.height)))};
+}
+
+bool ChunkStreamer::IsAreaLive(engine::Rect box) const {
+    const ChunkBounds chunks = ChunksOf(box);
+    for (int cx = chunks.x0; cx <= chunks.x1; ++cx) {
+        for (int cy = chunks.y0; cy <= chunks.y1; ++cy) {
+            if (!IsLive({cx, cy})) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 void ChunkStreamer::AddBox(engine::Rect box, ChunkSet& into) const {
-    const int x0 = BlockStore::ChunkCoordinate(Cell(std::floor(box.x)));
-    const int x1 = BlockStore::ChunkCoordinate(Cell(std::ceil(box.x + box.width)));
-    const int y0 = BlockStore::ChunkCoordinate(Cell(std::floor(box.y)));
-    const int y1 = BlockStore::ChunkCoordinate(Cell(std::ceil(box.y + box.height)));
-    for (int cx = x0; cx <= x1; ++cx) {
-        for (int cy = y0; cy <= y1; ++cy) {
+    const ChunkBounds chunks = ChunksOf(box);
+    for (int cx = chunks.x0; cx <= chunks.x1; ++cx) {
+        for (int cy = chunks.y0; cy <= chunks.y1; ++cy) {
             into.insert({cx, cy});
         }
     }
@@ -170,6 +199,21 @@ void ChunkStreamer::Stream() {
     }
     if (!away.empty()) {
         Release(away);
+    }
+    HoldItemsWithoutGround();
+}
+
+void ChunkStreamer::HoldItemsWithoutGround() {
+    std::erase_if(items_, [this](const engine::Ref<BaseItem>& item) {
+        return !item || !item->IsLive() || !item->gameObject()->IsChildOf(gameObject());
+    });
+    for (const engine::Ref<BaseItem>& item : items_) {
+        const engine::Vector3 at = item->gameObject()->position();
+        if (IsAreaLive(Around(at.xy(), kItemReach, kItemReach))) {
+            item->LetGo();
+        } else {
+            item->Hold();
+        }
     }
 }
 

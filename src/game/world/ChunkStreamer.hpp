@@ -9,18 +9,24 @@
 // every block broken, blasted or cleared is taken out, whoever made or broke it. Putting a
 // chunk away does neither; its blocks only leave the scene.
 //
+// Dropped items do not keep chunks in play (a hundred of them across the world would keep a
+// hundred chunks): an item whose ground is out of the scene is held still where it lies, and
+// let go when its ground comes back.
+//
 // Lives on the world's root ("SandBoxMap"), so it goes with the world.
 #pragma once
 
 #include <cstdint>
 #include <set>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/render/Painter.hpp"
 #include "engine/rx/Disposable.hpp"
 #include "engine/scene/Component.hpp"
 #include "game/world/BlockStore.hpp"
 
+class BaseItem;
 class ItemService;
 class MapManager;
 class PoolManager;
@@ -32,6 +38,10 @@ class ChunkStreamer : public engine::Component {
     static constexpr float kPrepareMargin = 4.0f;
     // Around a creature: its body and the ground it is about to walk on.
     static constexpr float kCreatureReach = 3.0f;
+    // Around a dropped item: farther than a body moves in one step (Box2D's cap is 2 units),
+    // so an item that is let go never reaches ground that is not in the scene before the next
+    // look.
+    static constexpr float kItemReach = 2.5f;
 
     ChunkStreamer();
     ~ChunkStreamer() override;
@@ -43,7 +53,8 @@ class ChunkStreamer : public engine::Component {
     BlockStore& store() { return store_; }
     const BlockStore& store() const { return store_; }
 
-    // Brings the chunks in reach into the scene and puts the others away, now.
+    // Brings the chunks in reach into the scene and puts the others away, then holds or lets go
+    // the dropped items by whether their ground is in the scene, now.
     void Stream();
     // Whether chunk `key` has its blocks in the scene (an empty chunk always has).
     bool IsLive(BlockStore::ChunkKey key) const;
@@ -53,12 +64,19 @@ class ChunkStreamer : public engine::Component {
 
   private:
     using ChunkSet = std::set<BlockStore::ChunkKey>;
+    struct ChunkBounds {
+        int x0, x1, y0, y1;
+    };
     static int64_t CellKey(int x, int y);
+    static ChunkBounds ChunksOf(engine::Rect box);
+    bool IsAreaLive(engine::Rect box) const;
     void AddBox(engine::Rect box, ChunkSet& into) const;
     void Reach(float grow, ChunkSet& into) const;
     void Materialize(const ChunkSet& chunks);
     void Release(const ChunkSet& chunks);
     void OnBlockChange(const BlockChange& change);
+    void OnItemDropped(const engine::Ref<BaseItem>& item);
+    void HoldItemsWithoutGround();
 
     BlockStore store_;
     ChunkSet live_;
@@ -68,5 +86,8 @@ class ChunkStreamer : public engine::Component {
     ItemService* itemService_ = nullptr;
     MapManager* mapManager_ = nullptr;
     PoolManager* poolManager_ = nullptr;
+    // The live dropped items of this world (those gone are dropped at the next look).
+    std::vector<engine::Ref<BaseItem>> items_;
     engine::Disposable changes_;
+    engine::Disposable drops_;
 };

@@ -4,11 +4,14 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <tuple>
 #include <unordered_set>
 
 #include "engine/core/JsonFieldReader.hpp"
+#include "engine/core/JsonWriter.hpp"
 #include "engine/core/Log.hpp"
 #include "game/core/ePoolType.hpp"
+#include "game/world/MapDataEntries.hpp"
 
 namespace {
 
@@ -18,23 +21,6 @@ engine::Json VectorToJson(engine::Vector3 v) {
     return engine::Json{{"x", engine::FloatToJsonNumber(v.x)},
                         {"y", engine::FloatToJsonNumber(v.y)},
                         {"z", engine::FloatToJsonNumber(v.z)}};
-}
-
-bool VectorFromJson(const engine::Json& j, engine::Vector3& out) {
-    if (!j.is_object()) {
-        return false;
-    }
-    engine::Vector3 v{};
-    float* parts[3] = {&v.x, &v.y, &v.z};
-    const char* names[3] = {"x", "y", "z"};
-    for (int i = 0; i < 3; ++i) {
-        auto it = j.find(names[i]);
-        if (it != j.end() && !JsonFieldReader::As(*it, *parts[i])) {
-            return false;
-        }
-    }
-    out = v;
-    return true;
 }
 
 engine::Json VectorsToJson(const std::vector<engine::Vector3>& list) {
@@ -58,22 +44,43 @@ int64_t CellKey(engine::Vector3 p) {
     return (x << 32) ^ (y & 0xffffffff);
 }
 
-// The members of one entry of parallel lists, or false when the list is not a list (logged).
-const engine::Json* ListMember(const engine::Json& j, const char* name, int& errors) {
-    auto it = j.find(name);
-    if (it == j.end()) {
+// A list member that is not a list is logged and counted, and read as an empty list.
+template <class T>
+const MapDataEntries::List<T>* ListMember(const MapDataEntries::List<T>& list, const char* name,
+                                          int& errors) {
+    if (!list.present) {
         return nullptr;
     }
-    if (!it->is_array()) {
+    if (!list.isList) {
         ++errors;
         engine::Log::Error(std::string("字段类型错误: MapData.") + name);
         return nullptr;
     }
-    return &*it;
+    return &list;
 }
 
-size_t SizeOf(const engine::Json* list) {
+template <class T>
+size_t SizeOf(const MapDataEntries::List<T>* list) {
     return list ? list->size() : 0;
+}
+
+void WriteVector(engine::JsonWriter& w, engine::Vector3 v) {
+    w.BeginObject();
+    w.Key("x");
+    w.Float(v.x);
+    w.Key("y");
+    w.Float(v.y);
+    w.Key("z");
+    w.Float(v.z);
+    w.EndObject();
+}
+
+void WriteVectors(engine::JsonWriter& w, const std::vector<engine::Vector3>& list) {
+    w.BeginArray();
+    for (const engine::Vector3& v : list) {
+        WriteVector(w, v);
+    }
+    w.EndArray();
 }
 
 // Entries left out of a list: the first few are named, then only their number, so a record
@@ -120,42 +127,81 @@ engine::Json MapData::ToJson() const {
     return j;
 }
 
-engine::Json MapData::ParseText(std::string_view text) {
-    return engine::ParseRecordText(
-        text,
-        {"sandBoxTime", "sandBoxDay", "playerPosition", "playerRebirthPoint", "monsterPositions",
-         "monsterTypes", "monsterHP", "blockPositions", "blockIDs", "x", "y", "z"});
+std::string MapData::ToText() const {
+    engine::JsonWriter w;
+    // A block takes about 40 characters: {"x":-4990.0,"y":-20.0,"z":0.0} and its id.
+    w.Reserve(256 + 64 * monsterPositions.size() + 40 * blockPositions.size());
+    w.BeginObject();
+    w.Key("sandBoxTime");
+    w.Float(sandBoxTime);
+    w.Key("sandBoxDay");
+    w.Int(sandBoxDay);
+    w.Key("playerPosition");
+    WriteVector(w, playerPosition);
+    w.Key("playerRebirthPoint");
+    WriteVector(w, playerRebirthPoint);
+    w.Key("monsterPositions");
+    WriteVectors(w, monsterPositions);
+    w.Key("monsterTypes");
+    w.BeginArray();
+    for (const std::string& type : monsterTypes) {
+        w.String(type);
+    }
+    w.EndArray();
+    w.Key("monsterHP");
+    w.BeginArray();
+    for (float hp : monsterHP) {
+        w.Float(hp);
+    }
+    w.EndArray();
+    w.Key("blockPositions");
+    WriteVectors(w, blockPositions);
+    w.Key("blockIDs");
+    w.BeginArray();
+    for (int id : blockIDs) {
+        w.Int(id);
+    }
+    w.EndArray();
+    w.EndObject();
+    return w.Take();
 }
 
-MapData MapData::FromJson(const engine::Json& j, int& typeErrors) {
+std::optional<MapData> MapData::FromText(std::string_view text, int& typeErrors) {
+    std::optional<MapDataEntries> read = MapDataEntries::Read(text);
+    if (!read) {
+        return std::nullopt;
+    }
+    const MapDataEntries& in = *read;
     MapData d;
-    JsonFieldReader r(j, "MapData");
+    JsonFieldReader r(in.clock, "MapData");
     // A time outside the day is the clock's to bring into it.
     r.Read("sandBoxTime", d.sandBoxTime);
     r.ReadInRange("sandBoxDay", d.sandBoxDay, 0, std::numeric_limits<int>::max());
     typeErrors += r.errors();
-    if (!j.is_object()) {
-        return d;
-    }
-    for (auto [name, field] : {std::pair{"playerPosition", &d.playerPosition},
-                               std::pair{"playerRebirthPoint", &d.playerRebirthPoint}}) {
-        if (auto it = j.find(name); it != j.end() && !VectorFromJson(*it, *field)) {
+    for (auto [name, field, member] :
+         {std::tuple{"playerPosition", &d.playerPosition, &in.playerPosition},
+          std::tuple{"playerRebirthPoint", &d.playerRebirthPoint, &in.playerRebirthPoint}}) {
+        if (!member->present) {
+            continue;
+        }
+        if (member->value) {
+            *field = *member->value;
+        } else {
             ++typeErrors;
             engine::Log::Error(std::string("MapData 字段类型错误: ") + name);
         }
     }
 
-    const engine::Json* positions = ListMember(j, "monsterPositions", typeErrors);
-    const engine::Json* types = ListMember(j, "monsterTypes", typeErrors);
-    const engine::Json* hps = ListMember(j, "monsterHP", typeErrors);
+    const auto* positions = ListMember(in.monsterPositions, "monsterPositions", typeErrors);
+    const auto* types = ListMember(in.monsterTypes, "monsterTypes", typeErrors);
+    const auto* hps = ListMember(in.monsterHP, "monsterHP", typeErrors);
     const size_t creatures = std::min({SizeOf(positions), SizeOf(types), SizeOf(hps)});
     LeftOut badCreatures("monster");
     for (size_t i = 0; i < creatures; ++i) {
-        engine::Vector3 at;
-        std::string kind;
-        float hp = 0.0f;
-        if (!VectorFromJson((*positions)[i], at) || !JsonFieldReader::As((*types)[i], kind) ||
-            !IsCreatureKind(kind) || !JsonFieldReader::As((*hps)[i], hp)) {
+        const std::optional<engine::Vector3>& at = positions->entries[i];
+        const std::optional<std::string>& kind = types->entries[i];
+        const std::optional<float>& hp = hps->entries[i];
+        if (!at || !kind || !IsCreatureKind(*kind) || !hp) {
             badCreatures.Add(i, typeErrors);
             continue;
         }
@@ -165,28 +211,29 @@ MapData MapData::FromJson(const engine::Json& j, int& typeErrors) {
             ++typeErrors;
             break;
         }
-        d.monsterPositions.push_back(at);
-        d.monsterTypes.push_back(std::move(kind));
+        d.monsterPositions.push_back(*at);
+        d.monsterTypes.push_back(*kind);
         // A creature saved during its death delay comes back with 0 and dies at the next hit.
-        d.monsterHP.push_back(std::max(hp, 0.0f));
+        d.monsterHP.push_back(std::max(*hp, 0.0f));
     }
 
-    const engine::Json* blockPositions = ListMember(j, "blockPositions", typeErrors);
-    const engine::Json* blockIDs = ListMember(j, "blockIDs", typeErrors);
+    const auto* blockPositions = ListMember(in.blockPositions, "blockPositions", typeErrors);
+    const auto* blockIDs = ListMember(in.blockIDs, "blockIDs", typeErrors);
     const size_t blocks = std::min(SizeOf(blockPositions), SizeOf(blockIDs));
     std::unordered_set<int64_t> taken;
     taken.reserve(std::min(blocks, kMaxBlocks));
     size_t stacked = 0;
     LeftOut badBlocks("block");
+    d.blockPositions.reserve(std::min(blocks, kMaxBlocks));
+    d.blockIDs.reserve(std::min(blocks, kMaxBlocks));
     for (size_t i = 0; i < blocks; ++i) {
-        engine::Vector3 at;
-        int id = -1;
-        if (!VectorFromJson((*blockPositions)[i], at) || !JsonFieldReader::As((*blockIDs)[i], id) ||
-            id < 0) {
+        const std::optional<engine::Vector3>& at = blockPositions->entries[i];
+        const std::optional<int>& id = blockIDs->entries[i];
+        if (!at || !id || *id < 0) {
             badBlocks.Add(i, typeErrors);
             continue;
         }
-        if (!taken.insert(CellKey(at)).second) {
+        if (!taken.insert(CellKey(*at)).second) {
             ++stacked;
             continue;
         }
@@ -196,8 +243,8 @@ MapData MapData::FromJson(const engine::Json& j, int& typeErrors) {
             ++typeErrors;
             break;
         }
-        d.blockPositions.push_back(at);
-        d.blockIDs.push_back(id);
+        d.blockPositions.push_back(*at);
+        d.blockIDs.push_back(*id);
     }
     if (stacked > 0) {
         // The first block saved in a cell keeps it.

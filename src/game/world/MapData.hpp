@@ -10,6 +10,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,13 +38,14 @@ struct MapData {
 
     // The nine members in this order; a vector as {"x", "y", "z"}.
     engine::Json ToJson() const;
-    // The stored text, parsed in time linear in its length; discarded when it is not JSON.
-    static engine::Json ParseText(std::string_view text);
-    // Members missing from `j` keep their defaults. Members of the wrong type or out of range,
-    // and entries the world cannot hold (above), are logged and counted in `typeErrors`.
-    // Parallel lists of unequal length are cut to the shortest (counted as well), so every
-    // entry describes a whole creature or block.
-    static MapData FromJson(const engine::Json& j, int& typeErrors);
+    // The stored text: ToJson().dump() to the byte, written straight out, without the tree.
+    std::string ToText() const;
+    // The stored text read back in time linear in its length; nullopt when it is not a JSON
+    // object. Members missing from it keep their defaults. Members of the wrong type or out of
+    // range, and entries the world cannot hold (above), are logged and counted in
+    // `typeErrors`. Parallel lists of unequal length are cut to the shortest (counted as
+    // well), so every entry describes a whole creature or block.
+    static std::optional<MapData> FromText(std::string_view text, int& typeErrors);
     // Leaves out the blocks whose id `isBlockID` does not know (once the item table is in);
     // returns how many (each logged).
     int RemoveUnknownBlocks(const std::function<bool(int)>& isBlockID);

@@ -77,8 +77,9 @@ void MapService::ReadStoredRecord() {
         return;
     }
     std::string text = prefs.GetString(kMapDataKey);
-    engine::Json j = MapData::ParseText(text);
-    if (j.is_discarded() || !j.is_object()) {
+    int errors = 0;
+    std::optional<MapData> read = MapData::FromText(text, errors);
+    if (!read) {
         std::string backup = engine::StoreBackups::Keep(prefs, kMapDataKey, text);
         engine::Log::Error("沙盒存档无法读取 原文已另存为 " + backup);
         // Only a world that was backed up may leave the store.
@@ -87,8 +88,7 @@ void MapService::ReadStoredRecord() {
         }
         return;
     }
-    int errors = 0;
-    mapData = MapData::FromJson(j, errors);
+    mapData = std::move(*read);
     if (errors > 0) {
         std::string backup = engine::StoreBackups::Keep(prefs, kMapDataKey, text);
         engine::Log::Error("沙盒存档部分字段无法读取 原文已另存为 " + backup);
@@ -241,7 +241,7 @@ void MapService::SaveMapData(engine::GameObject* mapRoot, engine::GameObject* mo
 void MapService::WriteWorldAndRecord() {
     // One transaction: a crash or a quit never leaves the inventory of one moment beside the
     // world of another (broken blocks both gone and in the backpack, or neither).
-    std::vector<engine::PreferenceStore::Change> changes{{kMapDataKey, mapData.ToJson().dump()}};
+    std::vector<engine::PreferenceStore::Change> changes{{kMapDataKey, mapData.ToText()}};
     int items = 0;
     if (userDataService) {
         changes.push_back({UserDataService::kUserDataKey,

@@ -461,6 +461,54 @@ TEST_F(HudTest, GuideFingerShowsTheJoystickThenTheKeyBlock) {
     EXPECT_FALSE(Shown(hud->fingerText.Get()));
 }
 
+// Keyboard and pad players never touch the joystick: their first walk moves the finger on to the
+// key block all the same, and the walk goes on. A stick resting inside its dead zone is no walk.
+TEST_F(HudTest, WalkingOnKeysOrThePadMovesTheGuideOnToTheKeyBlock) {
+    launcher().cameraController2D->RemoveAllCameraTargets();
+    struct Case {
+        const char* walk;
+        const char* stop;
+        bool walks;
+    };
+    const Case cases[] = {
+        {"key down d", "key up d", true},
+        {"key down left", "key up left", true},
+        {"pad stick 1 0", "pad stick 0 0", true},
+        {"pad stick -0.2 0.1", "pad stick 0 0", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.walk);
+        StartGame(false);
+        Manager<MapManager>()->ReSetMap();
+        ASSERT_EQ(userData->guideStep, 1);
+        Play(std::string(c.walk) + "\nwait 3\n");
+        if (c.walks) {
+            EXPECT_EQ(userData->guideStep, 2);
+            EXPECT_TRUE(hud->fingerAnim->IsPlaying("ClickFinger"));
+            EXPECT_TRUE(Shown(hud->fingerText.Get()));
+            engine::Vector2 block = Manager<MapManager>()->GetCurrentMapRandomBlockPosition();
+            ExpectNear(FingerPosition(), launcher().mainCamera->WorldToScreenPoint(block) / Scale(),
+                       "finger over the key block");
+            EXPECT_EQ(commands.Count("PlayerStop"), 0) << "the walk goes on";
+            ASSERT_FALSE(commands.names.empty());
+            EXPECT_EQ(commands.names.back(), "PlayerMove");
+        } else {
+            EXPECT_EQ(userData->guideStep, 1);
+            EXPECT_TRUE(hud->fingerAnim->IsPlaying("SliderFinger"));
+            ExpectNear(FingerPosition(), hud->myJoystickBG->rectTransform()->canvasRect().center(),
+                       "finger still on the joystick");
+        }
+        Play(std::string(c.stop) + "\nwait 1\n");
+        Service<GameService>()->GameNotStarted();
+        Frames(1);
+    }
+    // Past the first step, walking leaves the guide where it is.
+    StartGame(false);
+    Service<UserDataService>()->SetGuideStep(3);
+    Play("key down d\nwait 2\nkey up d\nwait 1\n");
+    EXPECT_EQ(userData->guideStep, 3);
+}
+
 TEST_F(HudTest, SandBoxHidesTheFingerButTheGuideAdvances) {
     StartGame(true);
     ASSERT_EQ(userData->guideStep, 1);

@@ -19,6 +19,7 @@
 #include "game/ui/UI_Menu.hpp"
 #include "game/ui/UI_Rebirth.hpp"
 #include "game/ui/UI_SandBoxLose.hpp"
+#include "game/ui/UI_Settings.hpp"
 #include "game/world/BaseBlock.hpp"
 #include "game/world/MapManager.hpp"
 #include "game/world/MapService.hpp"
@@ -441,6 +442,9 @@ TEST_F(PanelTest, TheWorldTakesNoTapsWhilePaused) {
     ui->OpenWindows<UI_GamePause>();
     EXPECT_EQ(PlayScript(*eng, host, tap), "");
     EXPECT_TRUE(near->active) << "the pause panel covers the world";
+    // The player stands mid-screen, under the board's settings button, which the tap opened.
+    EXPECT_TRUE(ui->GetWindows<UI_Settings>()->isOpening);
+    ui->CloseWindows<UI_Settings>();
     ui->CloseWindows<UI_GamePause>();
     EXPECT_EQ(PlayScript(*eng, host, tap), "");
     EXPECT_FALSE(near->active);

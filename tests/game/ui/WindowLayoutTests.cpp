@@ -3,8 +3,10 @@
 // Every language is tried, and in English no text a player can see is left in Chinese.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -87,6 +89,17 @@ bool Shows(const engine::GameObject& o) {
     return false;
 }
 
+// Whether two screen rectangles share more than a pixel's edge.
+bool Cover(const engine::Rect& a, const engine::Rect& b) {
+    float w = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
+    float h = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+    return w > 1.0f && h > 1.0f;
+}
+
+engine::Rect ScreenRectOf(const engine::GameObject& o) {
+    return o.GetComponent<engine::RectTransform>()->screenRect();
+}
+
 std::string Describe(const engine::Rect& r) {
     std::ostringstream s;
     s << "(" << r.x << ", " << r.y << ") " << r.width << "x" << r.height;
@@ -149,11 +162,7 @@ class WindowLayoutTest : public GameFixture {
         walk(*front->gameObject(), false);
         for (size_t i = 0; i < buttons.size(); ++i) {
             for (size_t j = i + 1; j < buttons.size(); ++j) {
-                const engine::Rect& a = buttons[i].second;
-                const engine::Rect& b = buttons[j].second;
-                float w = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
-                float h = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
-                if (w > 1.0f && h > 1.0f) {
+                if (Cover(buttons[i].second, buttons[j].second)) {
                     faults.push_back(buttons[i].first + " overlaps " + buttons[j].first);
                 }
             }
@@ -288,29 +297,36 @@ class WindowLayoutTest : public GameFixture {
         };
     }
 
+    // Runs `check` in each language on each screen shape: a longer text must not push anything
+    // out of its place either.
+    void InEveryLanguageOnEveryShape(const std::function<void()>& check) {
+        for (const LanguageService::Language& spoken : LanguageService::Ins()->Languages()) {
+            SCOPED_TRACE(spoken.code);
+            LanguageService::Ins()->SetLanguage(spoken.code);
+            for (const Shape& shape : kShapes) {
+                SCOPED_TRACE(shape.name);
+                eng->SetScreenSize(shape.width, shape.height);
+                check();
+            }
+        }
+    }
+
     UIManager* ui = nullptr;
     GameService* game = nullptr;
 };
 
 TEST_F(WindowLayoutTest, EveryWindowFitsEveryScreenShapeWithoutOverlappingButtons) {
-    // Each language in turn: a longer text must not push anything off the screen either.
-    for (const LanguageService::Language& spoken : LanguageService::Ins()->Languages()) {
-        SCOPED_TRACE(spoken.code);
-        LanguageService::Ins()->SetLanguage(spoken.code);
-        for (const Shape& shape : kShapes) {
-            SCOPED_TRACE(shape.name);
-            eng->SetScreenSize(shape.width, shape.height);
-            for (const Scene& scene : Scenes()) {
-                SCOPED_TRACE(scene.name);
-                scene.open();
-                Frames(3);
-                for (const std::string& fault : LayoutFaults()) {
-                    ADD_FAILURE() << fault;
-                }
-                BackToMenu();
+    InEveryLanguageOnEveryShape([this] {
+        for (const Scene& scene : Scenes()) {
+            SCOPED_TRACE(scene.name);
+            scene.open();
+            Frames(3);
+            for (const std::string& fault : LayoutFaults()) {
+                ADD_FAILURE() << fault;
             }
+            BackToMenu();
         }
-    }
+    });
 }
 
 TEST_F(WindowLayoutTest, InEnglishNoWindowShowsAChineseText) {
@@ -350,9 +366,7 @@ TEST_F(WindowLayoutTest, InEnglishNoWindowShowsAChineseText) {
 TEST_F(WindowLayoutTest, TheMenuKeepsItsTitleClearAndHidesTheWaitingPlayer) {
     engine::GameObject* menu = scene().Find("Main/Canvas/UI_Menu");
     ASSERT_NE(menu, nullptr);
-    auto rectOf = [&](const std::string& path) {
-        return menu->Find(path)->GetComponent<engine::RectTransform>()->screenRect();
-    };
+    auto rectOf = [&](const std::string& path) { return ScreenRectOf(*menu->Find(path)); };
     std::vector<engine::Button*> buttons;
     menu->GetComponentsInChildren<engine::Button>(buttons);
     engine::GameObject* player = Manager<PlayerManager>()->GetPlayer()->gameObject();
@@ -362,11 +376,7 @@ TEST_F(WindowLayoutTest, TheMenuKeepsItsTitleClearAndHidesTheWaitingPlayer) {
         Frames(30);
         for (const char* words : {"Title", "Subtitle"}) {
             for (engine::Button* button : buttons) {
-                engine::Rect b =
-                    button->gameObject()->GetComponent<engine::RectTransform>()->screenRect();
-                engine::Rect t = rectOf(words);
-                EXPECT_FALSE(t.x < b.x + b.width && b.x < t.x + t.width && t.y < b.y + b.height &&
-                             b.y < t.y + t.height)
+                EXPECT_FALSE(Cover(rectOf(words), ScreenRectOf(*button->gameObject())))
                     << words << " under " << button->gameObject()->name();
             }
         }
@@ -380,6 +390,85 @@ TEST_F(WindowLayoutTest, TheMenuKeepsItsTitleClearAndHidesTheWaitingPlayer) {
             EXPECT_TRUE(board.Contains(at)) << "the player shows at " << up << " units up";
         }
     }
+}
+
+// A notice about the save store may come at any moment: at start-up over the menu, in play over
+// the HUD or a panel. Its band covers no button of the window below, nor the joystick or the
+// menu's title, and stays on the screen. The windows that fill the screen leave it no free
+// place; it lies over them for its few seconds.
+TEST_F(WindowLayoutTest, TheStoreNoticeCoversNoButtonNorTheMenusTitle) {
+    const std::set<std::string> screenFilling = {"backpack", "gift", "skins", "settings",
+                                                 "wheel-reward"};
+    UI_StoreNotice* notice = ui->GetWindows<UI_StoreNotice>();
+    ASSERT_NE(notice, nullptr);
+    engine::GameObject* band = notice->gameObject()->Find("Band");
+    ASSERT_NE(band, nullptr);
+    eng->prefs().ReportTrouble(engine::StoreTroubleKind::ReadFailed, "test");
+    InEveryLanguageOnEveryShape([&] {
+        for (const Scene& scene : Scenes()) {
+            if (screenFilling.contains(scene.name)) {
+                continue;
+            }
+            SCOPED_TRACE(scene.name);
+            scene.open();
+            Frames(3);
+            // Opened again for each window: the band's own timer may have closed it meanwhile.
+            notice->OnOpen();
+            engine::Rect b = ScreenRectOf(*band);
+            EXPECT_TRUE(b.x >= 0.0f && b.y >= 0.0f && b.x + b.width <= eng->screenWidth() &&
+                        b.y + b.height <= eng->screenHeight())
+                << "the band is cut off: " << Describe(b);
+            engine::InputScope* below = engine::UINavigation::current()->front();
+            ASSERT_NE(below, nullptr);
+            std::vector<engine::GameObject*> kept;
+            std::vector<engine::Button*> buttons;
+            below->gameObject()->GetComponentsInChildren<engine::Button>(buttons);
+            for (engine::Button* button : buttons) {
+                engine::Rect r = ScreenRectOf(*button->gameObject());
+                bool catcher = r.width >= eng->screenWidth() && r.height >= eng->screenHeight();
+                if (button->gameObject()->activeInHierarchy() && !catcher) {
+                    kept.push_back(button->gameObject());
+                }
+            }
+            for (const char* part : {"Title", "Subtitle", "JoystickRoot/JoystickBG"}) {
+                if (engine::GameObject* o = below->gameObject()->Find(part)) {
+                    kept.push_back(o);
+                }
+            }
+            for (engine::GameObject* o : kept) {
+                EXPECT_FALSE(Cover(b, ScreenRectOf(*o))) << "the band covers " << o->Path();
+            }
+            notice->OnClose();
+            BackToMenu();
+        }
+    });
+}
+
+// Each of the pause board's buttons has a place of its own on the board's inner panel, clear of
+// the title band and of the message, in every language and on every shape.
+TEST_F(WindowLayoutTest, ThePauseBoardKeepsItsButtonsOffItsTitleAndMessage) {
+    game->GameProcessing(false);
+    ui->CloseWindows<UI_Menu>();
+    UI_GamePause* pause = ui->OpenWindows<UI_GamePause>();
+    engine::GameObject* board = pause->gameObject()->Find("Board");
+    ASSERT_NE(board, nullptr);
+    std::vector<engine::Button*> buttons;
+    board->GetComponentsInChildren<engine::Button>(buttons);
+    ASSERT_EQ(buttons.size(), 3u);
+    InEveryLanguageOnEveryShape([&] {
+        Frames(2);
+        engine::Rect panel = ScreenRectOf(*board->Find("Grain"));
+        for (engine::Button* button : buttons) {
+            engine::Rect b = ScreenRectOf(*button->gameObject());
+            EXPECT_TRUE(panel.Contains({b.x, b.y}) &&
+                        panel.Contains({b.x + b.width, b.y + b.height}))
+                << button->gameObject()->name() << " leaves the panel: " << Describe(b);
+            for (const char* part : {"TitleBar", "Hint"}) {
+                EXPECT_FALSE(Cover(ScreenRectOf(*board->Find(part)), b))
+                    << button->gameObject()->name() << " runs into " << part;
+            }
+        }
+    });
 }
 
 TEST_F(WindowLayoutTest, TheJoystickAreaStaysClearOfThePlayersTapReach) {

@@ -1,7 +1,8 @@
 // A wide sandbox world keeps all of its blocks in its store and only the chunks around the
 // view, the player and the creatures in the scene: walking far brings the blocks ahead in before
-// they are seen, a block broken far behind stays broken, saving writes the whole world, and a
-// creature far from the player still stands on the ground.
+// they are seen, a block broken far behind stays broken, saving writes the whole world, a
+// creature far from the player still stands on the ground, and a dropped item whose ground
+// leaves the scene waits where it is for the ground to come back.
 #include <cmath>
 #include <map>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "game/creatures/PlayerManager.hpp"
 #include "game/data/ItemService.hpp"
 #include "game/world/BaseBlock.hpp"
+#include "game/world/BaseItem.hpp"
 #include "game/world/Block_TNT.hpp"
 #include "game/world/ChunkStreamer.hpp"
 #include "game/world/MapManager.hpp"
@@ -86,7 +88,28 @@ class ChunkStreamingTest : public GameFixture {
         return cells;
     }
 
+    // Nobody else keeps a place in play once the player has left.
+    void SendCreaturesAway() {
+        for (GameObject* root : {map->monsterRoot.Get(), map->neutralRoot.Get()}) {
+            for (size_t i = root->childCount(); i-- > 0;) {
+                root->GetChild(i)->GetComponent<OrganismBase>()->OnRecycle();
+            }
+        }
+    }
+
+    // An item dropped at the cell `above` rows over the ground of column x.
+    engine::Ref<BaseItem> Drop(int x, int above) {
+        ItemService* items = Service<ItemService>();
+        GameObject* root = map->mapRoot.Get();
+        const size_t before = root->childCount();
+        items->SpawnDropItem(*items->GetItemConfig(kSoilItem),
+                             {static_cast<float>(x), static_cast<float>(Surface(x) + above), 0.0f});
+        EXPECT_EQ(root->childCount(), before + 1);
+        return root->GetChild(root->childCount() - 1)->GetComponent<BaseItem>();
+    }
+
     static constexpr int kTntItem = 25;
+    static constexpr int kSoilItem = 1;
 
     MapManager* map = nullptr;
     GameService* game = nullptr;
@@ -237,4 +260,73 @@ TEST_F(ChunkStreamingTest, ALitFuseKeepsItsChunkInPlayUntilTheBlastEvenWithThePl
     EXPECT_FALSE(store().Get(below.first, below.second)) << "the blast broke the ground under it";
     Frames(2);
     EXPECT_FALSE(streamer->IsLive(BlockStore::ChunkOf(at.first, at.second)));
+}
+
+TEST_F(ChunkStreamingTest, ADroppedItemWaitsWhereItIsWhileItsGroundIsAwayAndThenLandsOnIt) {
+    NewWorld(1000);
+    SendCreaturesAway();
+    // An item at rest on the ground, and one still falling when the player leaves.
+    const struct {
+        int above;
+        double settle;
+    } cases[] = {{1, 2.0}, {9, 0.3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.above);
+        StandAt(200);
+        const int x = 204;
+        engine::Ref<BaseItem> item = Drop(x, c.above);
+        ASSERT_TRUE(item);
+        RunSeconds(c.settle);
+        const engine::Vector3 lay = item->gameObject()->position();
+        const float speed = item->rg2D->velocity().y;
+        EXPECT_EQ(c.above > 1, speed < -1.0f) << "falling: " << speed;
+
+        StandAt(-300);
+        const BlockStore::ChunkKey ground = BlockStore::ChunkOf(x, Surface(x));
+        ASSERT_FALSE(streamer->IsLive(ground)) << "the ground under the item left the scene";
+        RunSeconds(3.0);
+        ASSERT_TRUE(item && item->IsLive()) << "the item left the world";
+        EXPECT_TRUE(item->IsHeld());
+        EXPECT_NEAR(item->gameObject()->position().x, lay.x, 0.01f);
+        EXPECT_NEAR(item->gameObject()->position().y, lay.y, 0.01f);
+
+        StandAt(200);
+        EXPECT_TRUE(streamer->IsLive(ground));
+        EXPECT_FALSE(item->IsHeld());
+        RunSeconds(3.0);
+        ASSERT_TRUE(item && item->IsLive());
+        // On the ground's top block: half a unit above its centre, and half an item's height.
+        EXPECT_NEAR(item->gameObject()->position().x, lay.x, 0.05f);
+        EXPECT_NEAR(item->gameObject()->position().y, static_cast<float>(Surface(x)) + 0.75f,
+                    0.05f);
+        item->ItemOnDestroy();
+    }
+}
+
+TEST_F(ChunkStreamingTest, AHundredItemsAcrossTheWorldKeepNoChunkInPlay) {
+    NewWorld(1000);
+    SendCreaturesAway();
+    StandAt(0);
+    Frames(3);
+    const size_t live = streamer->LiveChunkCount();
+    std::vector<engine::Ref<BaseItem>> items;
+    for (int i = 0; i < 100; ++i) {
+        const int x = -480 + i * 9;
+        items.push_back(Drop(x, 1));
+    }
+    RunSeconds(2.0);
+    EXPECT_EQ(streamer->LiveChunkCount(), live);
+    const engine::Rect view = launcher().mainCamera->view();
+    size_t held = 0;
+    for (const engine::Ref<BaseItem>& item : items) {
+        ASSERT_TRUE(item && item->IsLive());
+        const engine::Vector3 at = item->gameObject()->position();
+        if (at.x > view.x - 1.0f && at.x < view.x + view.width + 1.0f) {
+            EXPECT_FALSE(item->IsHeld()) << "an item in sight is held at " << at.x;
+        }
+        held += item->IsHeld() ? 1 : 0;
+        const int x = static_cast<int>(std::lround(at.x));
+        EXPECT_GT(at.y, static_cast<float>(Surface(x))) << "fell through at " << x;
+    }
+    EXPECT_GT(held, 90u) << "only those near the player have their ground in play";
 }

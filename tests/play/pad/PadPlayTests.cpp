@@ -1,7 +1,8 @@
 // The first level won with a gamepad alone, through the real executable from the main menu of
 // a fresh data directory: the pad's buttons walk the menus, its sticks walk and aim, its
 // trigger breaks the treasure block, and the saved record shows the tutorial done and the
-// level won. The script may only wait, take pictures and use the pad.
+// level won. The walk alone moves the guide's finger from the joystick, which a pad player never
+// touches, on to the block. The script may only wait, keep pictures and scenes, and use the pad.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,10 +10,21 @@
 #include <sstream>
 #include <string>
 
+#include "engine/core/Json.hpp"
 #include "game/data/UserData.hpp"
+#include "support/SceneDump.hpp"
 #include "support/ScriptedRun.hpp"
 
 namespace {
+
+engine::Json AnchoredPosition(const engine::Json& object) {
+    for (const engine::Json& component : object["components"]) {
+        if (component["type"] == "RectTransform") {
+            return component["anchoredPosition"];
+        }
+    }
+    return nullptr;
+}
 
 const std::filesystem::path kScript = std::filesystem::path(BLOCKFIELD_SOURCE_ASSETS) / ".." /
                                       "tests" / "play" / "pad" / "level-01.txt";
@@ -28,7 +40,7 @@ TEST(PadPlay, APadAloneWinsTheFirstLevelFromTheMainMenu) {
         std::string verb;
         words >> verb;
         EXPECT_TRUE(verb.empty() || verb[0] == '#' || verb == "pad" || verb == "wait" ||
-                    verb == "wait-seconds" || verb == "screenshot")
+                    verb == "wait-seconds" || verb == "screenshot" || verb == "dump")
             << "not a pad player's doing: " << line;
     }
 
@@ -38,4 +50,16 @@ TEST(PadPlay, APadAloneWinsTheFirstLevelFromTheMainMenu) {
     EXPECT_TRUE(saved.guideComplete);
     EXPECT_EQ(saved.level, 2) << "the level was not won";
     EXPECT_GT(saved.gold, 0) << "the reward was not paid";
+
+    // At the end of the first walk the finger has left the joystick for the treasure block,
+    // and its words show.
+    const engine::Json walked = scene_dump::Read(run.dir() / "pad-walked.json");
+    ASSERT_TRUE(walked.is_object()) << "no scene kept after the walk";
+    const engine::Json* finger = scene_dump::FindObject(walked["objects"], "FingerRoot");
+    const engine::Json* words = scene_dump::FindObject(walked["objects"], "FingerText");
+    const engine::Json* joystick = scene_dump::FindObject(walked["objects"], "JoystickBG");
+    ASSERT_TRUE(finger && words && joystick);
+    EXPECT_NE(AnchoredPosition(*finger), AnchoredPosition(*joystick)) << "still on the joystick";
+    EXPECT_LT(AnchoredPosition(*finger)[1].get<float>(), 2000.0f) << "the finger is hidden";
+    EXPECT_TRUE((*words)["active"].get<bool>());
 }

@@ -14,8 +14,11 @@
 #include "engine/core/Json.hpp"
 #include "support/EngineFixture.hpp"
 #include "support/GameProcess.hpp"
+#include "support/SceneDump.hpp"
 
 namespace {
+
+using scene_dump::FindObject;
 
 const std::filesystem::path& ScriptDir() {
     static const std::filesystem::path dir =
@@ -35,22 +38,6 @@ std::vector<int> ScriptedSeeds() {
     }
     std::sort(seeds.begin(), seeds.end());
     return seeds;
-}
-
-const engine::Json* FindObject(const engine::Json& objects, const std::string& name) {
-    for (const engine::Json& object : objects) {
-        if (object["name"] == name) {
-            return &object;
-        }
-        if (const engine::Json* found = FindObject(object["children"], name)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
-engine::Json ReadDump(const std::filesystem::path& file) {
-    return engine::Json::parse(game_process::ReadAll(file), nullptr, false);
 }
 
 // A dumped object that is a block a player cannot pass through: a solid collider.
@@ -89,8 +76,8 @@ TEST_P(SandboxRebirth, ThePlayerIsRebornOnTheGroundAndWalksOff) {
         dir, "--seed " + std::to_string(seed) + " --data-dir data --script '" + script + "'");
     ASSERT_EQ(run.status, 0) << run.err;
 
-    const engine::Json reborn = ReadDump(dir / "reborn.json");
-    const engine::Json walked = ReadDump(dir / "walked.json");
+    const engine::Json reborn = scene_dump::Read(dir / "reborn.json");
+    const engine::Json walked = scene_dump::Read(dir / "walked.json");
     ASSERT_FALSE(reborn.is_discarded() || walked.is_discarded());
     const engine::Json* world = FindObject(reborn["objects"], "SandBoxMap");
     const engine::Json* player = FindObject(reborn["objects"], "Player");
