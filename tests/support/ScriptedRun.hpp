@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/core/Json.hpp"
 #include "engine/storage/PreferenceStore.hpp"
@@ -37,6 +39,25 @@ class ScriptedRun {
         std::stringstream ss;
         ss << in.rdbuf();
         return ss.str();
+    }
+
+    // The lines of `script` whose command is not one of `allowed` (comments and blank lines
+    // aside): what a script that stands for one kind of player must not do.
+    static std::vector<std::string> LinesBeyond(const std::filesystem::path& script,
+                                                const std::set<std::string>& allowed) {
+        std::ifstream in(script);
+        EXPECT_TRUE(in) << script;
+        std::vector<std::string> beyond;
+        std::string line;
+        while (std::getline(in, line)) {
+            std::istringstream words(line);
+            std::string verb;
+            words >> verb;
+            if (!verb.empty() && verb[0] != '#' && !allowed.contains(verb)) {
+                beyond.push_back(line);
+            }
+        }
+        return beyond;
     }
 
     // A record as a player who has just reached `level` has it: past its first start.

@@ -89,6 +89,56 @@ TEST_F(PlayerMotionTest, JumpsFromTheBusAndFromSpaceOnlyWhenOnTheGround) {
     EXPECT_NEAR(player->gameObject()->position().y, 0.5f, 0.05f);
 }
 
+// A pit one block wide and one deep: a touch player holds the joystick into a wall with one
+// thumb and taps jump with the other. The wall must take nothing from the jump, and the player
+// comes out onto the side it pushes towards.
+TEST_F(PlayerMotionTest, AJumpAgainstAPitWallRisesAsHighAsAFreeOne) {
+    Place(11, 0, 0);
+    Floor(-6, -1, 1.0f);
+    Floor(1, 6, 1.0f);
+    struct Case {
+        const char* name;
+        float push;
+    };
+    const Case cases[] = {
+        {"not pushing", 0.0f},
+        {"pushing into the left wall", -1.0f},
+        {"pushing into the right wall", 1.0f},
+    };
+    Play(false, {0.0f, 0.5f, 0.0f});
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Raise(eGlobalEvent::PlayerStop);
+        player->ReSetPoition({0.0f, 0.5f, 0.0f});
+        RunSeconds(0.5);
+        if (k.push != 0) {
+            Move({k.push, 0.0f});
+        }
+        RunSeconds(0.3);
+        const Vector3 start = player->gameObject()->position();
+        ASSERT_NEAR(start.y, 0.5f, 0.05f);
+        // Against the wall (half the capsule's width from the pit's side), or in the middle.
+        ASSERT_NEAR(start.x, k.push * 0.15f, 0.02f);
+
+        Raise(eGlobalEvent::PlayerJump);
+        float peak = start.y;
+        for (int i = 0; i < 20; ++i) {
+            Frames(1);
+            peak = std::max(peak, player->gameObject()->position().y);
+        }
+        if (k.push == 0) {
+            EXPECT_NEAR(peak - start.y, player->jumpHeight, 0.25f);
+            continue;
+        }
+        // Over the rim before the top of the jump, then on to the side it pushes towards.
+        EXPECT_GT(peak, 1.5f) << "the jump did not lift the player out of the pit";
+        RunSeconds(1.0);
+        const Vector3 end = player->gameObject()->position();
+        EXPECT_NEAR(end.y, 1.5f, 0.05f) << "not standing on the rim";
+        EXPECT_GT(end.x * k.push, 1.0f) << "still in the pit at x " << end.x;
+    }
+}
+
 TEST_F(PlayerMotionTest, ClimbsWhileInALadderAndFallsBackOnceOut) {
     Floor(-6, 6);
     for (int y = 1; y <= 4; ++y) {

@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "engine/core/Json.hpp"
@@ -32,16 +30,9 @@ const std::filesystem::path kScript = std::filesystem::path(BLOCKFIELD_SOURCE_AS
 }  // namespace
 
 TEST(PadPlay, APadAloneWinsTheFirstLevelFromTheMainMenu) {
-    std::ifstream in(kScript);
-    ASSERT_TRUE(in) << kScript;
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream words(line);
-        std::string verb;
-        words >> verb;
-        EXPECT_TRUE(verb.empty() || verb[0] == '#' || verb == "pad" || verb == "wait" ||
-                    verb == "wait-seconds" || verb == "screenshot" || verb == "dump")
-            << "not a pad player's doing: " << line;
+    for (const std::string& line :
+         ScriptedRun::LinesBeyond(kScript, {"pad", "wait", "wait-seconds", "screenshot", "dump"})) {
+        ADD_FAILURE() << "not a pad player's doing: " << line;
     }
 
     ScriptedRun run;
