@@ -256,9 +256,14 @@ TEST_F(StoreTroubleTest, PSavesWorldAndInventoryTogetherSoAKillRightAfterKeepsTh
 }
 
 TEST_F(StoreTroubleTest, SigtermSavesAsAQuitDoesAndASecondGameOnTheFolderIsRefused) {
-    std::ofstream(dir / "play.txt") << NewWorldAndDig() << "wait 100000\n";
+    // Headless frames run as fast as the machine allows, so every second the test spends is
+    // a minute of play in which the player may die and leave nothing to save. The player saves
+    // with P after digging and pauses: the world then waits, whatever the load.
+    std::ofstream(dir / "play.txt") << NewWorldAndDig()
+                                    << "key down p\nwait 1\nkey up p\nwait 1\n"
+                                       "tap PauseButton\nwait 100000\n";
     Running game(dir, {"--data-dir", "data", "--script", "play.txt"}, dir / "err.txt");
-    ASSERT_TRUE(WaitForLines(dir / "err.txt", kSaved, 2));
+    ASSERT_TRUE(WaitForLines(dir / "err.txt", kSaved, 3));
 
     Result second = RunExecutable(dir, "--data-dir data --frames 5");
     EXPECT_EQ(second.status, 4);
