@@ -248,7 +248,7 @@ void BM_FrameWithItemsAcrossTheWorld(benchmark::State& state) {
         }
     }
     double n = static_cast<double>(state.iterations());
-    state.counters["frame_100x_ms"] = bare / n * kMs;
+    state.counters["frame_100x_without_items_ms"] = bare / n * kMs;
     state.counters["frame_100x_with_items_ms"] = strewn / n * kMs;
     state.counters["live_chunks"] = bareChunks / n;
     state.counters["live_chunks_with_items"] = strewnChunks / n;

@@ -36,6 +36,10 @@ FIGURES = [
     ("remove_world_ms", "Removing the default world", "ms"),
     ("frame_default_ms", "Frame of the default world", "ms"),
     ("frame_10x_ms", "Frame of a 10x wider world", "ms"),
+    ("frame_100x_without_items_ms", "Frame of a 100x wider world, no items dropped", "ms"),
+    ("frame_100x_with_items_ms", "Frame of a 100x wider world, 100 items dropped across it", "ms"),
+    ("live_chunks", "Chunks in play, 100x wider world, no items dropped", ""),
+    ("live_chunks_with_items", "Chunks in play, 100x wider world, 100 items dropped across it", ""),
     ("save_world_ms", "Sandbox world saved, default size", "ms"),
     ("save_world_100x_ms", "Sandbox world saved, 100x wider (10,000 columns)", "ms"),
     ("read_world_100x_ms", "Saved 100x wider world read from the store at launch", "ms"),
@@ -55,7 +59,9 @@ def counters(run):
 
 
 def figure(value, unit):
-    return f"{value:.2f} {unit}" if unit != "x" else f"{value:.2f}x"
+    if unit == "x":
+        return f"{value:.2f}x"
+    return f"{value:.2f} {unit}" if unit else f"{value:.1f}"
 
 
 def table(found):
