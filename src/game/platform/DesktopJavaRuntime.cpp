@@ -96,9 +96,12 @@ class DesktopJavaRuntime::CommonSdk : public JavaObject {
         if (!out || out->file() != file) {
             out = std::make_unique<engine::RotatingFile>(file, kAnalyticsMaxBytes,
                                                          kAnalyticsRotatedFiles, "%v");
+            if (!out->Open(error)) {
+                engine::Log::Error("无法写入统计日志: " + file.string() + ": " + error);
+            }
         }
-        if ((!out->IsOpen() && !out->Open(error)) ||
-            !out->Write(line.dump(), engine::RotatingFile::Level::Info, error)) {
+        // A file that failed is told once; the events still reach the SDK.
+        if (out->IsOpen() && !out->Write(line.dump(), engine::RotatingFile::Level::Info, error)) {
             engine::Log::Error("无法写入统计日志: " + file.string() + ": " + error);
         }
     }
