@@ -96,7 +96,8 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out) {
         "as a phone would, saving progress; so does SIGINT or SIGTERM.\n\n" +
         std::string(engine::ScriptLanguageSummary()) +
         "\nExit status: 0 on a normal end; 2 for a bad command line, an unreadable scene or\n"
-        "script, a script error or a failed screenshot; 3 when an expect-log fails; 4 when\n"
+        "script, a script error, a failed screenshot or a damaged item table; 3 when an\n"
+        "expect-log fails; 4 when\n"
         "another instance is using the data directory; 5 when the data or log folder belongs\n"
         "to another user or others may write in it; 128 + N after signal N (progress saved).");
     app.set_version_flag("--version", std::string("blockfield ") + AppVersion(),

@@ -360,3 +360,57 @@ TEST_F(StoreTroubleTest, ListingBackupsOfADamagedStoreChangesNothing) {
     EXPECT_EQ(Play("wait 10\nquit\n").status, 0);
     EXPECT_EQ(MovedAside(store).size(), 1u);
 }
+
+TEST_F(StoreTroubleTest, AGameWithoutItsItemTableSaysSoAndEndsInsteadOfShowingNothing) {
+    // A copy of the game's assets, every file linked but the catalog and the item table.
+    const std::filesystem::path shipped = BLOCKFIELD_SOURCE_ASSETS;
+    const std::filesystem::path assets = dir / "assets";
+    auto linkAllBut = [](const std::filesystem::path& from, const std::filesystem::path& to,
+                         const std::string& except) {
+        std::filesystem::create_directories(to);
+        for (const auto& entry : std::filesystem::directory_iterator(from)) {
+            if (entry.path().filename() != except) {
+                std::filesystem::create_symlink(entry.path(), to / entry.path().filename());
+            }
+        }
+    };
+    struct Case {
+        const char* name;
+        // The catalog's item entry (none: left out) and the item table's text.
+        const char* catalogEntry;
+        const char* table;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"a catalog without the item table", nullptr, "", "\"ItemConfigs\" cannot be loaded"},
+        {"an item table that is not JSON", "tables/ItemConfigs.json", "{\"configs\": [",
+         "holds no item"},
+        {"an item table without items", "tables/ItemConfigs.json", R"({"configs": []})",
+         "holds no item"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(assets);
+        std::filesystem::create_directories(assets);
+        for (const auto& entry : std::filesystem::directory_iterator(shipped)) {
+            std::string name = entry.path().filename().string();
+            if (name != "catalog.json" && name != "tables") {
+                std::filesystem::create_symlink(entry.path(), assets / name);
+            }
+        }
+        linkAllBut(shipped / "tables", assets / "tables", "ItemConfigs.json");
+        std::ofstream(assets / "tables" / "ItemConfigs.json") << c.table;
+        Json catalog = Json::parse(ReadAll(shipped / "catalog.json"));
+        catalog.erase("ItemConfigs");
+        if (c.catalogEntry) {
+            catalog["ItemConfigs"] = c.catalogEntry;
+        }
+        std::ofstream(assets / "catalog.json") << catalog.dump();
+
+        // With CI=true a start that waits for ever would never end: the test would hang.
+        Result r = RunExecutable(dir, "--data-dir data --assets assets --frames 100000");
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_NE(r.err.find("游戏资源已损坏 无法开始"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+    }
+}
