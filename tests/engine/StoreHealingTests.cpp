@@ -235,20 +235,10 @@ TEST_F(StoreHealingTest, AnotherDatabasesLogIsSetAsideAndTheStoresOwnLogIsReadIn
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir / "crashed");
     WriteGame();
-    {
-        sqlite3* db = nullptr;
-        sqlite3_open(file.c_str(), &db);
-        sqlite3_exec(db,
-                     "PRAGMA journal_mode=WAL;"
-                     "UPDATE prefs SET value = '{\"gold\":999}' WHERE key = 'UserDatas';"
-                     "DELETE FROM prefs WHERE key = 'MapData';",
-                     nullptr, nullptr, nullptr);
-        for (const char* suffix : {"", "-wal", "-shm"}) {
-            std::filesystem::copy_file(file.string() + suffix,
-                                       dir / "crashed" / ("prefs.sqlite3" + std::string(suffix)));
-        }
-        sqlite3_close(db);
-    }
+    CopyAsACrashLeavesIt(file,
+                         "UPDATE prefs SET value = '{\"gold\":999}' WHERE key = 'UserDatas';"
+                         "DELETE FROM prefs WHERE key = 'MapData';",
+                         dir / "crashed" / "prefs.sqlite3", {"", "-wal", "-shm"});
     PreferenceStore crashed(dir / "crashed" / "prefs.sqlite3");
     EXPECT_TRUE(crashed.troubles().empty());
     EXPECT_EQ(crashed.GetString("UserDatas"), "{\"gold\":999}");
