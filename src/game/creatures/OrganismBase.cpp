@@ -239,6 +239,11 @@ void OrganismBase::Dead(float delayRecycleTime) {
 
 void OrganismBase::Drop() {
     if (dropItems.empty()) {
+        // A creature without a list of its own drops by its kind's table, whose options may
+        // hold several items: the woolly's meat and wool (the wool makes a bed).
+        if (itemService && GameLanuncher::Ins()) {
+            itemService->DropOrganismItems(poolType, gameObject()->position());
+        }
         return;
     }
     std::vector<int> weights;
