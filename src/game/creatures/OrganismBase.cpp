@@ -159,7 +159,9 @@ void OrganismBase::Init() {
     DisposeComp();
     comp = std::make_unique<engine::CompositeDisposable>();
     comp->Add(engine::EveryUpdate([this] {
-        if (HooksRun()) {
+        // A frame in which no game time passes (the game paused or covered) decides nothing:
+        // a hostile beside the player would strike at it with the clock stopped.
+        if (HooksRun() && engine::Time::deltaTime() > 0.0f) {
             OnUpdate();
         }
     }));
