@@ -42,6 +42,8 @@ constexpr float kLevelCheckDelay = 0.5f;
 constexpr float kFellOutOfLevelY = -15.0f;
 // A creature rising faster than this is already in a jump.
 constexpr float kJumpRiseLimit = 0.1f;
+// The longest a knock-back holds off the creature's own drive, seconds.
+constexpr float kMaxKnockBackCarry = 0.25f;
 // Sums of physics steps reach a time limit only up to rounding.
 constexpr float kTimeSlack = 1e-4f;
 
@@ -109,7 +111,7 @@ void OrganismBase::Fields(engine::FieldVisitor& v) {
     v.Field("maxFollowRadius", maxFollowRadius);
     v.Field("coyoteTime", coyoteTime);
     v.Field("jumpBufferTime", jumpBufferTime);
-    v.Field("knockBackTime", knockBackTime);
+    v.Field("knockBackDistance", knockBackDistance);
 }
 
 void OrganismBase::Init() {
@@ -449,7 +451,9 @@ void OrganismBase::RigidbodyMove(bool isAI) {
     if (desiredRepelled) {
         desiredRepelled = false;
         velocity.x += desiredRepelledDirction.x;
-        knockBackLeft_ = knockBackTime;
+        // A hit from nearly straight above pushes a little for a moment, not slowly for ages.
+        float speed = std::fabs(desiredRepelledDirction.x);
+        knockBackLeft_ = speed > 0 ? std::min(knockBackDistance / speed, kMaxKnockBackCarry) : 0.0f;
     }
 
     FaceTowards(inputDirction.x);

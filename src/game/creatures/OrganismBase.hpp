@@ -63,9 +63,9 @@ class OrganismBase : public PoolObject {
     // `jumpBufferTime` seconds before they land jumps on landing.
     float coyoteTime = 0.0f;
     float jumpBufferTime = 0.0f;
-    // Seconds a knock-back carries the creature before its own drive takes over again; with 0
-    // the drive starts taking it back at the next step.
-    float knockBackTime = 0.0f;
+    // How far a knock-back carries the creature before its own drive takes over again, so a
+    // hit reads however hard it was; with 0 the drive starts taking it back at the next step.
+    float knockBackDistance = 0.0f;
     // Seconds before a harmful block may hurt this creature again while it stays on it.
     float harmCDTime = 0.0f;
 

@@ -181,7 +181,7 @@ TEST_F(CreatureMotionTest, AKnockBackAddsItsHorizontalPartForOneStep) {
         SCOPED_TRACE(k.name);
         ScriptedCreature* c = Spawn({0, 0.5f, 0});
         c->maxAcceleration = 100;  // 2 units per second per step, to watch it fade
-        c->knockBackTime = 0;      // the drive takes over at once
+        c->knockBackDistance = 0;  // the drive takes over at once
         Settle(c);
         c->OnDamage(5, c->gameObject()->position() + k.from, 20);
         EXPECT_FLOAT_EQ(c->CurrentHP(), c->maxHP);  // the base reaction leaves health alone
@@ -198,25 +198,45 @@ TEST_F(CreatureMotionTest, AKnockBackAddsItsHorizontalPartForOneStep) {
     }
 }
 
-TEST_F(CreatureMotionTest, AKnockBackCarriesTheCreatureForItsKnockBackTimeBeforeItsWishReturns) {
+TEST_F(CreatureMotionTest, AKnockBackCarriesTheCreatureItsDistanceBeforeItsWishReturns) {
     Floor(-6, 6);
-    ScriptedCreature* c = Spawn({0, 0.5f, 0});
-    c->knockBackTime = 0.25f;
-    Settle(c);
-    // Walking left into the hit: the knock-back wins for a while all the same.
-    c->wish = {-2, 0, 0};
-    Steps(c, 5);
-    float x0 = c->gameObject()->position().x;
-    c->OnDamage(5, c->gameObject()->position() + Vector3{-1, 0, 0}, 6);
-    c->stepVelocities.clear();
-    Steps(c, 16);
-    const int carried = static_cast<int>(std::lround(c->knockBackTime / 0.02f));
-    for (int i = 0; i <= carried; ++i) {
-        EXPECT_GT(c->stepVelocities[static_cast<size_t>(i)].x, 3.5f) << "step " << i;
+    struct Case {
+        const char* name;
+        Vector3 from;  // relative to the creature
+        int carriedSteps;
+    };
+    // 1.1 units at 6 units a second is ten steps; a hit from nearly above pushes a little,
+    // for a moment only.
+    const Case cases[] = {{"from the left", {-1, 0, 0}, 10},
+                          {"from nearly above", {-0.01f, 1, 0}, 13}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ScriptedCreature* c = Spawn({0, 0.5f, 0});
+        c->knockBackDistance = 1.1f;
+        Settle(c);
+        // Walking left into the hit: the knock-back wins for a while all the same.
+        c->wish = {-2, 0, 0};
+        Steps(c, 5);
+        float x0 = c->gameObject()->position().x;
+        c->OnDamage(5, c->gameObject()->position() + k.from, 6);
+        const float kick = c->desiredRepelledDirction.x;
+        c->stepVelocities.clear();
+        Steps(c, 1);
+        // Meanwhile it wants to go the other way.
+        c->wish = {2, 0, 0};
+        Steps(c, 15);
+        for (int i = 0; i <= k.carriedSteps; ++i) {
+            EXPECT_NEAR(c->stepVelocities[static_cast<size_t>(i)].x, kick - 2.0f, 0.5f)
+                << "step " << i;
+        }
+        EXPECT_NEAR(c->stepVelocities[static_cast<size_t>(k.carriedSteps) + 1].x, 2.0f, 0.05f)
+            << "then the wish is back";
+        if (kick > 5) {
+            EXPECT_GT(c->gameObject()->position().x - x0, 0.7f) << "a knock-back one can see";
+        }
+        engine::Destroy(c->gameObject());
+        Frames(1);
     }
-    EXPECT_NEAR(c->stepVelocities[static_cast<size_t>(carried) + 1].x, -2.0f, 0.05f)
-        << "then the wish is back";
-    EXPECT_GT(c->gameObject()->position().x - x0, 0.8f) << "a knock-back one can see";
 }
 
 TEST_F(CreatureMotionTest, AJumpAskedForJustAfterTheFeetLeftTheGroundStillJumps) {

@@ -125,8 +125,8 @@ TEST_F(PlayerCombatTest, AStruckHostileFlashesIsThrownBackAndWearsItsHealth) {
     // The bar keeps its colours through the flash.
     auto* fill = go->Find("HPBar/Fill")->GetComponent<engine::SpriteRenderer>();
     EXPECT_NE(fill->color, HitFlash::kFlashColor);
-    RunSeconds(0.3);
-    EXPECT_GT(go->position().x - x0, 0.8f) << "thrown back far enough to see";
+    RunSeconds(0.2);
+    EXPECT_GT(go->position().x - x0, 0.7f) << "thrown back far enough to see";
 
     RunSeconds(12.0);
     EXPECT_TRUE(go->Find("HPBar")->activeSelf()) << "a hurt creature shows its health";
