@@ -205,14 +205,33 @@ TEST(FeelPlay, SpikesUnderfootHurtAtASteadyRate) {
         }
         ASSERT_GT(landed, 0) << "never in the trench";
         ASSERT_LT(landed + 13, kScenes);
+        // The trench's shambler may come down to the player too; its blows are not the
+        // spikes', so a stretch it spends within reach is not judged by the upper bounds.
+        auto shamblerNear = [&scenes](int from, int to) {
+            for (int i = from; i <= to; ++i) {
+                const Scene& s = scenes[static_cast<size_t>(i)];
+                const auto at = s.At("Enemy_Shambler_1");
+                if (at && std::fabs((*at)[0].get<float>() - s.PlayerX()) < 2.5f &&
+                    std::fabs((*at)[1].get<float>() - s.PlayerY()) < 2.5f) {
+                    return true;
+                }
+            }
+            return false;
+        };
         const float before = scenes[static_cast<size_t>(landed - 1)].HealthShown();
         const float after = scenes[static_cast<size_t>(landed + 12)].HealthShown();
         ASSERT_GT(before, 0.0f);
         // 2 of 20 a second: by three seconds on, three or four hurts (and maybe a hunger tick).
         EXPECT_GE(before - after, 0.29f) << "the spikes stopped hurting";
-        EXPECT_LE(before - after, 0.46f);
+        if (!shamblerNear(landed - 1, landed + 12)) {
+            EXPECT_LE(before - after, 0.46f);
+        }
         // Never two hurts within half a second.
         for (int i = landed; i + 2 < kScenes; ++i) {
+            if (shamblerNear(i - 1, i + 1) ||
+                scenes[static_cast<size_t>(i + 1)].HealthShown() <= 0) {
+                continue;
+            }
             const float drop = scenes[static_cast<size_t>(i - 1)].HealthShown() -
                                scenes[static_cast<size_t>(i + 1)].HealthShown();
             EXPECT_LE(drop, 0.16f) << "a burst around scene " << i;
