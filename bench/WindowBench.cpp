@@ -21,6 +21,7 @@
 #include "game/core/GameService.hpp"
 #include "game/platform/DesktopJavaRuntime.hpp"
 #include "game/ui/UIManager.hpp"
+#include "game/ui/UI_GameProcessing.hpp"
 #include "game/ui/UI_HelpMenu.hpp"
 #include "game/ui/UI_Menu.hpp"
 #include "game/world/MapManager.hpp"
@@ -90,9 +91,15 @@ void BM_WindowFrame(benchmark::State& state) {
         map->LoadSandBoxMap(false);
         GameLanuncher::Ins()->GetService<GameService>()->GameProcessing(true);
         ui->CloseWindows<UI_Menu>();
+        // As a tap on the sandbox tips does.
+        eng.RunFrames(30);
+        if (engine::Button* tips = ui->GetWindows<UI_GameProcessing>()->sandBoxTipsButton.Get()) {
+            tips->onClick.OnNext({});
+        }
     }
     // The camera settles and every texture the view needs is made.
     eng.RunFrames(60);
+    const long bakesBefore = renderer->tiles().bakeCount();
     constexpr int kFrames = 120;
     double cpu = 0;
     double wall = 0;
@@ -110,6 +117,9 @@ void BM_WindowFrame(benchmark::State& state) {
     state.counters[name + "_ns_per_pixel"] = cpu / frames / pixels * 1e9;
     state.counters["budget_" + name + "_ms"] = setup.height <= 720 ? 3.0 : 8.0;
     state.counters[name + "_wall_ms"] = wall / frames * 1e3;
+    // Chunk pictures made while measuring: the view does not move much, so few.
+    state.counters[name + "_chunk_pictures_made"] =
+        static_cast<double>(renderer->tiles().bakeCount() - bakesBefore);
     state.SetLabel(info.name);
     const std::string shot = std::string(BLOCKFIELD_BENCH_PICTURES) + "/" + name + ".png";
     if (!renderer->SaveScreenshot(shot, error)) {

@@ -36,8 +36,10 @@ class DrawableIndex {
     const std::vector<ScreenDrawable*>& screens() const { return screens_; }
     size_t worldCount() const { return worldCount_; }
 
-  private:
+    // The key of the drawables kept apart for reaching far from their object.
     static constexpr uint64_t kFarReaching = ~0ull;
+
+  private:
     uint64_t KeyOf(const WorldDrawable* drawable) const;
     void Insert(WorldDrawable* drawable, uint64_t key);
     void Erase(WorldDrawable* drawable);

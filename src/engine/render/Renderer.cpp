@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <climits>
 
 #include "engine/core/Log.hpp"
 #include "engine/render/Camera.hpp"
@@ -20,6 +21,9 @@ Renderer::Renderer(Engine& engine, RenderSettings settings, std::unique_ptr<Spri
       painter_(*atlas_, text_.get()) {
     world_.reserve(1024);
     screen_.reserve(64);
+    for (const std::string& layer : settings_.sortingLayers) {
+        cachedLayers_.push_back(settings_.IsCachedLayer(layer));
+    }
     IndexScene(engine_.scene().root());
 }
 
@@ -116,6 +120,9 @@ std::unique_ptr<Renderer> Renderer::OpenWindow(Engine& engine, std::string& erro
             SDL_SetWindowIcon(renderer->window_, surface.get());
         }
     }
+    // SDL's software renderer shows its frames through the window system's own images (over
+    // the X shared memory extension), not through an OpenGL texture of the window.
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     // The GPU when there is one; the software renderer otherwise.
     SDL_Renderer* sdl = SDL_CreateRenderer(renderer->window_, -1, SDL_RENDERER_ACCELERATED);
     if (!sdl) {
@@ -132,6 +139,7 @@ std::unique_ptr<Renderer> Renderer::OpenWindow(Engine& engine, std::string& erro
 }
 
 Renderer::~Renderer() {
+    tiles_.SetRenderer(nullptr, false);
     text_->SetRenderer(nullptr);
     painter_.SetTarget(nullptr, nullptr, 0, 0);
     if (atlasTexture_) {
@@ -150,6 +158,7 @@ Renderer::~Renderer() {
 }
 
 bool Renderer::AttachRenderer(SDL_Renderer* renderer, std::string& error) {
+    tiles_.SetRenderer(nullptr, false);
     text_->SetRenderer(nullptr);
     painter_.SetTarget(nullptr, nullptr, 0, 0);
     if (atlasTexture_) {
@@ -167,6 +176,10 @@ bool Renderer::AttachRenderer(SDL_Renderer* renderer, std::string& error) {
     text_->SetRenderer(renderer_);
     SDL_GetRendererOutputSize(renderer_, &width_, &height_);
     painter_.SetTarget(renderer_, atlasTexture_, width_, height_);
+    SDL_RendererInfo info{};
+    software_ =
+        SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    tiles_.SetRenderer(renderer_, software_);
     return true;
 }
 
@@ -235,8 +248,18 @@ void Renderer::CollectWorld() {
             !w->gameObject()->activeInHierarchy()) {
             continue;
         }
-        world_.push_back({settings_.SortingLayerIndex(w->sortingLayerName), w->sortingOrder,
-                          w->drawSequence(), w});
+        const int layer = settings_.SortingLayerIndex(w->sortingLayerName);
+        if (cachedLayers_[static_cast<size_t>(layer)] && w->Bakes() &&
+            w->chunkKey() != DrawableIndex::kFarReaching) {
+            tiles_.Offer(layer, w);
+            continue;
+        }
+        world_.push_back({layer, w->sortingOrder, w->drawSequence(), w});
+    }
+    for (size_t layer = 0; layer < cachedLayers_.size(); ++layer) {
+        if (cachedLayers_[layer] && tiles_.HasOffers(static_cast<int>(layer))) {
+            world_.push_back({static_cast<int>(layer), INT_MIN, 0, nullptr});
+        }
     }
     std::sort(world_.begin(), world_.end(), [](const WorldItem& a, const WorldItem& b) {
         if (a.layer != b.layer) {
@@ -279,6 +302,11 @@ void Renderer::DrawFrame() {
             height_ = h;
             painter_.SetTarget(renderer_, atlasTexture_, w, h);
         }
+        // The software renderer draws into the window's own surface, where the painter may
+        // blend as well; a resize makes a new one. (Other renderers own the window's pixels.)
+        if (software_) {
+            painter_.SetPixels(SDL_GetWindowSurface(window_));
+        }
         if (w != engine_.screenWidth() || h != engine_.screenHeight()) {
             engine_.SetScreenSize(w, h);
         }
@@ -298,10 +326,17 @@ void Renderer::DrawFrame() {
     SDL_RenderClear(renderer_);
     if (camera) {
         painter_.BeginWorld(camera->viewCentre(), camera->pixelsPerUnit());
+        tiles_.BeginFrame(camera->pixelsPerUnit());
         CollectWorld();
         for (const WorldItem& item : world_) {
-            item.drawable->Draw(painter_);
+            if (item.drawable) {
+                item.drawable->Draw(painter_);
+            } else {
+                tiles_.Draw(item.layer, painter_);
+            }
         }
+        // A few screens of pictures: the view and the way back and forth around it.
+        tiles_.EndFrame(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4 * 6);
     }
     painter_.BeginScreen();
     CollectScreen();
