@@ -1,7 +1,9 @@
 // A frame as the player sees it: the game in a real window (an X display; scripts/bench.sh
 // starts a virtual one when there is none), the whole frame from input to present, through
-// SDL's software renderer and through the default one (OpenGL, in software under a virtual
-// display), at 1280x720 and 2400x1080, with level 1 and with a new sandbox world on screen.
+// SDL's software renderer, through the one the game picks by default (the label names it: a
+// GPU's OpenGL, or the software renderer where OpenGL would draw on the processor, as under a
+// virtual display) and through OpenGL whatever draws it, at 1280x720 and 2400x1080, with
+// level 1 and with a new sandbox world on screen.
 // The figure is the CPU the process spends per frame, all its threads counted (a software
 // OpenGL draws on threads of its own), beside the nanoseconds that makes per screen pixel.
 // Each run saves its last frame beside the benchmark as <counter name>.png, so what
@@ -13,7 +15,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <iterator>
 #include <string>
+#include <string_view>
 
 #include "engine/Engine.hpp"
 #include "engine/render/Renderer.hpp"
@@ -48,6 +52,8 @@ const Setup kSetups[] = {
     {"software", 2400, 1080, Shown::Level}, {"software", 2400, 1080, Shown::Sandbox},
     {"", 1280, 720, Shown::Level},          {"", 1280, 720, Shown::Sandbox},
     {"", 2400, 1080, Shown::Level},         {"", 2400, 1080, Shown::Sandbox},
+    {"opengl", 1280, 720, Shown::Level},    {"opengl", 1280, 720, Shown::Sandbox},
+    {"opengl", 2400, 1080, Shown::Level},   {"opengl", 2400, 1080, Shown::Sandbox},
 };
 
 // The counter's name: window_<renderer>_<height>p_<world>.
@@ -115,7 +121,9 @@ void BM_WindowFrame(benchmark::State& state) {
     const std::string name = Name(setup);
     state.counters[name + "_ms"] = cpu / frames * 1e3;
     state.counters[name + "_ns_per_pixel"] = cpu / frames / pixels * 1e9;
-    state.counters["budget_" + name + "_ms"] = setup.height <= 720 ? 3.0 : 8.0;
+    if (std::string_view(setup.renderer) != "opengl") {
+        state.counters["budget_" + name + "_ms"] = setup.height <= 720 ? 3.0 : 8.0;
+    }
     state.counters[name + "_wall_ms"] = wall / frames * 1e3;
     // Chunk pictures made while measuring: the view does not move much, so few.
     state.counters[name + "_chunk_pictures_made"] =
@@ -126,6 +134,9 @@ void BM_WindowFrame(benchmark::State& state) {
         state.SkipWithError(error.c_str());
     }
 }
-BENCHMARK(BM_WindowFrame)->DenseRange(0, 7)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_WindowFrame)
+    ->DenseRange(0, static_cast<int64_t>(std::size(kSetups)) - 1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace

@@ -50,6 +50,12 @@ FIGURES = [
     ("save_world_100x_ms", "Sandbox world saved, 100x wider (10,000 columns)", "ms"),
     ("read_world_100x_ms", "Saved 100x wider world read from the store at launch", "ms"),
     ("load_world_100x_ms", "Saved 100x wider world loaded from the menu", "ms"),
+] + [
+    (f"window_opengl_{height}p_{world}_ms",
+     f"Frame in a window, OpenGL however it draws (software under a virtual display), {size}, {world}",
+     "ms")
+    for height, size in ((720, "1280x720"), (1080, "2400x1080"))
+    for world in ("level", "sandbox")
 ]
 BEGIN = "<!-- goals:begin -->"
 END = "<!-- goals:end -->"
@@ -90,7 +96,7 @@ def table(found):
     lines += ["", "| other figure | today |", "|---|---|"]
     for key, text, unit in FIGURES:
         if key in found:
-            lines.append(f"| {text} | {figure(found[key], unit)} |")
+            lines.append(f"| {text} | {figure(found[key], unit)}{per_pixel(found, key)} |")
     return "\n".join(lines)
 
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <string_view>
 
 #include "engine/core/Log.hpp"
 #include "engine/render/Camera.hpp"
@@ -12,6 +13,39 @@
 #include "engine/render/SpriteArt.hpp"
 
 namespace engine {
+namespace {
+
+// Whether the renderer's OpenGL is a rasteriser in software (Mesa's llvmpipe or softpipe, as on
+// a machine without a GPU or under a virtual display).
+bool DrawsOnTheProcessor(SDL_Renderer* renderer) {
+#ifdef __EMSCRIPTEN__
+    (void)renderer;
+    return false;
+#else
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 ||
+        std::string_view(info.name).find("opengl") != 0) {
+        return false;
+    }
+    using GetString = const unsigned char* (*)(unsigned int);
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+    if (!name) {
+        return false;
+    }
+    std::string_view gl(reinterpret_cast<const char*>(name));
+    for (std::string_view software : {"llvmpipe", "softpipe", "Software Rasterizer"}) {
+        if (gl.find(software) != std::string_view::npos) {
+            return true;
+        }
+    }
+    return false;
+#endif
+}
+
+}  // namespace
+
 Renderer::Renderer(Engine& engine, RenderSettings settings, std::unique_ptr<SpriteAtlas> atlas,
                    std::unique_ptr<TextCache> text)
     : engine_(engine),
@@ -123,8 +157,15 @@ std::unique_ptr<Renderer> Renderer::OpenWindow(Engine& engine, std::string& erro
     // SDL's software renderer shows its frames through the window system's own images (over
     // the X shared memory extension), not through an OpenGL texture of the window.
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-    // The GPU when there is one; the software renderer otherwise.
+    // The GPU when there is one; the software renderer otherwise, and also in place of an
+    // OpenGL that draws on the processor, which costs several times what SDL's own software
+    // drawing does (unless SDL_RENDER_DRIVER asks for a driver by name).
     SDL_Renderer* sdl = SDL_CreateRenderer(renderer->window_, -1, SDL_RENDERER_ACCELERATED);
+    const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (sdl && (!asked || !*asked) && DrawsOnTheProcessor(sdl)) {
+        SDL_DestroyRenderer(sdl);
+        sdl = nullptr;
+    }
     if (!sdl) {
         sdl = SDL_CreateRenderer(renderer->window_, -1, SDL_RENDERER_SOFTWARE);
     }
