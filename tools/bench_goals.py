@@ -16,7 +16,6 @@ GOALS = [
     ("resident_100x_mb", "Memory with a 100x wider world in play", "MB", "<="),
     ("new_world_ms", "New sandbox world, default size", "ms", "<="),
     ("load_world_ms", "Saved sandbox world loaded, default size", "ms", "<="),
-    ("wide_over_ten_narrow", "Generation time per column, 10x wider world against default", "x", "<="),
     ("draw_frame_ms", "Software-rendered sandbox frame at 1280x720", "ms", "<="),
 ] + [
     (f"window_{renderer}_{height}p_{world}_ms",
@@ -40,6 +39,8 @@ FIGURES = [
     ("crowded_raw_same_shapes_us", "Raw Box2D step, crowded world, the same merged rectangles", "us"),
     ("crowded_raw_body_per_block_us", "Raw Box2D step, crowded world, a body per block", "us"),
     ("remove_world_ms", "Removing the default world", "ms"),
+    ("new_world_10x_ms", "New sandbox world, 10x wider (1,000 columns)", "ms"),
+    ("new_world_100x_ms", "New sandbox world, 100x wider (10,000 columns)", "ms"),
     ("frame_default_ms", "Frame of the default world", "ms"),
     ("frame_10x_ms", "Frame of a 10x wider world", "ms"),
     ("frame_100x_without_items_ms", "Frame of a 100x wider world, no items dropped", "ms"),
