@@ -65,8 +65,8 @@ SdlPainter::~SdlPainter() {
 void SdlPainter::BeginWorld(Vector2 centre, float pixelsPerUnit) {
     ppu_ = pixelsPerUnit > 0.0f ? pixelsPerUnit : 1.0;
     // The camera's centre, to the nearest whole pixel of the grid.
-    shiftX_ = static_cast<int>(std::lround(width_ * 0.5 - centre.x * ppu_));
-    flipY_ = static_cast<int>(std::lround(height_ * 0.5 + centre.y * ppu_));
+    shiftX_ = static_cast<int>(std::floor(width_ * 0.5 - centre.x * ppu_ + 0.5));
+    flipY_ = static_cast<int>(std::floor(height_ * 0.5 + centre.y * ppu_ + 0.5));
     float w = static_cast<float>(width_ / ppu_);
     float h = static_cast<float>(height_ / ppu_);
     view_ = {centre.x - w * 0.5f, centre.y - h * 0.5f, w, h};
@@ -438,10 +438,10 @@ void SdlPainter::DrawSprite(std::string_view sprite, const Affine2& t, Color col
 
     bool axisAligned = t.b == 0.0f && t.c == 0.0f;
     // Edges are rounded one by one, so neighbouring blocks share their edge pixels exactly.
-    const int gx0 = axisAligned ? GridPixel(lo.x) : static_cast<int>(std::floor(lo.x * ppu_));
-    const int gx1 = axisAligned ? GridPixel(hi.x) : static_cast<int>(std::ceil(hi.x * ppu_));
-    const int gy0 = axisAligned ? GridPixel(lo.y) : static_cast<int>(std::floor(lo.y * ppu_));
-    const int gy1 = axisAligned ? GridPixel(hi.y) : static_cast<int>(std::ceil(hi.y * ppu_));
+    const int gx0 = axisAligned ? GridX(lo.x) : static_cast<int>(std::floor(lo.x * ppu_));
+    const int gx1 = axisAligned ? GridX(hi.x) : static_cast<int>(std::ceil(hi.x * ppu_));
+    const int gy0 = axisAligned ? GridY(lo.y) : static_cast<int>(std::floor(lo.y * ppu_));
+    const int gy1 = axisAligned ? GridY(hi.y) : static_cast<int>(std::ceil(hi.y * ppu_));
     if (gx1 <= gx0 || gy1 <= gy0) {
         ++stats_.spritesCulled;
         return;

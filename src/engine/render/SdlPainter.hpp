@@ -99,9 +99,13 @@ class SdlPainter final : public WorldPainter, public UiPainter {
     SDL_FRect ToSdl(const Rect& screen) const {
         return {screen.x, ToSdlY(screen.y + screen.height), screen.width, screen.height};
     }
-    // A world coordinate in world pixels, rounded to the grid.
-    int GridPixel(float world) const {
-        return static_cast<int>(std::lround(static_cast<double>(world) * ppu_));
+    // A world coordinate in world pixels, rounded to the grid: halves towards the screen's
+    // right and its top row, as rounding the screen position itself would.
+    int GridX(float world) const {
+        return static_cast<int>(std::floor(static_cast<double>(world) * ppu_ + 0.5));
+    }
+    int GridY(float world) const {
+        return -static_cast<int>(std::floor(-static_cast<double>(world) * ppu_ + 0.5));
     }
     // A world point in SDL's pixels, unrounded.
     SDL_FPoint WorldToSdl(Vector2 world) const {

@@ -105,7 +105,7 @@ void CaveWall::Update() {
     }
     MapManager* map = mapManager_.Get();
     engine::GameObject* mapRoot = map ? map->mapRoot.Get() : nullptr;
-    if (needsRebuild_ || mapRoot != builtFrom_.Get()) {
+    if (needsRebuild_ || mapRoot != builtFrom_.Get() || !root_) {
         Rebuild();
     }
 }
@@ -127,7 +127,6 @@ void CaveWall::Rebuild() {
     if (!mapRoot) {
         return;
     }
-    builtFrom_ = mapRoot;
     // A sandbox world keeps most of its blocks in its store, out of the scene.
     std::map<int, int> tops;
     if (const ChunkStreamer* streamer = map->GetChunkStreamer()) {
@@ -142,9 +141,11 @@ void CaveWall::Rebuild() {
     } else {
         ColumnTops(mapRoot, tops);
     }
+    // A world still arriving is looked at again next frame.
     if (tops.empty()) {
         return;
     }
+    builtFrom_ = mapRoot;
     const int bottom = static_cast<int>(std::floor(map->mapLowerLimit));
     auto* root = engine::CreateGameObject("CaveWallChunks", gameObject());
     root_ = root;

@@ -121,9 +121,11 @@ TEST_F(ChunkTilesTest, TheBlocksLayerLooksLikeItsSpritesDrawnOneByOneThroughEver
 
 TEST_F(ChunkTilesTest, AnUnchangedChunkIsCopiedNotDrawnAgain) {
     Build();
+    // Four chunks of blocks: more than one frame makes pictures of.
+    Shot();
     Shot();
     const long made = renderer->tiles().bakeCount();
-    EXPECT_GT(made, 0);
+    EXPECT_EQ(made, 4);
     camera->gameObject()->SetLocalPosition({0.8f, 0.1f, -10.0f});
     Shot();
     EXPECT_EQ(renderer->tiles().bakeCount(), made) << "the camera alone moved";
