@@ -65,48 +65,26 @@ CaveWall::CaveWall() {
     WantUpdate();
 }
 
-CaveWall::~CaveWall() {
-    subscriptions_.Dispose();
-}
-
 void CaveWall::Fields(engine::FieldVisitor& v) {
     v.Field("earthDepth", earthDepth);
     v.Field("sortingOrder", sortingOrder);
 }
 
-void CaveWall::OnDestroy() {
-    subscriptions_.Dispose();
-}
-
-bool CaveWall::Ready() {
-    if (gameService_) {
-        return true;
-    }
+void CaveWall::Update() {
     GameLanuncher* launcher = GameLanuncher::Ins();
     if (!launcher || !launcher->allProgramLoadDone) {
-        return false;
-    }
-    gameService_ = launcher->GetService<GameService>();
-    mapManager_ = launcher->GetManager<MapManager>();
-    if (gameService_) {
-        subscriptions_.Add(gameService_->SubOnGameStateChange().Subscribe(
-            [this](const eGameState&) { needsRebuild_ = true; }));
-    }
-    return gameService_ != nullptr;
-}
-
-void CaveWall::Update() {
-    if (!Ready()) {
         return;
     }
-    if (gameService_->IsNotStarted()) {
+    const GameService* game = launcher->GetService<GameService>();
+    MapManager* map = launcher->GetManager<MapManager>();
+    if (!game || !map || game->IsNotStarted()) {
         Clear();
         return;
     }
-    MapManager* map = mapManager_.Get();
-    engine::GameObject* mapRoot = map ? map->mapRoot.Get() : nullptr;
-    if (needsRebuild_ || mapRoot != builtFrom_.Get() || !root_) {
-        Rebuild();
+    // Every new world, a level's retry included, comes under a new root; a revival keeps the
+    // world and its wall.
+    if (map->mapRoot.Get() != builtFrom_.Get() || !root_) {
+        Rebuild(*map);
     }
 }
 
@@ -119,11 +97,10 @@ void CaveWall::Clear() {
     builtFrom_ = nullptr;
 }
 
-void CaveWall::Rebuild() {
-    needsRebuild_ = false;
+void CaveWall::Rebuild(MapManager& manager) {
     Clear();
-    MapManager* map = mapManager_.Get();
-    engine::GameObject* mapRoot = map ? map->mapRoot.Get() : nullptr;
+    MapManager* map = &manager;
+    engine::GameObject* mapRoot = map->mapRoot.Get();
     if (!mapRoot) {
         return;
     }

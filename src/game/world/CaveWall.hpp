@@ -3,11 +3,10 @@
 // light overlay darkens it like everything else, so an unlit cave reads as one and a torch
 // shows its wall.
 //
-// The surface of each column is its highest solid block when a game starts or its world is
-// swapped, so what the player digs later opens onto the wall and what is built above the ground
-// stands against the sky. The wall reaches down to the world's lower limit. It is drawn by one
-// drawable per chunk of the world, on the blocks' layer behind them, so it is kept in the
-// blocks' chunk pictures.
+// The surface of each column is its highest solid block when a world comes into play, so what the
+// player digs later opens onto the wall and what is built above the ground stands against the sky.
+// The wall reaches down to the world's lower limit. It is drawn by one drawable per chunk of the
+// world, on the blocks' layer behind them, so it is kept in the blocks' chunk pictures.
 #pragma once
 
 #include <array>
@@ -16,9 +15,7 @@
 #include <vector>
 
 #include "engine/render/Drawable.hpp"
-#include "engine/rx/Disposable.hpp"
 
-class GameService;
 class MapManager;
 
 // One chunk of the wall: in each of its columns, the cells from the chunk's bottom up to the
@@ -46,25 +43,18 @@ class CaveWall : public engine::Component {
     int sortingOrder = -10;
 
     CaveWall();
-    ~CaveWall() override;
 
     void Update() override;
-    void OnDestroy() override;
     void Fields(engine::FieldVisitor& v) override;
 
     // The chunks of wall standing now.
     const std::vector<engine::Ref<CaveWallChunk>>& chunks() const { return chunks_; }
 
   private:
-    bool Ready();
-    void Rebuild();
+    void Rebuild(MapManager& map);
     void Clear();
 
-    GameService* gameService_ = nullptr;
-    engine::Ref<MapManager> mapManager_;
     engine::Ref<engine::GameObject> builtFrom_;
     engine::Ref<engine::GameObject> root_;
     std::vector<engine::Ref<CaveWallChunk>> chunks_;
-    bool needsRebuild_ = true;
-    engine::CompositeDisposable subscriptions_;
 };
