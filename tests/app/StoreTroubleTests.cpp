@@ -26,7 +26,9 @@ constexpr const char* kSaved = "沙盒世界与用户数据已一同保存";
 // A new sandbox world, then two rounds of taps on the blocks around the player: some break,
 // and the player, standing in the hole, picks up what drops.
 std::string NewWorldAndDig() {
-    std::string s = "wait 10\ntap SandBoxButton\nwait 120\ntap-world 0 3\nwait 5\n";
+    // The world stands still under the first tips; once they are tapped away the player
+    // lands before digging.
+    std::string s = "wait 10\ntap SandBoxButton\nwait 120\ntap-world 0 3\nwait 90\n";
     for (int round = 0; round < 2; ++round) {
         for (int x : {1, -1, 0, 2, -2}) {
             for (int y : {0, -1, -2}) {
