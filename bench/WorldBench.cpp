@@ -169,21 +169,22 @@ void BM_SaveAndReadSandboxWorld(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveAndReadSandboxWorld)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Generation should grow with the width and no faster: the time per column of a ten times
-// wider world against the default one.
-void BM_GenerationIsLinearInWidth(benchmark::State& state) {
+// How making a new world grows with its width: the ten and the hundred times wider worlds, as
+// figures without a budget. (A ratio of times per column could not fail: the scene objects of
+// the chunks around the player, made whatever the width, outweigh the columns.)
+void BM_NewWorldByWidth(benchmark::State& state) {
     Game game;
-    double narrow = 0, wide = 0;
+    double wide = 0, huge = 0;
     for (auto _ : state) {
-        narrow += game.NewWorld(kDefaultWidth);
-        game.Leave();
         wide += game.NewWorld(kWideWidth);
         game.Leave();
+        huge += game.NewWorld(kHugeWidth);
+        game.Leave();
     }
-    state.counters["wide_over_ten_narrow"] = wide / (10.0 * narrow);
-    state.counters["budget_wide_over_ten_narrow"] = 1.2;
+    state.counters["new_world_10x_ms"] = wide / static_cast<double>(state.iterations()) * kMs;
+    state.counters["new_world_100x_ms"] = huge / static_cast<double>(state.iterations()) * kMs;
 }
-BENCHMARK(BM_GenerationIsLinearInWidth)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_NewWorldByWidth)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Walks right on the keyboard, as a player does: the right arrow held, and a jump every half
 // second to get over the steps of the terrain.

@@ -1,8 +1,8 @@
 """The performance goals table from a benchmark run's JSON (see scripts/bench.sh).
 
 Each goal is a counter that a benchmark prints beside a counter named budget_<counter>; the
-table gives the budget, today's figure and whether it is met. With a second argument, the
-table replaces the part of that Markdown file between the two marker lines.
+table gives the budget, today's figure and whether it is met. The arguments are one or more
+runs' JSON; a Markdown file among them gets the table between its two marker lines.
 """
 import json
 import sys
@@ -18,8 +18,13 @@ GOALS = [
     ("resident_100x_mb", "Memory with a 100x wider world in play", "MB", "<="),
     ("new_world_ms", "New sandbox world, default size", "ms", "<="),
     ("load_world_ms", "Saved sandbox world loaded, default size", "ms", "<="),
-    ("wide_over_ten_narrow", "Generation time per column, 10x wider world against default", "x", "<="),
     ("draw_frame_ms", "Software-rendered sandbox frame at 1280x720", "ms", "<="),
+] + [
+    (f"window_{renderer}_{height}p_{world}_ms",
+     f"Frame in a window, {label} renderer, {size}, {world}", "ms", "<=")
+    for renderer, label in (("software", "software"), ("default", "default"))
+    for height, size in ((720, "1280x720"), (1080, "2400x1080"))
+    for world in ("level", "sandbox")
 ]
 FIGURES = [
     ("engine_over_raw_body_per_block", "Physics step, default world, against raw Box2D with a body per block", "x"),
@@ -36,6 +41,8 @@ FIGURES = [
     ("crowded_raw_same_shapes_us", "Raw Box2D step, crowded world, the same merged rectangles", "us"),
     ("crowded_raw_body_per_block_us", "Raw Box2D step, crowded world, a body per block", "us"),
     ("remove_world_ms", "Removing the default world", "ms"),
+    ("new_world_10x_ms", "New sandbox world, 10x wider (1,000 columns)", "ms"),
+    ("new_world_100x_ms", "New sandbox world, 100x wider (10,000 columns)", "ms"),
     ("frame_default_ms", "Frame of the default world", "ms"),
     ("frame_default_walking_ms", "Frame of the default world, walking", "ms"),
     ("frame_10x_ms", "Frame of a 10x wider world", "ms"),
@@ -48,6 +55,12 @@ FIGURES = [
     ("save_world_100x_ms", "Sandbox world saved, 100x wider (10,000 columns)", "ms"),
     ("read_world_100x_ms", "Saved 100x wider world read from the store at launch", "ms"),
     ("load_world_100x_ms", "Saved 100x wider world loaded from the menu", "ms"),
+] + [
+    (f"window_opengl_{height}p_{world}_ms",
+     f"Frame in a window, OpenGL however it draws (software under a virtual display), {size}, {world}",
+     "ms")
+    for height, size in ((720, "1280x720"), (1080, "2400x1080"))
+    for world in ("level", "sandbox")
 ]
 BEGIN = "<!-- goals:begin -->"
 END = "<!-- goals:end -->"
@@ -68,6 +81,12 @@ def figure(value, unit):
     return f"{value:.2f} {unit}" if unit else f"{value:.1f}"
 
 
+def per_pixel(found, key):
+    """Frame costs are also given per screen pixel, where the benchmark reports it."""
+    value = found.get(key.removesuffix("_ms") + "_ns_per_pixel")
+    return "" if value is None else f" ({value:.2f} ns/px)"
+
+
 def table(found):
     lines = ["| goal | budget | today | met |", "|---|---|---|---|"]
     for key, text, unit, _ in GOALS:
@@ -77,26 +96,35 @@ def table(found):
             lines.append(f"| {text} | | not measured | |")
             continue
         met = "yes" if value <= budget else "**no**"
-        lines.append(f"| {text} | {figure(budget, unit)} | {figure(value, unit)} | {met} |")
+        lines.append(f"| {text} | {figure(budget, unit)} | {figure(value, unit)}"
+                     f"{per_pixel(found, key)} | {met} |")
     lines += ["", "| other figure | today |", "|---|---|"]
     for key, text, unit in FIGURES:
         if key in found:
-            lines.append(f"| {text} | {figure(found[key], unit)} |")
+            lines.append(f"| {text} | {figure(found[key], unit)}{per_pixel(found, key)} |")
     return "\n".join(lines)
 
 
 def main():
-    with open(sys.argv[1], encoding="utf-8") as f:
-        run = json.load(f)
-    text = table(counters(run))
+    # One or more runs' JSON, then optionally the Markdown file to write.
+    runs, docs = [], [a for a in sys.argv[1:] if a.endswith(".md")]
+    found = {}
+    for name in sys.argv[1:]:
+        if not name.endswith(".md"):
+            with open(name, encoding="utf-8") as f:
+                runs.append(json.load(f))
+            for key, value in counters(runs[-1]).items():
+                found.setdefault(key, value)
+    run = runs[0]
+    text = table(found)
     print(text)
-    if len(sys.argv) > 2:
-        with open(sys.argv[2], encoding="utf-8") as f:
+    if docs:
+        with open(docs[0], encoding="utf-8") as f:
             doc = f.read()
         head, rest = doc.split(BEGIN, 1)
         _, tail = rest.split(END, 1)
         stamp = f"Measured {date.today().isoformat()} on {run['context'].get('host_name', 'this machine')}."
-        with open(sys.argv[2], "w", encoding="utf-8") as f:
+        with open(docs[0], "w", encoding="utf-8") as f:
             f.write(f"{head}{BEGIN}\n{stamp}\n\n{text}\n{END}{tail}")
 
 

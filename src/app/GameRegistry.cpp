@@ -52,6 +52,7 @@
 #include "game/world/Block_Harm.hpp"
 #include "game/world/Block_Random.hpp"
 #include "game/world/Block_TNT.hpp"
+#include "game/world/CaveWall.hpp"
 #include "game/world/LightOverlay.hpp"
 #include "game/world/MapManager.hpp"
 
@@ -61,6 +62,7 @@ void RegisterAllComponents() {
     r.Register<GameLanuncher>("GameLanuncher");
     r.Register<GameMusic>("GameMusic");
     r.Register<LightOverlay>("LightOverlay");
+    r.Register<CaveWall>("CaveWall");
     r.Register<SimulatedAd>("SimulatedAd");
     r.Register<SDKManager>("SDKManager");
     r.Register<UnionSdkCallback>("UnionSdkCallback");

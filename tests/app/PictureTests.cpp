@@ -1,6 +1,7 @@
 // The game's look, photographed through scripted play and held against reference pictures:
 // the menu, level 1 behind its help window and without it, a new sandbox world by day behind
-// its tips and without them, the backpack over it, and the world by night. How drawing gets
+// its tips and without them, the backpack over it, the world by night, and a cave dug in a
+// sandbox world and in level 1, with the wall behind the dug cells. How drawing gets
 // its pixels may change; which pixels it gets may not, beyond rounding in blended edges.
 #include <SDL_image.h>
 #include <gtest/gtest.h>
@@ -87,6 +88,8 @@ TEST(PictureTest, ScenesLookLikeTheirReferencePictures) {
         {"menu-and-level.txt", "", {"menu.png", "level-help.png", "level.png"}},
         {"sandbox-day.txt", "", {"sandbox-tips.png", "sandbox-day.png", "backpack.png"}},
         {"sandbox-night.txt", "--fixed-dt 0.25", {"sandbox-night.png"}},
+        {"sandbox-cave.txt", "", {"sandbox-cave.png"}},
+        {"level-cave.txt", "", {"level-cave.png"}},
     };
     for (const ScriptedRun& run : runs) {
         SCOPED_TRACE(run.script);

@@ -26,6 +26,7 @@ void WorldDrawable::OnDestroy() {
 }
 
 void WorldDrawable::OnTransformChanged() {
+    movedSinceBaked_ = true;
     if (indexed_) {
         if (DrawableIndex* index = CurrentIndex()) {
             index->Moved(this);

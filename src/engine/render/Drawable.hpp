@@ -35,6 +35,16 @@ class WorldDrawable : public Component {
     virtual bool StaysNearItsObject() const { return true; }
     // Breaks ties among drawables of one sorting layer and order: earlier entries first.
     uint64_t drawSequence() const { return sequence_; }
+    // The chunk of the drawable index it is filed in.
+    uint64_t chunkKey() const { return indexKey_; }
+
+    // On a cached layer (RenderSettings::cachedLayers) a drawable that bakes is drawn into its
+    // chunk's picture and kept there until it tells that it would now draw differently
+    // (ChangedSinceBaked); one that does not bake is drawn every frame over the pictures.
+    virtual bool Bakes() const { return false; }
+    virtual bool ChangedSinceBaked() const { return true; }
+    // It has just been drawn into its chunk's picture.
+    virtual void Baked() { movedSinceBaked_ = false; }
 
     void Awake() override;
     void OnDestroy() override;
@@ -45,8 +55,12 @@ class WorldDrawable : public Component {
         v.Field("sortingOrder", sortingOrder);
     }
 
+  protected:
+    bool movedSinceBaked() const { return movedSinceBaked_; }
+
   private:
     friend class DrawableIndex;
+    bool movedSinceBaked_ = true;
     bool indexed_ = false;
     uint64_t indexKey_ = 0;
     size_t indexSlot_ = 0;

@@ -36,8 +36,11 @@ class DrawableIndex {
     const std::vector<ScreenDrawable*>& screens() const { return screens_; }
     size_t worldCount() const { return worldCount_; }
 
+    // The key of the drawables kept apart for reaching far from their object: that of a chunk
+    // some 30 billion units away, where nothing stands (all ones would be chunk (-1, -1)).
+    static constexpr uint64_t kFarReaching = 0x8000000080000000ull;
+
   private:
-    static constexpr uint64_t kFarReaching = ~0ull;
     uint64_t KeyOf(const WorldDrawable* drawable) const;
     void Insert(WorldDrawable* drawable, uint64_t key);
     void Erase(WorldDrawable* drawable);

@@ -4,6 +4,7 @@
 // drawing is in screen pixels with the origin at the lower-left corner, as input reports them.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "engine/core/Math.hpp"
@@ -50,6 +51,10 @@ class WorldPainter {
     virtual Vector2 SpriteSize(std::string_view sprite) const = 0;
     // The part of the world the camera shows; drawables outside it may be skipped.
     virtual Rect view() const = 0;
+    // Darkens the world by a grid of shades, one per unit cell: `shade` holds `width` x
+    // `height` bytes (0 none, 255 black), rows from the bottom; the cell (x0 + i, y0 + j) is
+    // centred on that world point. The darkness runs smoothly from one cell centre to the next.
+    virtual void DrawShade(int x0, int y0, int width, int height, const uint8_t* shade) = 0;
 };
 
 class UiPainter {

@@ -22,6 +22,10 @@ int RenderSettings::SortingLayerIndex(std::string_view name) const {
     return fallback;
 }
 
+bool RenderSettings::IsCachedLayer(std::string_view name) const {
+    return std::find(cachedLayers.begin(), cachedLayers.end(), name) != cachedLayers.end();
+}
+
 RenderSettings RenderSettings::FromJson(const Json& doc, const std::string& where) {
     RenderSettings s;
     JsonFieldReader r(doc, where);
@@ -40,6 +44,15 @@ RenderSettings RenderSettings::FromJson(const Json& doc, const std::string& wher
         if (std::find(s.sortingLayers.begin(), s.sortingLayers.end(), "Default") ==
             s.sortingLayers.end()) {
             s.sortingLayers.insert(s.sortingLayers.begin(), "Default");
+        }
+    }
+    if (auto it = doc.find("cachedLayers"); it != doc.end() && it->is_array()) {
+        for (const Json& name : *it) {
+            if (name.is_string()) {
+                s.cachedLayers.push_back(name.get<std::string>());
+            } else {
+                Log::Error(where + ": a cached layer is not a name: " + name.dump());
+            }
         }
     }
     std::string font = s.font.string();

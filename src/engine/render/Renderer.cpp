@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <string_view>
 
 #include "engine/core/Log.hpp"
 #include "engine/core/OwnFiles.hpp"
@@ -14,6 +16,39 @@
 #include "engine/render/SpriteArt.hpp"
 
 namespace engine {
+namespace {
+
+// Whether the renderer's OpenGL is a rasteriser in software (Mesa's llvmpipe or softpipe, as on
+// a machine without a GPU or under a virtual display).
+bool DrawsOnTheProcessor(SDL_Renderer* renderer) {
+#ifdef __EMSCRIPTEN__
+    (void)renderer;
+    return false;
+#else
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 ||
+        std::string_view(info.name).find("opengl") != 0) {
+        return false;
+    }
+    using GetString = const unsigned char* (*)(unsigned int);
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+    if (!name) {
+        return false;
+    }
+    std::string_view gl(reinterpret_cast<const char*>(name));
+    for (std::string_view software : {"llvmpipe", "softpipe", "Software Rasterizer"}) {
+        if (gl.find(software) != std::string_view::npos) {
+            return true;
+        }
+    }
+    return false;
+#endif
+}
+
+}  // namespace
+
 Renderer::Renderer(Engine& engine, RenderSettings settings, std::unique_ptr<SpriteAtlas> atlas,
                    std::unique_ptr<TextCache> text)
     : engine_(engine),
@@ -23,6 +58,9 @@ Renderer::Renderer(Engine& engine, RenderSettings settings, std::unique_ptr<Spri
       painter_(*atlas_, text_.get()) {
     world_.reserve(1024);
     screen_.reserve(64);
+    for (const std::string& layer : settings_.sortingLayers) {
+        cachedLayers_.push_back(settings_.IsCachedLayer(layer));
+    }
     IndexScene(engine_.scene().root());
 }
 
@@ -119,8 +157,18 @@ std::unique_ptr<Renderer> Renderer::OpenWindow(Engine& engine, std::string& erro
             SDL_SetWindowIcon(renderer->window_, surface.get());
         }
     }
-    // The GPU when there is one; the software renderer otherwise.
+    // SDL's software renderer shows its frames through the window system's own images (over
+    // the X shared memory extension), not through an OpenGL texture of the window.
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    // The GPU when there is one; the software renderer otherwise, and also in place of an
+    // OpenGL that draws on the processor, which costs several times what SDL's own software
+    // drawing does (unless SDL_RENDER_DRIVER asks for a driver by name).
     SDL_Renderer* sdl = SDL_CreateRenderer(renderer->window_, -1, SDL_RENDERER_ACCELERATED);
+    const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (sdl && (!asked || !*asked) && DrawsOnTheProcessor(sdl)) {
+        SDL_DestroyRenderer(sdl);
+        sdl = nullptr;
+    }
     if (!sdl) {
         sdl = SDL_CreateRenderer(renderer->window_, -1, SDL_RENDERER_SOFTWARE);
     }
@@ -135,6 +183,7 @@ std::unique_ptr<Renderer> Renderer::OpenWindow(Engine& engine, std::string& erro
 }
 
 Renderer::~Renderer() {
+    tiles_.SetRenderer(nullptr, false);
     text_->SetRenderer(nullptr);
     painter_.SetTarget(nullptr, nullptr, 0, 0);
     if (atlasTexture_) {
@@ -153,6 +202,7 @@ Renderer::~Renderer() {
 }
 
 bool Renderer::AttachRenderer(SDL_Renderer* renderer, std::string& error) {
+    tiles_.SetRenderer(nullptr, false);
     text_->SetRenderer(nullptr);
     painter_.SetTarget(nullptr, nullptr, 0, 0);
     if (atlasTexture_) {
@@ -170,6 +220,10 @@ bool Renderer::AttachRenderer(SDL_Renderer* renderer, std::string& error) {
     text_->SetRenderer(renderer_);
     SDL_GetRendererOutputSize(renderer_, &width_, &height_);
     painter_.SetTarget(renderer_, atlasTexture_, width_, height_);
+    SDL_RendererInfo info{};
+    software_ =
+        SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    tiles_.SetRenderer(renderer_, software_);
     return true;
 }
 
@@ -238,8 +292,18 @@ void Renderer::CollectWorld() {
             !w->gameObject()->activeInHierarchy()) {
             continue;
         }
-        world_.push_back({settings_.SortingLayerIndex(w->sortingLayerName), w->sortingOrder,
-                          w->drawSequence(), w});
+        const int layer = settings_.SortingLayerIndex(w->sortingLayerName);
+        if (cachedLayers_[static_cast<size_t>(layer)] && w->Bakes() &&
+            w->chunkKey() != DrawableIndex::kFarReaching) {
+            tiles_.Offer(layer, w);
+            continue;
+        }
+        world_.push_back({layer, w->sortingOrder, w->drawSequence(), w});
+    }
+    for (size_t layer = 0; layer < cachedLayers_.size(); ++layer) {
+        if (cachedLayers_[layer] && tiles_.HasOffers(static_cast<int>(layer))) {
+            world_.push_back({static_cast<int>(layer), INT_MIN, 0, nullptr});
+        }
     }
     std::sort(world_.begin(), world_.end(), [](const WorldItem& a, const WorldItem& b) {
         if (a.layer != b.layer) {
@@ -282,6 +346,11 @@ void Renderer::DrawFrame() {
             height_ = h;
             painter_.SetTarget(renderer_, atlasTexture_, w, h);
         }
+        // The software renderer draws into the window's own surface, where the painter may
+        // blend as well; a resize makes a new one. (Other renderers own the window's pixels.)
+        if (software_) {
+            painter_.SetPixels(SDL_GetWindowSurface(window_));
+        }
         if (w != engine_.screenWidth() || h != engine_.screenHeight()) {
             engine_.SetScreenSize(w, h);
         }
@@ -301,10 +370,17 @@ void Renderer::DrawFrame() {
     SDL_RenderClear(renderer_);
     if (camera) {
         painter_.BeginWorld(camera->viewCentre(), camera->pixelsPerUnit());
+        tiles_.BeginFrame(camera->pixelsPerUnit());
         CollectWorld();
         for (const WorldItem& item : world_) {
-            item.drawable->Draw(painter_);
+            if (item.drawable) {
+                item.drawable->Draw(painter_);
+            } else {
+                tiles_.Draw(item.layer, painter_);
+            }
         }
+        // A few screens of pictures: the view and the way back and forth around it.
+        tiles_.EndFrame(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4 * 6);
     }
     painter_.BeginScreen();
     CollectScreen();

@@ -4,7 +4,9 @@
 // sortingOrder, then the order they entered the scene, through the camera. Then the screen
 // drawables on top, by screenOrder (scene order among equals). A window renders and
 // presents every frame; an offscreen target (headless runs) renders only when a picture is
-// asked for, into a software surface that gives the same pixels on every machine.
+// asked for, into a software surface that gives the same pixels on every machine. The
+// cached layers' drawables are drawn through pictures of their chunks (ChunkTiles), in their
+// layer's place.
 #pragma once
 
 #include <SDL.h>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "engine/Engine.hpp"
+#include "engine/render/ChunkTiles.hpp"
 #include "engine/render/DrawableIndex.hpp"
 #include "engine/render/RenderSettings.hpp"
 #include "engine/render/SdlPainter.hpp"
@@ -66,6 +69,7 @@ class Renderer final : public EngineModule {
     const RenderSettings& settings() const { return settings_; }
     TextCache& text() { return *text_; }
     DrawableIndex& drawables() { return drawables_; }
+    const ChunkTiles& tiles() const { return tiles_; }
     // What the last drawn frame did.
     const RenderStats& stats() const { return painter_.stats(); }
 
@@ -74,7 +78,7 @@ class Renderer final : public EngineModule {
         int layer;
         int order;
         uint64_t sequence;
-        WorldDrawable* drawable;
+        WorldDrawable* drawable;  // null: the chunk pictures of a cached layer
     };
     struct ScreenItem {
         int order;
@@ -105,9 +109,13 @@ class Renderer final : public EngineModule {
     SDL_Surface* surface_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* atlasTexture_ = nullptr;
+    bool software_ = false;
     int width_ = 0;
     int height_ = 0;
     DrawableIndex drawables_;
+    ChunkTiles tiles_;
+    // By sorting layer: whether it is drawn through chunk pictures.
+    std::vector<bool> cachedLayers_;
     std::vector<WorldDrawable*> visible_;
     std::vector<WorldItem> world_;
     std::vector<ScreenItem> screen_;

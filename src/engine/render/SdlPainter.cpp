@@ -31,6 +31,10 @@ void SdlPainter::SetTarget(SDL_Renderer* renderer, SDL_Texture* atlasTexture, in
                            int height) {
     if (renderer != renderer_) {
         scaled_.SetRenderer(renderer);
+        if (shadeTexture_) {
+            SDL_DestroyTexture(shadeTexture_);
+            shadeTexture_ = nullptr;
+        }
     }
     renderer_ = renderer;
     pixels_ = nullptr;
@@ -44,18 +48,71 @@ void SdlPainter::SetTarget(SDL_Renderer* renderer, SDL_Texture* atlasTexture, in
 }
 
 void SdlPainter::SetPixels(SDL_Surface* pixels) {
-    bool usable = pixels && software_ && pixels->format->format == SDL_PIXELFORMAT_ARGB8888 &&
+    // A window's pixels may come without alpha, whose byte is then not shown.
+    bool usable = pixels && software_ &&
+                  (pixels->format->format == SDL_PIXELFORMAT_ARGB8888 ||
+                   pixels->format->format == SDL_PIXELFORMAT_RGB888) &&
                   !SDL_MUSTLOCK(pixels);
     pixels_ = usable ? pixels : nullptr;
 }
 
+SdlPainter::~SdlPainter() {
+    if (shadeTexture_) {
+        SDL_DestroyTexture(shadeTexture_);
+    }
+}
+
 void SdlPainter::BeginWorld(Vector2 centre, float pixelsPerUnit) {
-    centre_ = centre;
-    ppu_ = pixelsPerUnit > 0.0f ? pixelsPerUnit : 1.0f;
-    screenCentre_ = {static_cast<float>(width_) * 0.5f, static_cast<float>(height_) * 0.5f};
-    float w = static_cast<float>(width_) / ppu_;
-    float h = static_cast<float>(height_) / ppu_;
+    ppu_ = pixelsPerUnit > 0.0f ? pixelsPerUnit : 1.0;
+    // The camera's centre, to the nearest whole pixel of the grid.
+    shiftX_ = static_cast<int>(std::floor(width_ * 0.5 - centre.x * ppu_ + 0.5));
+    flipY_ = static_cast<int>(std::floor(height_ * 0.5 + centre.y * ppu_ + 0.5));
+    float w = static_cast<float>(width_ / ppu_);
+    float h = static_cast<float>(height_ / ppu_);
     view_ = {centre.x - w * 0.5f, centre.y - h * 0.5f, w, h};
+}
+
+void SdlPainter::BeginTile(SDL_Texture* target, int left, int top, const Rect& world) {
+    screenShiftX_ = shiftX_;
+    screenFlipY_ = flipY_;
+    screenView_ = view_;
+    tile_ = target;
+    SDL_SetRenderTarget(renderer_, target);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+    SDL_RenderClear(renderer_);
+    shiftX_ = -left;
+    flipY_ = top;
+    view_ = world;
+}
+
+void SdlPainter::EndTile() {
+    SDL_SetRenderTarget(renderer_, nullptr);
+    tile_ = nullptr;
+    shiftX_ = screenShiftX_;
+    flipY_ = screenFlipY_;
+    view_ = screenView_;
+}
+
+void SdlPainter::BeginMeasure() {
+    measuring_ = true;
+    measured_ = {0, 0, 0, 0};
+    // All of it is measured, in view or not: the picture is kept while the camera moves.
+    screenView_ = view_;
+    view_ = {-1e9f, -1e9f, 2e9f, 2e9f};
+}
+
+SDL_Rect SdlPainter::EndMeasure() {
+    measuring_ = false;
+    view_ = screenView_;
+    return measured_;
+}
+
+void SdlPainter::DrawTile(SDL_Texture* tile, int left, int top, int width, int height,
+                          bool opaque) {
+    SDL_Rect dst{shiftX_ + left, flipY_ - top, width, height};
+    SDL_SetTextureBlendMode(tile, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_RenderCopy(renderer_, tile, nullptr, &dst);
 }
 
 void SdlPainter::BeginScreen() {
@@ -118,15 +175,35 @@ void SdlPainter::Fill(const AtlasSprite& sprite, Color color, const SDL_FRect& d
 }
 
 void SdlPainter::Fill(const AtlasSprite& sprite, Color color, const SDL_Rect& dst) {
-    if (pixels_ && clips_.empty()) {
+    if (SDL_Surface* pixels = OwnPixels(); pixels && clips_.empty()) {
         // What SDL queued so far lies under this fill.
         SDL_RenderFlush(renderer_);
-        BlendInto(pixels_, dst, Tinted(sprite, color));
+        BlendInto(pixels, dst, Tinted(sprite, color));
         return;
     }
     Fill(sprite, color,
          SDL_FRect{static_cast<float>(dst.x), static_cast<float>(dst.y), static_cast<float>(dst.w),
                    static_cast<float>(dst.h)});
+}
+
+void SdlPainter::FillRows(const AtlasSprite& sprite, Color color, const SDL_Rect& dst, bool flipY) {
+    const int rows = static_cast<int>(sprite.rowColours.size());
+    const bool opaque = ChannelByte(color.a) == 255;
+    SDL_SetRenderDrawBlendMode(renderer_, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    int top = dst.y;
+    for (int r = 0; r < rows; ++r) {
+        const int bottom =
+            dst.y + static_cast<int>(std::lround(static_cast<double>(dst.h) * (r + 1) / rows));
+        if (bottom > top) {
+            AtlasSprite row;
+            row.flatColor = sprite.rowColours[static_cast<size_t>(flipY ? rows - 1 - r : r)];
+            SDL_Color c = Tinted(row, color);
+            SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+            SDL_Rect band{dst.x, top, dst.w, bottom - top};
+            SDL_RenderFillRect(renderer_, &band);
+        }
+        top = bottom;
+    }
 }
 
 void SdlPainter::BlendInto(SDL_Surface* pixels, SDL_Rect area, SDL_Color color) {
@@ -177,6 +254,155 @@ void SdlPainter::BlendInto(SDL_Surface* pixels, SDL_Rect area, SDL_Color color) 
     }
 }
 
+void SdlPainter::DrawShade(int x0, int y0, int width, int height, const uint8_t* shade) {
+    if (width <= 0 || height <= 0 || measuring_) {
+        return;
+    }
+    if (SDL_Surface* pixels = OwnPixels(); pixels && clips_.empty()) {
+        SDL_RenderFlush(renderer_);
+        ShadePixels(x0, y0, width, height, shade);
+        return;
+    }
+    if (!shadeTexture_ || shadeWidth_ != width || shadeHeight_ != height) {
+        if (shadeTexture_) {
+            SDL_DestroyTexture(shadeTexture_);
+        }
+        shadeTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                          SDL_TEXTUREACCESS_STREAMING, width, height);
+        if (!shadeTexture_) {
+            return;
+        }
+        shadeWidth_ = width;
+        shadeHeight_ = height;
+        SDL_SetTextureBlendMode(shadeTexture_, SDL_BLENDMODE_BLEND);
+        // Sampled between texels, one texel a cell, the light fades from cell to cell.
+        SDL_SetTextureScaleMode(shadeTexture_, SDL_ScaleModeLinear);
+    }
+    shadePixels_.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int j = 0; j < height; ++j) {
+        // The texture's first row is the top one.
+        uint32_t* row = &shadePixels_[static_cast<size_t>(height - 1 - j) * width];
+        const uint8_t* cells = shade + static_cast<ptrdiff_t>(j) * width;
+        for (int i = 0; i < width; ++i) {
+            row[i] = static_cast<uint32_t>(cells[i]) << 24;
+        }
+    }
+    SDL_UpdateTexture(shadeTexture_, nullptr, shadePixels_.data(), width * 4);
+    // Texel centres on cell centres: the texture reaches half a cell past the outer ones.
+    SDL_FPoint topLeft =
+        WorldToSdl({static_cast<float>(x0) - 0.5f, static_cast<float>(y0 + height) - 0.5f});
+    const float ppu = static_cast<float>(ppu_);
+    SDL_FRect dst{topLeft.x, topLeft.y, static_cast<float>(width) * ppu,
+                  static_cast<float>(height) * ppu};
+    SDL_RenderCopyF(renderer_, shadeTexture_, nullptr, &dst);
+}
+
+namespace {
+
+// Darkens `count` pixels from `row` by a shade that starts at `dark` and grows by `step` per
+// pixel, both in 65536ths of a byte: each colour channel times (255 - shade) / 255, in SDL's
+// integer steps; the alpha byte stays.
+void ShadeRun(uint32_t* row, int count, int32_t dark, int32_t step) {
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i one = _mm_set1_epi16(1);
+    const __m128i full = _mm_set1_epi16(255);
+    const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    __m128i shade = _mm_setr_epi32(dark, dark + step, dark + 2 * step, dark + 3 * step);
+    const __m128i step4 = _mm_set1_epi32(step * 4);
+    auto byThe255 = [&](__m128i v) {
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, one), _mm_srli_epi16(v, 8)), 8);
+    };
+    for (; x + 4 <= count; x += 4) {
+        // 255 - shade for each of the four pixels, then spread over their channels.
+        __m128i keep32 = _mm_sub_epi32(_mm_set1_epi32(255), _mm_srai_epi32(shade, 16));
+        __m128i keep16 = _mm_packs_epi32(keep32, keep32);
+        __m128i pairs = _mm_unpacklo_epi16(keep16, keep16);
+        __m128i low = _mm_unpacklo_epi32(pairs, pairs);
+        __m128i high = _mm_unpackhi_epi32(pairs, pairs);
+        low = _mm_or_si128(_mm_andnot_si128(alphaLanes, low), _mm_and_si128(alphaLanes, full));
+        high = _mm_or_si128(_mm_andnot_si128(alphaLanes, high), _mm_and_si128(alphaLanes, full));
+        __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+        __m128i pl = byThe255(_mm_mullo_epi16(_mm_unpacklo_epi8(p, zero), low));
+        __m128i ph = byThe255(_mm_mullo_epi16(_mm_unpackhi_epi8(p, zero), high));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_packus_epi16(pl, ph));
+        shade = _mm_add_epi32(shade, step4);
+    }
+    dark += step * x;
+#endif
+    for (; x < count; ++x, dark += step) {
+        const uint32_t keep = 255u - static_cast<uint32_t>(dark >> 16);
+        const uint32_t p = row[x];
+        uint32_t rb = (p & 0x00ff00ffu) * keep;
+        rb = ((rb + 0x00010001u + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+        uint32_t g = ((p >> 8) & 0xffu) * keep;
+        g = ((g + 1 + (g >> 8)) >> 8) & 0xffu;
+        row[x] = (p & 0xff000000u) | rb | (g << 8);
+    }
+}
+
+}  // namespace
+
+void SdlPainter::ShadePixels(int x0, int y0, int width, int height, const uint8_t* shade) {
+    SDL_Surface* pixels = pixels_;
+    // Columns of pixels where each span between two cell centres begins; before the first
+    // centre and after the last, the outer cells' shade carries on.
+    shadeColumn_.resize(static_cast<size_t>(width));
+    for (int i = 0; i < width; ++i) {
+        double at = std::ceil((x0 + i) * ppu_ + shiftX_ - 0.5);
+        shadeColumn_[i] = static_cast<int>(std::clamp(at, 0.0, static_cast<double>(pixels->w)));
+    }
+    shadeRow_.resize(static_cast<size_t>(width));
+    for (int py = 0; py < pixels->h; ++py) {
+        // The rows of cells this row of pixels lies between, and the weight of the upper.
+        double cell = (flipY_ - (py + 0.5)) / ppu_ - y0;
+        int j = static_cast<int>(std::floor(cell));
+        double t = cell - j;
+        if (j < 0) {
+            j = 0;
+            t = 0.0;
+        } else if (j >= height - 1) {
+            j = height - 1;
+            t = 0.0;
+        }
+        const uint8_t* below = shade + static_cast<ptrdiff_t>(j) * width;
+        const uint8_t* above = j + 1 < height ? below + width : below;
+        bool any = false;
+        for (int i = 0; i < width; ++i) {
+            // In 65536ths of a byte.
+            shadeRow_[i] =
+                static_cast<int>(std::lround((below[i] * (1.0 - t) + above[i] * t) * 65536.0));
+            any = any || shadeRow_[i] != 0;
+        }
+        if (!any) {
+            continue;
+        }
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels->pixels) +
+                                                static_cast<ptrdiff_t>(py) * pixels->pitch);
+        if (shadeRow_[0] != 0) {
+            ShadeRun(row, shadeColumn_[0], shadeRow_[0], 0);
+        }
+        for (int i = 0; i + 1 < width; ++i) {
+            const int a = shadeRow_[i];
+            const int b = shadeRow_[i + 1];
+            const int from = shadeColumn_[i];
+            const int to = shadeColumn_[i + 1];
+            if ((a == 0 && b == 0) || to <= from) {
+                continue;
+            }
+            // The shade at the first pixel's centre, and its growth per pixel.
+            const double perPixel = (b - a) / ppu_;
+            const double first = a + ((from + 0.5 - shiftX_) / ppu_ - x0 - i) * (b - a);
+            ShadeRun(row + from, to - from, static_cast<int32_t>(std::lround(first)),
+                     static_cast<int32_t>(std::lround(perPixel)));
+        }
+        if (const int last = shadeRow_[width - 1]; last != 0) {
+            ShadeRun(row + shadeColumn_[width - 1], pixels->w - shadeColumn_[width - 1], last, 0);
+        }
+    }
+}
+
 Vector2 SdlPainter::SpriteSize(std::string_view sprite) const {
     const AtlasSprite* found = atlas_.Find(sprite);
     if (!found) {
@@ -211,23 +437,32 @@ void SdlPainter::DrawSprite(std::string_view sprite, const Affine2& t, Color col
     }
 
     bool axisAligned = t.b == 0.0f && t.c == 0.0f;
-    if (axisAligned) {
-        // Edges are rounded one by one, so neighbouring blocks share their edge pixels exactly.
-        Vector2 a = WorldToScreen(lo);
-        Vector2 b = WorldToScreen(hi);
-        int x0 = static_cast<int>(std::lround(a.x));
-        int x1 = static_cast<int>(std::lround(b.x));
-        int y0 = static_cast<int>(std::lround(ToSdlY(b.y)));
-        int y1 = static_cast<int>(std::lround(ToSdlY(a.y)));
-        if (x1 <= x0 || y1 <= y0) {
-            ++stats_.spritesCulled;
-            return;
+    // Edges are rounded one by one, so neighbouring blocks share their edge pixels exactly.
+    const int gx0 = axisAligned ? GridX(lo.x) : static_cast<int>(std::floor(lo.x * ppu_));
+    const int gx1 = axisAligned ? GridX(hi.x) : static_cast<int>(std::ceil(hi.x * ppu_));
+    const int gy0 = axisAligned ? GridY(lo.y) : static_cast<int>(std::floor(lo.y * ppu_));
+    const int gy1 = axisAligned ? GridY(hi.y) : static_cast<int>(std::ceil(hi.y * ppu_));
+    if (gx1 <= gx0 || gy1 <= gy0) {
+        ++stats_.spritesCulled;
+        return;
+    }
+    if (measuring_) {
+        if (measured_.w <= measured_.x) {
+            measured_ = {gx0, gy0, gx1, gy1};
+        } else {
+            measured_ = {std::min(measured_.x, gx0), std::min(measured_.y, gy0),
+                         std::max(measured_.w, gx1), std::max(measured_.h, gy1)};
         }
-        SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
+        return;
+    }
+    if (axisAligned) {
+        SDL_Rect dst{shiftX_ + gx0, flipY_ - gy1, gx1 - gx0, gy1 - gy0};
         bool flipX = t.a < 0.0f;
         bool flipY = t.d < 0.0f;
         if (s->flat) {
             Fill(*s, color, dst);
+        } else if (!s->rowColours.empty()) {
+            FillRows(*s, color, dst, flipY);
         } else if (software_) {
             CopyScaled(s->source, dst, color, flipX, flipY);
         } else {
@@ -252,13 +487,14 @@ void SdlPainter::DrawSprite(std::string_view sprite, const Affine2& t, Color col
     bool mirrored = sy < 0.0f;
     sy = std::fabs(sy);
     float degrees = std::atan2(t.b, t.a) * 180.0f / 3.14159265f;
-    float w = static_cast<float>(s->source.w) * kUnitsPerPixel * sx * ppu_;
-    float h = static_cast<float>(s->source.h) * kUnitsPerPixel * sy * ppu_;
-    float pivotFromLeft = s->pivot.x * kUnitsPerPixel * sx * ppu_;
+    const float ppu = static_cast<float>(ppu_);
+    float w = static_cast<float>(s->source.w) * kUnitsPerPixel * sx * ppu;
+    float h = static_cast<float>(s->source.h) * kUnitsPerPixel * sy * ppu;
+    float pivotFromLeft = s->pivot.x * kUnitsPerPixel * sx * ppu;
     float pivotFromTop = (mirrored ? s->pivot.y : static_cast<float>(s->source.h) - s->pivot.y) *
-                         kUnitsPerPixel * sy * ppu_;
-    Vector2 origin = WorldToScreen({t.tx, t.ty});
-    SDL_FRect dst{origin.x - pivotFromLeft, ToSdlY(origin.y) - pivotFromTop, w, h};
+                         kUnitsPerPixel * sy * ppu;
+    SDL_FPoint origin = WorldToSdl({t.tx, t.ty});
+    SDL_FRect dst{origin.x - pivotFromLeft, origin.y - pivotFromTop, w, h};
     SDL_FPoint centre{pivotFromLeft, pivotFromTop};
     SDL_RenderCopyExF(renderer_, atlasTexture_, &s->source, &dst, -degrees, &centre,
                       mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);

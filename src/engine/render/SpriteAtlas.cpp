@@ -46,6 +46,24 @@ bool IsFlat(const SpriteImage& image) {
     return !image.pixels.empty();
 }
 
+// The colour of each row, top first, when every row is of one opaque colour; else empty.
+std::vector<SDL_Color> OpaqueRowColours(const SpriteImage& image) {
+    std::vector<SDL_Color> rows;
+    for (int y = 0; y < image.height; ++y) {
+        const uint8_t* row = &image.pixels[static_cast<size_t>(y) * image.width * 4];
+        if (row[3] != 255) {
+            return {};
+        }
+        for (int x = 1; x < image.width; ++x) {
+            if (std::memcmp(row + x * 4, row, 4) != 0) {
+                return {};
+            }
+        }
+        rows.push_back({row[0], row[1], row[2], row[3]});
+    }
+    return rows;
+}
+
 // Mirrors a 32-bit surface in place.
 void Mirror(SDL_Surface* s, bool flipX, bool flipY) {
     auto* base = static_cast<uint8_t*>(s->pixels);
@@ -132,6 +150,8 @@ std::unique_ptr<SpriteAtlas> SpriteAtlas::Build(const std::vector<SpriteImage>& 
             const uint8_t* p = image.pixels.data();
             sprite.flat = true;
             sprite.flatColor = {p[0], p[1], p[2], p[3]};
+        } else {
+            sprite.rowColours = OpaqueRowColours(image);
         }
         if (!atlas->sprites_.emplace(image.name, sprite).second) {
             error = "sprite '" + image.name + "' is defined twice (again at " + image.origin + ")";

@@ -24,6 +24,9 @@ struct AtlasSprite {
     // Every pixel of the sprite is `flatColor`: it can be painted as a filled rectangle.
     bool flat = false;
     SDL_Color flatColor{};
+    // Top to bottom, when each row is of one opaque colour (a sky's gradient): it can be
+    // painted as a filled rectangle per row, however large it is drawn. Else empty.
+    std::vector<SDL_Color> rowColours;
 };
 
 class SpriteAtlas {

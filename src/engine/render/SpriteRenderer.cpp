@@ -9,6 +9,12 @@ void SpriteRenderer::Draw(WorldPainter& painter) {
     painter.DrawSprite(sprite, gameObject()->localToWorld(), color);
 }
 
+void SpriteRenderer::Baked() {
+    WorldDrawable::Baked();
+    bakedSprite_ = sprite;
+    bakedColor_ = color;
+}
+
 void SpriteRenderer::Fields(FieldVisitor& v) {
     WorldDrawable::Fields(v);
     v.Field("sprite", sprite);

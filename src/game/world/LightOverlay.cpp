@@ -288,10 +288,8 @@ void LightOverlay::Draw(engine::WorldPainter& painter) {
     if (!playing_ || map_.width() == 0) {
         return;
     }
-    engine::Vector2 pixel = painter.SpriteSize("Square");
-    if (pixel.x <= 0.0f) {
-        return;
-    }
+    // One shade per cell of the view and a cell beyond it on every side, handed over whole:
+    // the painter runs the darkness smoothly between cell centres.
     const engine::Rect view = painter.view();
     const int x0 = static_cast<int>(std::floor(view.x)) - 1;
     const int y0 = static_cast<int>(std::floor(view.y)) - 1;
@@ -302,30 +300,10 @@ void LightOverlay::Draw(engine::WorldPainter& painter) {
     shade_.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
-            shade_[static_cast<size_t>(y * w + x)] = LightAt(x0 + x, y0 + y);
+            float dark = maxDarkness * std::pow(1.0f - LightAt(x0 + x, y0 + y) / kMaxLight, 1.5f);
+            shade_[static_cast<size_t>(y * w + x)] =
+                static_cast<uint8_t>(std::lround(engine::Clamp(dark, 0.0f, 1.0f) * 255.0f));
         }
     }
-    auto at = [&](int x, int y) { return shade_[static_cast<size_t>(y * w + x)]; };
-    // Each cell is drawn as four quarters, each lit 9:3:3:1 from its cell and the three
-    // neighbours it faces: bilinear light across the cell corners.
-    const float quarter = 0.5f / pixel.x;
-    for (int y = 1; y < h - 1; ++y) {
-        for (int x = 1; x < w - 1; ++x) {
-            for (int q = 0; q < 4; ++q) {
-                int dx = (q & 1) ? 1 : -1;
-                int dy = (q & 2) ? 1 : -1;
-                float light = (9.0f * at(x, y) + 3.0f * at(x + dx, y) + 3.0f * at(x, y + dy) +
-                               at(x + dx, y + dy)) /
-                              16.0f;
-                float dark = maxDarkness * std::pow(1.0f - light / kMaxLight, 1.5f);
-                if (dark < 1.0f / 255.0f) {
-                    continue;
-                }
-                engine::Vector2 centre{static_cast<float>(x0 + x) + 0.25f * static_cast<float>(dx),
-                                       static_cast<float>(y0 + y) + 0.25f * static_cast<float>(dy)};
-                painter.DrawSprite("Square", engine::Affine2::TRS(centre, 0.0f, {quarter, quarter}),
-                                   {0.0f, 0.0f, 0.0f, dark});
-            }
-        }
-    }
+    painter.DrawShade(x0, y0, w, h, shade_.data());
 }

@@ -1,7 +1,8 @@
 // The darkness over the world, drawn after everything in it: each cell in view is shaded by its
 // light, the brightest of the sky light (scaled by the daylight of the sandbox clock; levels
-// stand at noon), the light of light-giving blocks and a glow around the player. Shading is
-// smoothed across cell corners so light fades instead of stepping.
+// stand at noon), the light of light-giving blocks and a glow around the player. The painter
+// gets one shade per cell and runs it smoothly from cell centre to cell centre, so light fades
+// instead of stepping.
 //
 // The light map is rebuilt when a game starts or its world is swapped, and otherwise follows
 // the blocks one cell at a time through their change stream. A level's light is counted from the
@@ -104,5 +105,5 @@ class LightOverlay : public engine::WorldDrawable {
     engine::Ref<BackGroupManager> backGroup_;
     engine::Ref<PlayerManager> playerManager_;
     engine::CompositeDisposable subscriptions_;
-    std::vector<float> shade_;
+    std::vector<uint8_t> shade_;
 };

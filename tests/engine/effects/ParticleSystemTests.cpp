@@ -30,6 +30,7 @@ class RecordingPainter : public engine::WorldPainter {
         return sprite == "spark" ? Vector2{0.5f, 0.5f} : Vector2{};
     }
     engine::Rect view() const override { return viewRect; }
+    void DrawShade(int, int, int, int, const uint8_t*) override {}
 
     engine::Rect viewRect{-100.0f, -100.0f, 200.0f, 200.0f};
     std::vector<Call> calls;
