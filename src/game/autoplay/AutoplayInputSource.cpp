@@ -1,0 +1,630 @@
+#include "game/autoplay/AutoplayInputSource.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "engine/Engine.hpp"
+#include "engine/render/Camera.hpp"
+#include "engine/scene/GameObject.hpp"
+#include "engine/ui/RectTransform.hpp"
+#include "game/core/GameLanuncher.hpp"
+#include "game/core/GameService.hpp"
+#include "game/creatures/Player.hpp"
+#include "game/creatures/PlayerManager.hpp"
+#include "game/data/ItemService.hpp"
+#include "game/data/UserDataService.hpp"
+#include "game/ui/UIManager.hpp"
+#include "game/ui/UI_Confirm.hpp"
+#include "game/ui/UI_Finished.hpp"
+#include "game/ui/UI_GameLose.hpp"
+#include "game/ui/UI_Menu.hpp"
+#include "game/ui/UI_Rebirth.hpp"
+#include "game/ui/UI_SandBoxLose.hpp"
+#include "game/world/BackGroupManager.hpp"
+#include "game/world/MapManager.hpp"
+
+using engine::KeyCode;
+using engine::Vector2;
+
+namespace {
+
+// A player glances at the screen about thirty times a second.
+constexpr float kDecisionSeconds = 1.0f / 30.0f;
+// Taps on windows come no faster than a person's.
+constexpr float kUITapSeconds = 0.6f;
+// How long a hit on a block, a jump or a key press needs to show before it is asked again.
+constexpr float kWorldTapSeconds = 0.2f;
+constexpr float kJumpSeconds = 0.35f;
+constexpr float kKeySeconds = 0.3f;
+// Health, as a share of the most, below which the player eats what it has.
+constexpr float kEatBelow = 0.5f;
+// How near a hostile may come before the player turns to strike.
+constexpr float kStrikeReachX = 1.35f;
+constexpr float kStrikeReachY = 1.3f;
+// A burning bloater, and a lit TNT block, are left this far behind.
+constexpr float kBlastKeepAway = 3.2f;
+constexpr float kTntRunSeconds = 3.5f;
+// Dropped items further than this are left where they lie.
+constexpr float kPickupRange = 14.0f;
+// Standing still this long while meaning to move counts as stuck.
+constexpr float kStuckSeconds = 1.5f;
+constexpr int kItemBarSlots = 7;
+constexpr int kWeaponType = 1;
+constexpr int kFoodType = 2;
+constexpr float kWakeHour = 7.0f;
+
+int Sign(float v, float deadZone = 0.0f) {
+    return v > deadZone ? 1 : (v < -deadZone ? -1 : 0);
+}
+
+template <class T>
+bool Open(UIManager& ui) {
+    T* window = ui.GetWindows<T>();
+    return window && window->isOpening;
+}
+
+Vector2 CellCentre(AutoplayCell c) {
+    return {static_cast<float>(c.x), static_cast<float>(c.y)};
+}
+
+}  // namespace
+
+AutoplayInputSource::AutoplayInputSource(engine::Engine& engine, Mode mode, float reaction,
+                                         uint64_t seed)
+    : engine_(engine), mode_(mode), reaction_(std::max(reaction, 0.0f)), random_(seed) {}
+
+// ---------------------------------------------------------------- the device
+
+void AutoplayInputSource::Poll(engine::InputState& state) {
+    for (KeyCode key : releases_) {
+        state.ReleaseKey(key);
+    }
+    releases_.clear();
+    const bool fingerLifted = fingerUp_.has_value();
+    if (fingerUp_) {
+        state.EndTouch(*fingerUp_, fingerAt_);
+        fingerUp_.reset();
+    }
+    clock_ += engine_.deltaTime();
+    if (const GameLanuncher* launcher = GameLanuncher::Ins();
+        launcher && launcher->allProgramLoadDone) {
+        const auto* game = launcher->GetService<GameService>();
+        if (game && game->IsProcessing()) {
+            playSeconds_ += engine_.deltaTime();
+        }
+    }
+    if (clock_ >= nextDecision_) {
+        nextDecision_ = clock_ + kDecisionSeconds;
+        Decide();
+    }
+    for (auto it = pending_.begin(); it != pending_.end();) {
+        const bool tap = it->kind == Action::Kind::TapUI || it->kind == Action::Kind::TapWorld;
+        const bool keyBusy = it->kind == Action::Kind::Press && state.keysHeld.contains(it->key);
+        if (it->at > clock_ || (tap && (fingerLifted || fingerUp_)) || keyBusy) {
+            ++it;
+            continue;
+        }
+        Carry(*it, state);
+        it = pending_.erase(it);
+    }
+}
+
+void AutoplayInputSource::Carry(const Action& action, engine::InputState& state) {
+    switch (action.kind) {
+        case Action::Kind::Hold:
+            SetHeld(action.x, action.y, state);
+            break;
+        case Action::Kind::Press:
+            if (action.key == KeyCode::Space) {
+                SetHeld(action.x, action.y, state);
+            }
+            state.PressKey(action.key);
+            releases_.push_back(action.key);
+            break;
+        case Action::Kind::TapUI: {
+            engine::GameObject* object = engine_.scene().Find(action.object);
+            auto* rect = object ? object->GetComponent<engine::RectTransform>() : nullptr;
+            if (!rect || !object->activeInHierarchy() || !rect->canvas()) {
+                break;
+            }
+            fingerAt_ = rect->screenRect().center();
+            fingerUp_ = state.FreeFingerId();
+            state.BeginTouch(*fingerUp_, fingerAt_);
+            break;
+        }
+        case Action::Kind::TapWorld: {
+            const engine::Camera* camera = engine::Camera::main();
+            if (!camera) {
+                break;
+            }
+            fingerAt_ = camera->WorldToScreenPoint(action.world);
+            fingerUp_ = state.FreeFingerId();
+            state.BeginTouch(*fingerUp_, fingerAt_);
+            break;
+        }
+        case Action::Kind::Quit:
+            engine_.Quit(action.status);
+            break;
+    }
+}
+
+void AutoplayInputSource::SetHeld(int x, int y, engine::InputState& state) {
+    auto set = [&state](KeyCode key, bool down) {
+        if (down && !state.keysHeld.contains(key)) {
+            state.PressKey(key);
+        } else if (!down && state.keysHeld.contains(key)) {
+            state.ReleaseKey(key);
+        }
+    };
+    set(KeyCode::D, x > 0);
+    set(KeyCode::A, x < 0);
+    set(KeyCode::W, y > 0);
+    set(KeyCode::S, y < 0);
+    heldX_ = x;
+    heldY_ = y;
+}
+
+float AutoplayInputSource::Spread() {
+    if (reaction_ <= 0.0f) {
+        return 0.0f;
+    }
+    std::uniform_real_distribution<float> spread(-reaction_ / 2.0f, reaction_ / 2.0f);
+    return spread(random_);
+}
+
+void AutoplayInputSource::Hold(int x, int y) {
+    if (x == wantX_ && y == wantY_) {
+        return;
+    }
+    wantX_ = x;
+    wantY_ = y;
+    Action a;
+    a.kind = Action::Kind::Hold;
+    a.at = clock_ + reaction_;
+    a.x = x;
+    a.y = y;
+    pending_.push_back(a);
+}
+
+void AutoplayInputSource::Press(KeyCode key, bool spread) {
+    Action a;
+    a.kind = Action::Kind::Press;
+    a.at = clock_ + reaction_ + (spread ? Spread() : 0.0f);
+    a.key = key;
+    // A jump carries the direction it is made in, so the spread moves both together.
+    a.x = wantX_;
+    a.y = wantY_;
+    pending_.push_back(a);
+}
+
+void AutoplayInputSource::TapUI(const std::string& object) {
+    if (clock_ - lastUITap_ < kUITapSeconds + reaction_) {
+        return;
+    }
+    lastUITap_ = clock_;
+    Action a;
+    a.kind = Action::Kind::TapUI;
+    a.at = clock_ + reaction_ + Spread();
+    a.object = object;
+    pending_.push_back(a);
+}
+
+void AutoplayInputSource::TapWorld(Vector2 world) {
+    if (clock_ - lastWorldTap_ < kWorldTapSeconds + reaction_ * 1.5f) {
+        return;
+    }
+    lastWorldTap_ = clock_;
+    Action a;
+    a.kind = Action::Kind::TapWorld;
+    a.at = clock_ + reaction_ + Spread();
+    a.world = world;
+    pending_.push_back(a);
+}
+
+void AutoplayInputSource::QuitWith(int status) {
+    if (quitting_) {
+        return;
+    }
+    quitting_ = true;
+    // One line for whoever keeps score (scripts/prove-levels.sh reads it).
+    const auto* players = GameLanuncher::Ins()->GetManager<PlayerManager>();
+    const Player* player = players ? players->GetPlayer() : nullptr;
+    std::printf("autoplay: %s after %.2f s of play, health %.1f of %.1f\n",
+                status == 0 ? "won" : "lost", static_cast<double>(playSeconds_),
+                player ? static_cast<double>(player->CurrentHP()) : 0.0,
+                player ? static_cast<double>(player->maxHP) : 0.0);
+    std::fflush(stdout);
+    Action a;
+    a.kind = Action::Kind::Quit;
+    a.at = clock_;
+    a.status = status;
+    pending_.push_back(a);
+}
+
+// ---------------------------------------------------------------- deciding
+
+void AutoplayInputSource::Decide() {
+    const GameLanuncher* launcher = GameLanuncher::Ins();
+    if (quitting_ || !launcher || !launcher->allProgramLoadDone) {
+        return;
+    }
+    if (DecideWindows()) {
+        return;
+    }
+    auto* game = launcher->GetService<GameService>();
+    auto* players = launcher->GetManager<PlayerManager>();
+    Player* player = players ? players->GetPlayer() : nullptr;
+    if (game && game->IsProcessing() && player && !player->isDead) {
+        Play(*player);
+    }
+}
+
+bool AutoplayInputSource::DecideWindows() {
+    const GameLanuncher* launcher = GameLanuncher::Ins();
+    auto* ui = launcher->GetManager<UIManager>();
+    auto* game = launcher->GetService<GameService>();
+    if (!ui || !game) {
+        return true;
+    }
+    if (game->IsFinished()) {
+        Hold(0, 0);
+        if (mode_ == Mode::Level && Open<UI_Finished>(*ui)) {
+            QuitWith(0);
+        } else if (Open<UI_GameLose>(*ui) || Open<UI_Rebirth>(*ui) || Open<UI_SandBoxLose>(*ui)) {
+            QuitWith(kLostStatus);
+        }
+        return true;
+    }
+    if (ui->openHelpHnadle.Get()) {
+        TapUI("Main/Canvas/UI_HelpMenu/Board/BackButton");
+        return true;
+    }
+    if (Open<UI_Confirm>(*ui)) {
+        TapUI("Main/Canvas/UI_Confirm/Panel/ContinueButton");
+        return true;
+    }
+    if (game->IsNotStarted()) {
+        if (Open<UI_Menu>(*ui) && ui->GetWindows<UI_Menu>()->IsInFront()) {
+            TapUI(mode_ == Mode::Level ? "StartButton" : "SandBoxButton");
+        }
+        return true;
+    }
+    if (mode_ == Mode::Sandbox) {
+        const auto* clock = launcher->GetManager<BackGroupManager>();
+        if (clock && (clock->GetTotalDay() > 2 ||
+                      (clock->GetTotalDay() == 2 && clock->GetThatDayTime() >= kWakeHour))) {
+            QuitWith(0);
+            return true;
+        }
+        const engine::GameObject* tips =
+            engine_.scene().Find("Main/Canvas/UI_GameProcessing/SandBoxTipsButton");
+        if (tips && tips->activeInHierarchy()) {
+            TapUI("Main/Canvas/UI_GameProcessing/SandBoxTipsButton");
+            return true;
+        }
+    }
+    return false;
+}
+
+void AutoplayInputSource::Play(Player& player) {
+    const GameLanuncher* launcher = GameLanuncher::Ins();
+    const auto* maps = launcher->GetManager<MapManager>();
+    const auto* items = launcher->GetService<ItemService>();
+    if (!maps || !items) {
+        return;
+    }
+    map_.Read(*maps, *items);
+    const engine::Vector3 p = player.gameObject()->position();
+    const Vector2 feet{p.x, p.y};
+    if ((feet - watchFrom_).Length() > 0.3f || wantX_ == 0) {
+        watchFrom_ = feet;
+        watchSince_ = clock_;
+    }
+    if (Flee(player, feet) || Eat(player) || Fight(player, feet) || Arm()) {
+        return;
+    }
+    FollowRoute(player, feet);
+}
+
+bool AutoplayInputSource::Flee(const Player& player, Vector2 feet) {
+    std::optional<Vector2> danger;
+    float nearest = kBlastKeepAway;
+    for (const AutoplayCreature& c : map_.creatures) {
+        const float d = (c.position - feet).Length();
+        if (c.burning && d < nearest) {
+            nearest = d;
+            danger = c.position;
+        }
+    }
+    if (clock_ < tntRunUntil_) {
+        danger = tntAt_;
+    }
+    if (!danger) {
+        return false;
+    }
+    int away = Sign(feet.x - danger->x, 0.05f);
+    if (away == 0) {
+        away = player.GetDirction().x < 0 ? 1 : -1;
+    }
+    Hold(away, 0);
+    const AutoplayCell at{static_cast<int>(std::lround(feet.x)),
+                          static_cast<int>(std::lround(feet.y + 0.5f))};
+    if ((map_.Solid(at.x + away, at.y) || map_.Solid(at.x + away, at.y + 1)) &&
+        clock_ - lastJump_ > kJumpSeconds + reaction_) {
+        lastJump_ = clock_;
+        Press(KeyCode::Space, true);
+    }
+    return true;
+}
+
+int AutoplayInputSource::BestSlot(int itemType) const {
+    const GameLanuncher* launcher = GameLanuncher::Ins();
+    auto* data = launcher->GetService<UserDataService>();
+    const auto* items = launcher->GetService<ItemService>();
+    if (!data || !items) {
+        return -1;
+    }
+    const std::vector<ItemData>& slots = data->CurrentModeItemData();
+    int best = -1;
+    float bestValue = -std::numeric_limits<float>::max();
+    for (int i = 0; i < kItemBarSlots && i < static_cast<int>(slots.size()); ++i) {
+        const ItemConfig* config = items->GetItemConfig(slots[static_cast<size_t>(i)]);
+        if (config && config->ItemType == itemType && config->CanUse == 1 &&
+            config->EffectValue > bestValue) {
+            best = i;
+            bestValue = config->EffectValue;
+        }
+    }
+    return best;
+}
+
+bool AutoplayInputSource::Select(int slot) {
+    const auto* data = GameLanuncher::Ins()->GetService<UserDataService>();
+    if (slot < 0 || !data || data->GetCurrentSelectID() == slot) {
+        return false;
+    }
+    if (clock_ - lastSlotKey_ > kKeySeconds + reaction_) {
+        lastSlotKey_ = clock_;
+        Press(static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha1) + slot), false);
+    }
+    return true;
+}
+
+bool AutoplayInputSource::Eat(const Player& player) {
+    if (player.CurrentHP() >= player.maxHP * kEatBelow) {
+        return false;
+    }
+    const int food = BestSlot(kFoodType);
+    if (food < 0) {
+        return false;
+    }
+    if (Select(food)) {
+        return true;
+    }
+    if (clock_ - lastSlotKey_ > kKeySeconds + reaction_) {
+        lastSlotKey_ = clock_;
+        Press(KeyCode::E, false);
+    }
+    return true;
+}
+
+bool AutoplayInputSource::Arm() {
+    return Select(BestSlot(kWeaponType));
+}
+
+bool AutoplayInputSource::Fight(const Player& player, Vector2 feet) {
+    const AutoplayCreature* target = nullptr;
+    float nearest = std::numeric_limits<float>::max();
+    for (const AutoplayCreature& c : map_.creatures) {
+        const Vector2 d = c.position - feet;
+        if (!c.hostile || c.burning || std::fabs(d.x) > kStrikeReachX ||
+            std::fabs(d.y) > kStrikeReachY) {
+            continue;
+        }
+        if (std::fabs(d.x) < nearest) {
+            nearest = std::fabs(d.x);
+            target = &c;
+        }
+    }
+    if (!target) {
+        return false;
+    }
+    Select(BestSlot(kWeaponType));
+    const int towards = Sign(target->position.x - feet.x, 0.05f);
+    const int facing = player.GetDirction().x < 0 ? -1 : 1;
+    if (towards != 0 && towards != facing) {
+        // Turning is a tap of the key towards it.
+        Hold(towards, 0);
+        return true;
+    }
+    Hold(0, 0);
+    if (player.attackCDTime <= 0.0f && clock_ - lastAttack_ > player.attackCD + reaction_) {
+        lastAttack_ = clock_;
+        Press(KeyCode::J, true);
+    }
+    return true;
+}
+
+void AutoplayInputSource::Airborne(Vector2 feet) {
+    const int dir = flight_ ? Sign(static_cast<float>(flight_->x) - feet.x, 0.12f) : 0;
+    Hold(dir, 0);
+}
+
+bool AutoplayInputSource::FollowRoute(const Player& player, Vector2 feet) {
+    const AutoplayPlanner planner(map_, player.clickRaduis);
+    AutoplayCell at{static_cast<int>(std::lround(feet.x)),
+                    static_cast<int>(std::lround(feet.y + 0.5f))};
+    const auto* body = player.body.Get();
+    const float vy = body ? body->velocity().y : 0.0f;
+    const bool climbing = player.desiredClimb;
+    if (!planner.Standable(at) || (std::fabs(vy) > 0.8f && !climbing)) {
+        Airborne(feet);
+        return true;
+    }
+    flight_.reset();
+
+    // Things to pick up and key blocks to break first, then the hostiles, then TNT to light.
+    std::vector<AutoplayCell> pickups;
+    for (const AutoplayItem& item : map_.items) {
+        if ((item.position - feet).Length() < kPickupRange) {
+            pickups.push_back(AutoplayMap::CellOf(item.position));
+        }
+    }
+    auto pickupGoal = [&](AutoplayCell c) {
+        for (const AutoplayCell& p : pickups) {
+            if (c.x == p.x && std::abs(c.y - p.y) <= 1) {
+                return true;
+            }
+        }
+        return false;
+    };
+    auto keyGoal = [&](AutoplayCell c) {
+        for (const AutoplayCell& k : map_.keys) {
+            if (planner.InReach(c, k)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    auto hostileGoal = [&](AutoplayCell c) {
+        for (const AutoplayCreature& h : map_.creatures) {
+            const AutoplayCell hc{static_cast<int>(std::lround(h.position.x)),
+                                  static_cast<int>(std::lround(h.position.y + 0.5f))};
+            if (h.hostile && std::abs(c.x - hc.x) <= 1 && std::abs(c.y - hc.y) <= 1) {
+                return true;
+            }
+        }
+        return false;
+    };
+    auto tntGoal = [&](AutoplayCell c) {
+        for (const AutoplayCell& t : map_.tnts) {
+            if (c.x == t.x && (c.y == t.y || c.y + 1 == t.y)) {
+                return true;
+            }
+        }
+        return false;
+    };
+
+    std::optional<std::vector<AutoplayStep>> route =
+        planner.Route(at, [&](AutoplayCell c) { return pickupGoal(c) || keyGoal(c); });
+    if (route && route->empty()) {
+        // Standing where a key block is in reach, or on an item.
+        for (const AutoplayCell& k : map_.keys) {
+            if (planner.InReach(at, k) && player.InTapReach(CellCentre(k))) {
+                Hold(0, 0);
+                TapWorld(CellCentre(k));
+                return true;
+            }
+        }
+        for (const AutoplayItem& item : map_.items) {
+            const AutoplayCell c = AutoplayMap::CellOf(item.position);
+            if (c.x == at.x && std::abs(c.y - at.y) <= 1) {
+                Hold(Sign(item.position.x - feet.x, 0.1f), 0);
+                return true;
+            }
+        }
+        if (!map_.keys.empty()) {
+            // In the planner's reach but not yet the game's: edge closer.
+            Hold(Sign(static_cast<float>(map_.keys.front().x) - feet.x, 0.2f), 0);
+            return true;
+        }
+    }
+    if (!route || route->empty()) {
+        route = planner.Route(at, hostileGoal);
+        if (route && route->empty()) {
+            // Near a hostile that is not yet in striking reach: close in.
+            float best = std::numeric_limits<float>::max();
+            int dir = 0;
+            for (const AutoplayCreature& h : map_.creatures) {
+                const float d = std::fabs(h.position.x - feet.x);
+                if (h.hostile && d < best) {
+                    best = d;
+                    dir = Sign(h.position.x - feet.x, 0.3f);
+                }
+            }
+            Hold(dir, 0);
+            return true;
+        }
+    }
+    if (!route || route->empty()) {
+        route = planner.Route(at, tntGoal);
+        if (route && route->empty() && player.block_TNT.Get()) {
+            Hold(0, 0);
+            if (clock_ - lastSlotKey_ > kKeySeconds + reaction_) {
+                lastSlotKey_ = clock_;
+                Press(KeyCode::T, true);
+                tntAt_ = feet;
+                tntRunUntil_ = clock_ + reaction_ + kTntRunSeconds;
+            }
+            return true;
+        }
+    }
+    if (!route || route->empty()) {
+        // Nothing to do that can be reached: wait for the hostiles to come.
+        Hold(0, 0);
+        return false;
+    }
+    FollowStep(player, feet, route->front());
+    return true;
+}
+
+void AutoplayInputSource::FollowStep(const Player& player, Vector2 feet, const AutoplayStep& step) {
+    for (const AutoplayCell& b : step.breaks) {
+        if (!map_.Solid(b.x, b.y)) {
+            continue;
+        }
+        if (player.InTapReach(CellCentre(b))) {
+            Hold(0, 0);
+            TapWorld(CellCentre(b));
+        } else {
+            Hold(Sign(static_cast<float>(step.from.x) - feet.x, 0.1f), 0);
+        }
+        return;
+    }
+    const float fromX = static_cast<float>(step.from.x);
+    const float toX = static_cast<float>(step.to.x);
+    switch (step.move) {
+        case AutoplayMove::Walk:
+        case AutoplayMove::Dig: {
+            Hold(Sign(toX - feet.x, 0.1f), 0);
+            if (wantX_ != 0 && clock_ - watchSince_ > kStuckSeconds &&
+                clock_ - lastJump_ > kJumpSeconds + reaction_) {
+                lastJump_ = clock_;
+                watchSince_ = clock_;
+                Press(KeyCode::Space, true);
+            }
+            break;
+        }
+        case AutoplayMove::Jump: {
+            const int dir = Sign(toX - fromX);
+            const float off = feet.x - fromX;
+            // Every jump starts still from the middle of its cell: a late or early press then
+            // costs nothing, where a running start over an edge would.
+            const auto* body = player.body.Get();
+            const float vx = body ? body->velocity().x : 0.0f;
+            if (std::fabs(off) > 0.2f) {
+                Hold(Sign(-off), 0);
+                break;
+            }
+            if (std::fabs(vx) > 0.5f) {
+                Hold(0, 0);
+                break;
+            }
+            if (clock_ - lastJump_ > kJumpSeconds + reaction_ * 1.5f) {
+                lastJump_ = clock_;
+                wantX_ = dir;
+                wantY_ = 0;
+                flight_ = step.to;
+                Press(KeyCode::Space, true);
+            }
+            break;
+        }
+        case AutoplayMove::Climb: {
+            const int up = step.to.y > step.from.y ? 1 : -1;
+            Hold(Sign(fromX - feet.x, 0.15f), up);
+            break;
+        }
+    }
+}
