@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 #include "engine/Engine.hpp"
@@ -51,6 +52,8 @@ constexpr float kPickupRange = 14.0f;
 // Standing still this long while meaning to move counts as stuck.
 constexpr float kStuckSeconds = 1.5f;
 constexpr int kItemBarSlots = 7;
+// The weapon comes out when a hostile is this near.
+constexpr float kArmRange = 6.0f;
 constexpr int kWeaponType = 1;
 constexpr int kFoodType = 2;
 constexpr float kWakeHour = 7.0f;
@@ -322,10 +325,22 @@ void AutoplayInputSource::Play(Player& player) {
         watchFrom_ = feet;
         watchSince_ = clock_;
     }
-    if (Flee(player, feet) || Eat(player) || Fight(player, feet) || Arm()) {
-        return;
+    const char* what = "route";
+    if (Flee(player, feet)) {
+        what = "flee";
+    } else if (Eat(player)) {
+        what = "eat";
+    } else if (Fight(player, feet)) {
+        what = "fight";
+    } else if (Arm(feet)) {
+        what = "arm";
+    } else {
+        FollowRoute(player, feet);
     }
-    FollowRoute(player, feet);
+    if (std::getenv("AUTOPLAY_TRACE")) {
+        std::fprintf(stderr, "T %.2f feet %.2f %.2f hp %.0f %s want %d %d\n", clock_, feet.x,
+                     feet.y, player.CurrentHP(), what, wantX_, wantY_);
+    }
 }
 
 bool AutoplayInputSource::Flee(const Player& player, Vector2 feet) {
@@ -410,8 +425,51 @@ bool AutoplayInputSource::Eat(const Player& player) {
     return true;
 }
 
-bool AutoplayInputSource::Arm() {
-    return Select(BestSlot(kWeaponType));
+bool AutoplayInputSource::Arm(Vector2 feet) {
+    for (const AutoplayCreature& c : map_.creatures) {
+        if (c.hostile && (c.position - feet).Length() < kArmRange) {
+            return Select(BestSlot(kWeaponType));
+        }
+    }
+    return false;
+}
+
+int AutoplayInputSource::BestPlaceSlot() const {
+    const GameLanuncher* launcher = GameLanuncher::Ins();
+    auto* data = launcher->GetService<UserDataService>();
+    const auto* items = launcher->GetService<ItemService>();
+    if (!data || !items) {
+        return -1;
+    }
+    const std::vector<ItemData>& slots = data->CurrentModeItemData();
+    for (int i = 0; i < kItemBarSlots && i < static_cast<int>(slots.size()); ++i) {
+        const ItemData& slot = slots[static_cast<size_t>(i)];
+        const ItemConfig* config = items->GetItemConfig(slot);
+        // Plain solid blocks only: a bed, a torch or TNT is no bridge.
+        if (config && slot.count > 0 && config->CanPlace == 1 && config->IsCollider == 1 &&
+            ItemService::BlockPoolType(slot.id) == ePoolType::BaseBlock) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+void AutoplayInputSource::Gather(const Player& player, const AutoplayPlanner& planner,
+                                 AutoplayCell at) {
+    // A block beside or over the player, never the floor it stands on nor a key block: what
+    // is broken here drops at hand and is picked up on the next look.
+    for (int dy : {1, 0, 2, -1}) {
+        for (int dx : {-1, 1, -2, 2}) {
+            const AutoplayCell c{at.x + dx, at.y + dy};
+            const AutoplayBlock& b = map_.At(c.x, c.y);
+            if (b.solid && b.breakable && !b.key && !b.harmful && !b.tnt &&
+                planner.InReach(at, c) && player.InTapReach(CellCentre(c)) &&
+                !(dy == -1 && std::abs(dx) == 1 && !map_.Solid(c.x, c.y - 1))) {
+                TapWorld(CellCentre(c));
+                return;
+            }
+        }
+    }
 }
 
 bool AutoplayInputSource::Fight(const Player& player, Vector2 feet) {
@@ -453,9 +511,16 @@ void AutoplayInputSource::Airborne(Vector2 feet) {
 }
 
 bool AutoplayInputSource::FollowRoute(const Player& player, Vector2 feet) {
-    const AutoplayPlanner planner(map_, player.clickRaduis);
+    const AutoplayPlanner planner(map_, player.clickRaduis, BestPlaceSlot() >= 0);
     AutoplayCell at{static_cast<int>(std::lround(feet.x)),
                     static_cast<int>(std::lround(feet.y + 0.5f))};
+    // Feet on the edge of a block stand on it, though their middle is over the next cell.
+    if (!planner.Standable(at)) {
+        const AutoplayCell other{feet.x < static_cast<float>(at.x) ? at.x - 1 : at.x + 1, at.y};
+        if (std::fabs(feet.x - static_cast<float>(other.x)) < 0.9f && planner.Standable(other)) {
+            at = other;
+        }
+    }
     const auto* body = player.body.Get();
     const float vy = body ? body->velocity().y : 0.0f;
     const bool climbing = player.desiredClimb;
@@ -562,8 +627,10 @@ bool AutoplayInputSource::FollowRoute(const Player& player, Vector2 feet) {
         }
     }
     if (!route || route->empty()) {
-        // Nothing to do that can be reached: wait for the hostiles to come.
+        // Nothing can be reached from here: gather blocks to build a way on, and wait for the
+        // hostiles to come.
         Hold(0, 0);
+        Gather(player, planner, at);
         return false;
     }
     FollowStep(player, feet, route->front());
@@ -571,6 +638,11 @@ bool AutoplayInputSource::FollowRoute(const Player& player, Vector2 feet) {
 }
 
 void AutoplayInputSource::FollowStep(const Player& player, Vector2 feet, const AutoplayStep& step) {
+    if (std::getenv("AUTOPLAY_TRACE")) {
+        std::fprintf(stderr, "S %d (%d,%d)->(%d,%d) breaks %zu place %d\n",
+                     static_cast<int>(step.move), step.from.x, step.from.y, step.to.x, step.to.y,
+                     step.breaks.size(), step.place ? 1 : 0);
+    }
     for (const AutoplayCell& b : step.breaks) {
         if (!map_.Solid(b.x, b.y)) {
             continue;
@@ -578,6 +650,19 @@ void AutoplayInputSource::FollowStep(const Player& player, Vector2 feet, const A
         if (player.InTapReach(CellCentre(b))) {
             Hold(0, 0);
             TapWorld(CellCentre(b));
+        } else {
+            Hold(Sign(static_cast<float>(step.from.x) - feet.x, 0.1f), 0);
+        }
+        return;
+    }
+    if (step.place && !map_.At(step.place->x, step.place->y).present) {
+        if (Select(BestPlaceSlot())) {
+            Hold(0, 0);
+            return;
+        }
+        if (player.InTapReach(CellCentre(*step.place))) {
+            Hold(0, 0);
+            TapWorld(CellCentre(*step.place));
         } else {
             Hold(Sign(static_cast<float>(step.from.x) - feet.x, 0.1f), 0);
         }
@@ -599,12 +684,16 @@ void AutoplayInputSource::FollowStep(const Player& player, Vector2 feet, const A
         }
         case AutoplayMove::Jump: {
             const int dir = Sign(toX - fromX);
-            const float off = feet.x - fromX;
+            // Long jumps over a gap start from the edge of the block, all others from its
+            // middle.
+            const bool overGap = step.to.y <= step.from.y && std::abs(step.to.x - step.from.x) >= 3;
+            const float takeOff = overGap ? 0.3f : 0.0f;
+            const float off = feet.x - (fromX + takeOff * static_cast<float>(dir));
             // Every jump starts still from the middle of its cell: a late or early press then
             // costs nothing, where a running start over an edge would.
             const auto* body = player.body.Get();
             const float vx = body ? body->velocity().x : 0.0f;
-            if (std::fabs(off) > 0.2f) {
+            if (std::fabs(off) > 0.12f) {
                 Hold(Sign(-off), 0);
                 break;
             }

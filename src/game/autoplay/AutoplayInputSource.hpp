@@ -57,7 +57,9 @@ class AutoplayInputSource final : public engine::InputSource {
     bool Flee(const Player& player, engine::Vector2 feet);
     bool Fight(const Player& player, engine::Vector2 feet);
     bool Eat(const Player& player);
-    bool Arm();
+    bool Arm(engine::Vector2 feet);
+    int BestPlaceSlot() const;
+    void Gather(const Player& player, const AutoplayPlanner& planner, AutoplayCell at);
     // The item bar slot holding the best item of `itemType` (by effect), or -1.
     int BestSlot(int itemType) const;
     bool Select(int slot);

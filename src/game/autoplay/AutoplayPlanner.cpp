@@ -16,6 +16,7 @@ constexpr float kClimbCost = 1.2f;
 constexpr float kJumpCost = 1.5f;
 constexpr float kBreakCost = 2.0f;
 constexpr float kDigCost = 3.0f;
+constexpr float kPlaceCost = 3.0f;
 // A search over more places than this has lost its way (a sandbox world is 100 x 50).
 constexpr size_t kMaxSettled = 20000;
 
@@ -87,7 +88,7 @@ std::optional<AutoplayCell> AutoplayPlanner::Landing(AutoplayCell feet,
 void AutoplayPlanner::Walks(AutoplayCell from, std::vector<Edge>& out) const {
     for (int d : {-1, 1}) {
         const AutoplayCell to{from.x + d, from.y};
-        AutoplayStep step{AutoplayMove::Walk, from, to, {}};
+        AutoplayStep step{AutoplayMove::Walk, from, to, {}, {}};
         bool blocked = false;
         for (int y = to.y; y <= to.y + 1; ++y) {
             const AutoplayBlock& b = map_.At(to.x, y);
@@ -122,8 +123,14 @@ void AutoplayPlanner::Walks(AutoplayCell from, std::vector<Edge>& out) const {
             }
         }
         if (land) {
-            step.to = *land;
-            out.push_back({step, cost + 0.2f * static_cast<float>(from.y - land->y)});
+            AutoplayStep fall = step;
+            fall.to = *land;
+            out.push_back({fall, cost + 0.2f * static_cast<float>(from.y - land->y)});
+        }
+        const AutoplayCell under{to.x, to.y - 1};
+        if (canPlace_ && !map_.At(under.x, under.y).present && InReach(from, under)) {
+            step.place = under;
+            out.push_back({step, cost + kPlaceCost});
         }
     }
 }
@@ -135,7 +142,7 @@ void AutoplayPlanner::Jumps(AutoplayCell from, std::vector<Edge>& out) const {
     const int top = from.y + kJumpTop;
     for (int s : {-1, 1}) {
         for (int h = 2; h >= -4; --h) {
-            const int maxD = h >= 2 ? 2 : (h >= 0 ? 3 : 4);
+            const int maxD = h >= 2 ? 2 : (h >= 1 ? 3 : 4);
             for (int d = 1; d <= maxD; ++d) {
                 if (d == 1 && h <= 0) {
                     continue;  // a walk, or a walk off the edge
@@ -153,7 +160,7 @@ void AutoplayPlanner::Jumps(AutoplayCell from, std::vector<Edge>& out) const {
                 }
                 const float cost =
                     kJumpCost + kWalkCost * static_cast<float>(d) + 0.3f * std::max(h, 0);
-                out.push_back({{AutoplayMove::Jump, from, to, {}}, cost});
+                out.push_back({{AutoplayMove::Jump, from, to, {}, {}}, cost});
             }
         }
     }
@@ -164,7 +171,7 @@ void AutoplayPlanner::Moves(AutoplayCell from, std::vector<Edge>& out) const {
     Jumps(from, out);
     if (Climbing(from)) {
         const AutoplayCell up{from.x, from.y + 1};
-        AutoplayStep step{AutoplayMove::Climb, from, up, {}};
+        AutoplayStep step{AutoplayMove::Climb, from, up, {}, {}};
         const AutoplayBlock& over = map_.At(from.x, from.y + 2);
         bool ok = !map_.Solid(from.x, from.y + 1);
         if (ok && over.solid) {
@@ -177,14 +184,14 @@ void AutoplayPlanner::Moves(AutoplayCell from, std::vector<Edge>& out) const {
         }
         const AutoplayCell down{from.x, from.y - 1};
         if (!map_.Solid(down.x, down.y) && Standable(down)) {
-            out.push_back({{AutoplayMove::Climb, from, down, {}}, kClimbCost});
+            out.push_back({{AutoplayMove::Climb, from, down, {}, {}}, kClimbCost});
         }
     }
     const AutoplayCell below{from.x, from.y - 1};
     const AutoplayBlock& floor = map_.At(below.x, below.y);
     if (floor.solid && floor.breakable && InReach(from, below)) {
         if (std::optional<AutoplayCell> land = Landing(below, below)) {
-            out.push_back({{AutoplayMove::Dig, from, *land, {below}}, kDigCost});
+            out.push_back({{AutoplayMove::Dig, from, *land, {below}, {}}, kDigCost});
         }
     }
 }
@@ -199,7 +206,7 @@ std::optional<std::vector<AutoplayStep>> AutoplayPlanner::Route(
     std::map<long, Visit> visits;
     using Entry = std::tuple<float, int, int>;
     std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
-    visits[Key(start)] = {0.0f, {AutoplayMove::Walk, start, start, {}}};
+    visits[Key(start)] = {0.0f, {AutoplayMove::Walk, start, start, {}, {}}};
     open.emplace(0.0f, start.x, start.y);
     std::vector<Edge> edges;
     size_t settled = 0;

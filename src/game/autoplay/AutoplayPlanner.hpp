@@ -7,7 +7,7 @@
 //
 // The jump limits are the real ones with a margin: the tuning's jump height (2.4 units) gives
 // two rows up, and its run speed over the time in the air three columns across on the level
-// (four when landing lower). Moves never lean on the last hundredth of a jump.
+// (four from the very edge of a block). Moves never lean on the last hundredth of a jump.
 #pragma once
 
 #include <functional>
@@ -24,11 +24,15 @@ struct AutoplayStep {
     AutoplayCell to;
     // Blocks to break, in order, before the move can be made.
     std::vector<AutoplayCell> breaks;
+    // A cell to put a block in first, to walk on (a bridge over a gap).
+    std::optional<AutoplayCell> place;
 };
 
 class AutoplayPlanner {
   public:
-    AutoplayPlanner(const AutoplayMap& map, float tapReach) : map_(map), tapReach_(tapReach) {}
+    // `canPlace`: the player holds blocks it can put down to bridge a gap.
+    AutoplayPlanner(const AutoplayMap& map, float tapReach, bool canPlace = false)
+        : map_(map), tapReach_(tapReach), canPlace_(canPlace) {}
 
     // The steps from `start` to the cheapest cell `goal` accepts: empty when `start` itself
     // is one, nullopt when no goal can be reached.
@@ -61,4 +65,5 @@ class AutoplayPlanner {
 
     const AutoplayMap& map_;
     float tapReach_;
+    bool canPlace_;
 };
