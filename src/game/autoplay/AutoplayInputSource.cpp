@@ -524,7 +524,14 @@ bool AutoplayInputSource::FollowRoute(const Player& player, Vector2 feet) {
     const auto* body = player.body.Get();
     const float vy = body ? body->velocity().y : 0.0f;
     const bool climbing = player.desiredClimb;
-    if (!planner.Standable(at) || (std::fabs(vy) > 0.8f && !climbing)) {
+    const float aboveFloor = feet.y - (static_cast<float>(at.y) - 0.5f);
+    if (!planner.Standable(at) ||
+        (!climbing && (std::fabs(vy) > 0.8f || std::fabs(aboveFloor) > 0.12f))) {
+        Airborne(feet);
+        return true;
+    }
+    // A jump asked for and not yet under way keeps its direction until it is.
+    if (flight_ && clock_ - lastJump_ < kJumpSeconds + reaction_ * 1.5f) {
         Airborne(feet);
         return true;
     }
