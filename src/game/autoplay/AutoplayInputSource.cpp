@@ -511,7 +511,7 @@ void AutoplayInputSource::Airborne(Vector2 feet) {
 }
 
 bool AutoplayInputSource::FollowRoute(const Player& player, Vector2 feet) {
-    const AutoplayPlanner planner(map_, player.clickRaduis, BestPlaceSlot() >= 0);
+    AutoplayPlanner planner(map_, player.clickRaduis, BestPlaceSlot() >= 0);
     AutoplayCell at{static_cast<int>(std::lround(feet.x)),
                     static_cast<int>(std::lround(feet.y + 0.5f))};
     // Feet on the edge of a block stand on it, though their middle is over the next cell.
@@ -525,8 +525,16 @@ bool AutoplayInputSource::FollowRoute(const Player& player, Vector2 feet) {
     const float vy = body ? body->velocity().y : 0.0f;
     const bool climbing = player.desiredClimb;
     const float aboveFloor = feet.y - (static_cast<float>(at.y) - 0.5f);
+    if (std::fabs(vy) > 0.05f) {
+        movedVertically_ = clock_;
+    }
+    // Resting off the grid, as opposed to the top of a jump.
+    const bool still = clock_ - movedVertically_ > 0.3f;
+    if (still && !climbing && !planner.Standable(at) && planner.BodyFree(at)) {
+        planner.SetResting(at);
+    }
     if (!planner.Standable(at) ||
-        (!climbing && (std::fabs(vy) > 0.8f || std::fabs(aboveFloor) > 0.12f))) {
+        (!climbing && (std::fabs(vy) > 0.8f || (std::fabs(aboveFloor) > 0.12f && !still)))) {
         Airborne(feet);
         return true;
     }

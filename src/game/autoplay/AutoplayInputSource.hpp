@@ -104,6 +104,7 @@ class AutoplayInputSource final : public engine::InputSource {
     float tntRunUntil_ = -10.0f;
     float lastSlotKey_ = -10.0f;
     float lastAttack_ = -10.0f;
+    float movedVertically_ = 0.0f;
     // A jump under way: where it means to land.
     std::optional<AutoplayCell> flight_;
     // Progress watch: where the player was when it last moved on.

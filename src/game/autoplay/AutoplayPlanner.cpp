@@ -40,6 +40,9 @@ bool AutoplayPlanner::BodyFree(AutoplayCell feet) const {
 }
 
 bool AutoplayPlanner::Supported(AutoplayCell feet) const {
+    if (resting_ && *resting_ == feet) {
+        return true;
+    }
     const AutoplayBlock& below = map_.At(feet.x, feet.y - 1);
     return below.solid && !below.harmful;
 }

@@ -38,11 +38,15 @@ class AutoplayPlanner {
     // is one, nullopt when no goal can be reached.
     std::optional<std::vector<AutoplayStep>> Route(
         AutoplayCell start, const std::function<bool(AutoplayCell)>& goal) const;
+    // The player rests in `feet` on something off the grid (a dropped item, a creature): it
+    // stands there as on a block.
+    void SetResting(std::optional<AutoplayCell> feet) { resting_ = feet; }
 
     // Whether the feet can rest in `feet`: the body's two cells free of solid and harmful
     // blocks, and a harmless solid block below or a ladder at hand.
     bool Standable(AutoplayCell feet) const;
     bool Climbing(AutoplayCell feet) const;
+    bool BodyFree(AutoplayCell feet) const;
     // Whether a tap from feet in `feet` reaches the cell `target` (its nearest point closer to
     // the chest, one unit over the feet, than the reach).
     bool InReach(AutoplayCell feet, AutoplayCell target) const;
@@ -60,10 +64,11 @@ class AutoplayPlanner {
     void Walks(AutoplayCell from, std::vector<Edge>& out) const;
     void Jumps(AutoplayCell from, std::vector<Edge>& out) const;
     bool Supported(AutoplayCell feet) const;
-    bool BodyFree(AutoplayCell feet) const;
+
     bool Clear(int x, int y0, int y1) const;
 
     const AutoplayMap& map_;
     float tapReach_;
     bool canPlace_;
+    std::optional<AutoplayCell> resting_;
 };
