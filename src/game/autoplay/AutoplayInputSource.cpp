@@ -169,6 +169,23 @@ void AutoplayInputSource::SetHeld(int x, int y, engine::InputState& state) {
     heldY_ = y;
 }
 
+float AutoplayInputSource::PredictX(float x, float speed) const {
+    // The keys held now and those already on their way decide where the player will be when
+    // what is decided now reaches the controls.
+    float t = clock_;
+    int dir = heldX_;
+    for (const Action& a : pending_) {
+        const bool holds =
+            a.kind == Action::Kind::Hold || (a.kind == Action::Kind::Press && a.key == KeyCode::Space);
+        if (holds && a.at > t) {
+            x += static_cast<float>(dir) * speed * (a.at - t);
+            t = a.at;
+            dir = a.x;
+        }
+    }
+    return x + static_cast<float>(dir) * speed * std::max(clock_ + reaction_ - t, 0.0f);
+}
+
 float AutoplayInputSource::Spread() {
     if (reaction_ <= 0.0f) {
         return 0.0f;
@@ -535,12 +552,12 @@ bool AutoplayInputSource::FollowRoute(const Player& player, Vector2 feet) {
     }
     if (!planner.Standable(at) ||
         (!climbing && (std::fabs(vy) > 0.8f || (std::fabs(aboveFloor) > 0.12f && !still)))) {
-        Airborne(feet);
+        Airborne({PredictX(feet.x, player.maxRunSpeed), feet.y});
         return true;
     }
     // A jump asked for and not yet under way keeps its direction until it is.
     if (flight_ && clock_ - lastJump_ < kJumpSeconds + reaction_ * 1.5f) {
-        Airborne(feet);
+        Airborne({PredictX(feet.x, player.maxRunSpeed), feet.y});
         return true;
     }
     flight_.reset();
@@ -648,7 +665,7 @@ bool AutoplayInputSource::FollowRoute(const Player& player, Vector2 feet) {
         Gather(player, planner, at);
         return false;
     }
-    FollowStep(player, feet, route->front());
+    FollowStep(player, {PredictX(feet.x, player.maxRunSpeed), feet.y}, route->front());
     return true;
 }
 
@@ -708,7 +725,7 @@ void AutoplayInputSource::FollowStep(const Player& player, Vector2 feet, const A
             // costs nothing, where a running start over an edge would.
             const auto* body = player.body.Get();
             const float vx = body ? body->velocity().x : 0.0f;
-            if (std::fabs(off) > 0.12f) {
+            if (std::fabs(off) > 0.15f) {
                 Hold(Sign(-off), 0);
                 break;
             }

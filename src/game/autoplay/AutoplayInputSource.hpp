@@ -73,6 +73,8 @@ class AutoplayInputSource final : public engine::InputSource {
     void TapWorld(engine::Vector2 world);
     void QuitWith(int status);
     float Spread();
+    // Where the player's feet will be, sideways, once a decision made now takes effect.
+    float PredictX(float x, float speed) const;
 
     void Carry(const Action& action, engine::InputState& state);
     void SetHeld(int x, int y, engine::InputState& state);
