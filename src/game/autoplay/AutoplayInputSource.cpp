@@ -58,6 +58,12 @@ constexpr int kWeaponType = 1;
 constexpr int kFoodType = 2;
 constexpr float kWakeHour = 7.0f;
 
+constexpr float kPickupGiveUpSeconds = 2.0f;
+
+long Key(AutoplayCell c) {
+    return static_cast<long>(c.x) * 100000L + static_cast<long>(c.y);
+}
+
 int Sign(float v, float deadZone = 0.0f) {
     return v > deadZone ? 1 : (v < -deadZone ? -1 : 0);
 }
@@ -522,6 +528,10 @@ bool AutoplayInputSource::Fight(const Player& player, Vector2 feet) {
     return true;
 }
 
+bool AutoplayInputSource::Unreachable(AutoplayCell c) const {
+    return givenUp_.contains(Key(c));
+}
+
 void AutoplayInputSource::Airborne(Vector2 feet) {
     const int dir = flight_ ? Sign(static_cast<float>(flight_->x) - feet.x, 0.12f) : 0;
     Hold(dir, 0);
@@ -565,8 +575,9 @@ bool AutoplayInputSource::FollowRoute(const Player& player, Vector2 feet) {
     // Things to pick up and key blocks to break first, then the hostiles, then TNT to light.
     std::vector<AutoplayCell> pickups;
     for (const AutoplayItem& item : map_.items) {
-        if ((item.position - feet).Length() < kPickupRange) {
-            pickups.push_back(AutoplayMap::CellOf(item.position));
+        const AutoplayCell c = AutoplayMap::CellOf(item.position);
+        if ((item.position - feet).Length() < kPickupRange && !Unreachable(c)) {
+            pickups.push_back(c);
         }
     }
     auto pickupGoal = [&](AutoplayCell c) {
@@ -617,7 +628,13 @@ bool AutoplayInputSource::FollowRoute(const Player& player, Vector2 feet) {
         }
         for (const AutoplayItem& item : map_.items) {
             const AutoplayCell c = AutoplayMap::CellOf(item.position);
-            if (c.x == at.x && std::abs(c.y - at.y) <= 1) {
+            if (c.x == at.x && std::abs(c.y - at.y) <= 1 && !Unreachable(c)) {
+                // An item that does not come to the player in a while lies where it cannot
+                // be had (under a block, in a full bag): leave it.
+                auto [it, added] = pickupTries_.try_emplace(Key(c), clock_);
+                if (!added && clock_ - it->second > kPickupGiveUpSeconds) {
+                    givenUp_.insert(Key(c));
+                }
                 Hold(Sign(item.position.x - feet.x, 0.1f), 0);
                 return true;
             }

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
+#include <set>
 #include <optional>
 #include <random>
 #include <string>
@@ -66,6 +68,7 @@ class AutoplayInputSource final : public engine::InputSource {
     bool FollowRoute(const Player& player, engine::Vector2 feet);
     void FollowStep(const Player& player, engine::Vector2 feet, const AutoplayStep& step);
     void Airborne(engine::Vector2 feet);
+    bool Unreachable(AutoplayCell item) const;
 
     void Hold(int x, int y);
     void Press(engine::KeyCode key, bool spread);
@@ -107,6 +110,9 @@ class AutoplayInputSource final : public engine::InputSource {
     float lastSlotKey_ = -10.0f;
     float lastAttack_ = -10.0f;
     float movedVertically_ = 0.0f;
+    // Items the player stood by without getting them: when it first tried, and those given up.
+    std::map<long, float> pickupTries_;
+    std::set<long> givenUp_;
     // A jump under way: where it means to land.
     std::optional<AutoplayCell> flight_;
     // Progress watch: where the player was when it last moved on.
