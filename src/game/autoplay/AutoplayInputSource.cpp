@@ -377,6 +377,14 @@ bool AutoplayInputSource::Flee(const Player& player, Vector2 feet) {
             danger = c.position;
         }
     }
+    for (const AutoplayCell& t : map_.burning) {
+        const Vector2 at{static_cast<float>(t.x), static_cast<float>(t.y)};
+        const float d = (at - feet).Length();
+        if (d < nearest + 0.5f) {
+            nearest = d;
+            danger = at;
+        }
+    }
     if (clock_ < tntRunUntil_) {
         danger = tntAt_;
     }

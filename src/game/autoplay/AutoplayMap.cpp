@@ -9,6 +9,7 @@
 #include "game/data/ItemService.hpp"
 #include "game/world/BaseBlock.hpp"
 #include "game/world/BaseItem.hpp"
+#include "game/world/Block_TNT.hpp"
 #include "game/world/MapManager.hpp"
 
 namespace {
@@ -60,6 +61,7 @@ void AutoplayMap::Put(AutoplayCell cell, const AutoplayBlock& block) {
 void AutoplayMap::Read(const MapManager& maps, const ItemService& items) {
     keys.clear();
     tnts.clear();
+    burning.clear();
     creatures.clear();
     this->items.clear();
     std::vector<BaseBlock*> blocks;
@@ -91,6 +93,10 @@ void AutoplayMap::Read(const MapManager& maps, const ItemService& items) {
         }
         if (b.tnt) {
             tnts.push_back(cell);
+            const auto* charge = dynamic_cast<const Block_TNT*>(block);
+            if (charge && charge->isIgnite) {
+                burning.push_back(cell);
+            }
         }
         read.emplace_back(cell, b);
     }

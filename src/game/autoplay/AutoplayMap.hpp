@@ -61,6 +61,8 @@ class AutoplayMap {
 
     std::vector<AutoplayCell> keys;
     std::vector<AutoplayCell> tnts;
+    // Lit TNT: it goes off within the second.
+    std::vector<AutoplayCell> burning;
     std::vector<AutoplayCreature> creatures;
     std::vector<AutoplayItem> items;
 
