@@ -391,17 +391,17 @@ bool AutoplayInputSource::Flee(const Player& player, Vector2 feet) {
     if (!danger) {
         return false;
     }
-    int away = Sign(feet.x - danger->x, 0.05f);
-    if (away == 0) {
-        away = player.GetDirction().x < 0 ? 1 : -1;
-    }
-    Hold(away, 0);
-    const AutoplayCell at{static_cast<int>(std::lround(feet.x)),
-                          static_cast<int>(std::lround(feet.y + 0.5f))};
-    if ((map_.Solid(at.x + away, at.y) || map_.Solid(at.x + away, at.y + 1)) &&
-        clock_ - lastJump_ > kJumpSeconds + reaction_) {
-        lastJump_ = clock_;
-        Press(KeyCode::Space, true);
+    // Away by a route the planner knows is safe, never off an edge.
+    AutoplayPlanner planner(map_, player.clickRaduis);
+    const AutoplayCell at = FeetCell(planner, feet);
+    const Vector2 from = *danger;
+    std::optional<std::vector<AutoplayStep>> route = planner.Route(at, [&](AutoplayCell c) {
+        return (CellCentre(c) - from).Length() >= kBlastKeepAway;
+    });
+    if (route && !route->empty()) {
+        FollowStep(player, {PredictX(feet.x, player.maxRunSpeed), feet.y}, route->front());
+    } else {
+        Hold(0, 0);
     }
     return true;
 }
@@ -554,6 +554,19 @@ bool AutoplayInputSource::Fight(const Player& player, Vector2 feet) {
     return true;
 }
 
+AutoplayCell AutoplayInputSource::FeetCell(const AutoplayPlanner& planner, Vector2 feet) {
+    AutoplayCell at{static_cast<int>(std::lround(feet.x)),
+                    static_cast<int>(std::lround(feet.y + 0.5f))};
+    // Feet on the edge of a block stand on it, though their middle is over the next cell.
+    if (!planner.Standable(at)) {
+        const AutoplayCell other{feet.x < static_cast<float>(at.x) ? at.x - 1 : at.x + 1, at.y};
+        if (std::fabs(feet.x - static_cast<float>(other.x)) < 0.9f && planner.Standable(other)) {
+            at = other;
+        }
+    }
+    return at;
+}
+
 bool AutoplayInputSource::Unreachable(AutoplayCell c) const {
     return givenUp_.contains(Key(c));
 }
@@ -565,15 +578,7 @@ void AutoplayInputSource::Airborne(Vector2 feet) {
 
 bool AutoplayInputSource::FollowRoute(const Player& player, Vector2 feet) {
     AutoplayPlanner planner(map_, player.clickRaduis, BestPlaceSlot() >= 0);
-    AutoplayCell at{static_cast<int>(std::lround(feet.x)),
-                    static_cast<int>(std::lround(feet.y + 0.5f))};
-    // Feet on the edge of a block stand on it, though their middle is over the next cell.
-    if (!planner.Standable(at)) {
-        const AutoplayCell other{feet.x < static_cast<float>(at.x) ? at.x - 1 : at.x + 1, at.y};
-        if (std::fabs(feet.x - static_cast<float>(other.x)) < 0.9f && planner.Standable(other)) {
-            at = other;
-        }
-    }
+    const AutoplayCell at = FeetCell(planner, feet);
     const auto* body = player.body.Get();
     const float vy = body ? body->velocity().y : 0.0f;
     const bool climbing = player.desiredClimb;

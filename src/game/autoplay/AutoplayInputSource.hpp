@@ -69,6 +69,7 @@ class AutoplayInputSource final : public engine::InputSource {
     void FollowStep(const Player& player, engine::Vector2 feet, const AutoplayStep& step);
     void Airborne(engine::Vector2 feet);
     bool Unreachable(AutoplayCell item) const;
+    static AutoplayCell FeetCell(const AutoplayPlanner& planner, engine::Vector2 feet);
 
     void Hold(int x, int y);
     void Press(engine::KeyCode key, bool spread);
