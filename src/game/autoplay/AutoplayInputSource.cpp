@@ -45,6 +45,7 @@ constexpr float kEatBelow = 0.5f;
 constexpr float kStrikeReachX = 1.35f;
 constexpr float kStrikeReachY = 1.3f;
 constexpr float kStrikeNear = 1.0f;
+constexpr float kQuickHands = 0.1f;
 // A burning bloater, and a lit TNT block, are left this far behind.
 constexpr float kBlastKeepAway = 3.2f;
 constexpr float kTntRunSeconds = 3.5f;
@@ -541,8 +542,10 @@ bool AutoplayInputSource::Fight(const Player& player, Vector2 feet) {
                             !map_.Solid(at.x - towards, at.y + 1) &&
                             map_.Solid(at.x - towards, at.y - 1) &&
                             !map_.At(at.x - towards, at.y - 1).harmful;
-    if (player.attackCDTime > 0.1f && std::fabs(target->position.x - feet.x) < kStrikeNear &&
-        roomBehind) {
+    // Stepping back and turning again pays only for quick hands; a slow player stands and
+    // strikes.
+    if (reaction_ < kQuickHands && player.attackCDTime > 0.1f &&
+        std::fabs(target->position.x - feet.x) < kStrikeNear && roomBehind) {
         Hold(-towards, 0);
         return true;
     }
