@@ -38,6 +38,7 @@ constexpr float kUITapSeconds = 0.6f;
 // How long a hit on a block, a jump or a key press needs to show before it is asked again.
 constexpr float kWorldTapSeconds = 0.2f;
 constexpr float kJumpSeconds = 0.35f;
+constexpr float kTakeOffSeconds = 0.1f;
 constexpr float kKeySeconds = 0.3f;
 // Health, as a share of the most, below which the player eats what it has.
 constexpr float kEatBelow = 0.5f;
@@ -130,6 +131,7 @@ void AutoplayInputSource::Carry(const Action& action, engine::InputState& state)
         case Action::Kind::Press:
             if (action.key == KeyCode::Space) {
                 SetHeld(action.x, action.y, state);
+                jumpCarried_ = clock_;
             }
             state.PressKey(action.key);
             releases_.push_back(action.key);
@@ -192,6 +194,29 @@ float AutoplayInputSource::PredictX(float x, float speed) const {
         }
     }
     return x + static_cast<float>(dir) * speed * std::max(clock_ + reaction_ - t, 0.0f);
+}
+
+bool AutoplayInputSource::HoldPending() const {
+    for (const Action& a : pending_) {
+        if (a.kind == Action::Kind::Hold ||
+            (a.kind == Action::Kind::Press && a.key == KeyCode::Space)) {
+            return true;
+        }
+    }
+    return heldX_ != wantX_;
+}
+
+void AutoplayInputSource::Nudge(int x, float seconds) {
+    Action a;
+    a.kind = Action::Kind::Hold;
+    a.at = clock_ + reaction_;
+    a.x = x;
+    pending_.push_back(a);
+    a.at += std::max(seconds, 1.0f / 60.0f);
+    a.x = 0;
+    pending_.push_back(a);
+    wantX_ = 0;
+    wantY_ = 0;
 }
 
 float AutoplayInputSource::Spread() {
@@ -594,17 +619,29 @@ bool AutoplayInputSource::FollowRoute(const Player& player, Vector2 feet) {
     if (still && !climbing && !planner.Standable(at) && planner.BodyFree(at)) {
         planner.SetResting(at);
     }
+    if (clock_ < manoeuvreUntil_) {
+        return true;  // a committed move plays out
+    }
     if (!planner.Standable(at) ||
         (!climbing && (std::fabs(vy) > 0.8f || (std::fabs(aboveFloor) > 0.12f && !still)))) {
         Airborne({PredictX(feet.x, player.maxRunSpeed), feet.y});
         return true;
     }
-    // A jump asked for and not yet under way keeps its direction until it is.
-    if (flight_ && clock_ - lastJump_ < kJumpSeconds + reaction_ * 1.5f) {
+    // A jump on its way to the controls waits for them; once pressed, the body needs a step
+    // or two to leave the ground, and keeps its direction meanwhile. A jump that did not
+    // happen is given up before it walks the player off its edge.
+    if (flight_ && jumpCarried_ < lastJump_) {
+        Hold(0, 0);
+        return true;
+    }
+    if (flight_ && clock_ - jumpCarried_ < kTakeOffSeconds) {
         Airborne({PredictX(feet.x, player.maxRunSpeed), feet.y});
         return true;
     }
-    flight_.reset();
+    if (flight_) {
+        flight_.reset();
+        Hold(0, 0);
+    }
 
     // Things to pick up and key blocks to break first, then the hostiles, then TNT to light.
     std::vector<AutoplayCell> pickups;
@@ -716,8 +753,102 @@ bool AutoplayInputSource::FollowRoute(const Player& player, Vector2 feet) {
         Gather(player, planner, at);
         return false;
     }
-    FollowStep(player, {PredictX(feet.x, player.maxRunSpeed), feet.y}, route->front());
+    if (reaction_ >= kQuickHands && (route->front().move == AutoplayMove::Jump ||
+                                     (route->size() > 1 && (*route)[1].move == AutoplayMove::Jump))) {
+        Manoeuvre(player, feet, *route);
+    } else {
+        FollowStep(player, {PredictX(feet.x, player.maxRunSpeed), feet.y}, route->front());
+    }
     return true;
+}
+
+void AutoplayInputSource::Manoeuvre(const Player& player, Vector2 feet,
+                                    const std::vector<AutoplayStep>& route) {
+    const AutoplayStep& step = route.front();
+    const float speed = player.maxRunSpeed;
+    const bool needsTap =
+        (step.place && !map_.At(step.place->x, step.place->y).present) ||
+        std::any_of(step.breaks.begin(), step.breaks.end(),
+                    [this](AutoplayCell b) { return map_.Solid(b.x, b.y); });
+    if (needsTap) {
+        FollowStep(player, feet, step);
+        manoeuvreUntil_ = clock_ + reaction_ * 1.5f + 0.2f;
+        return;
+    }
+    const auto* body = player.body.Get();
+    const float vx = body ? body->velocity().x : 0.0f;
+    if (step.move != AutoplayMove::Climb && (std::fabs(vx) > 0.3f || HoldPending())) {
+        Hold(0, 0);
+        return;
+    }
+    // The spot a jump leaves from: the middle of its cell, or the edge for a long jump over a
+    // gap.
+    auto takeOff = [](const AutoplayStep& jump) {
+        const int dir = jump.to.x > jump.from.x ? 1 : -1;
+        const bool overGap = jump.to.y <= jump.from.y && std::abs(jump.to.x - jump.from.x) >= 3;
+        return static_cast<float>(jump.from.x) + (overGap ? 0.3f * static_cast<float>(dir) : 0.0f);
+    };
+    auto plainWalk = [](const AutoplayStep& st) {
+        return st.move == AutoplayMove::Walk && st.breaks.empty() && !st.place;
+    };
+    switch (step.move) {
+        case AutoplayMove::Walk:
+        case AutoplayMove::Dig: {
+            // One stretch of walking on the level, in one direction, up to the next move of
+            // another kind (a drop off an edge ends it too).
+            const int dir = step.to.x > step.from.x ? 1 : -1;
+            float target = static_cast<float>(step.to.x);
+            for (size_t i = 0; i < route.size() && plainWalk(route[i]) &&
+                               (route[i].to.x - route[i].from.x) == dir;
+                 ++i) {
+                target = static_cast<float>(route[i].to.x);
+                if (route[i].to.y != step.from.y) {
+                    break;
+                }
+                if (i + 1 < route.size() && route[i + 1].move == AutoplayMove::Jump) {
+                    target = takeOff(route[i + 1]);
+                }
+            }
+            const float dx = target - feet.x;
+            if (std::fabs(dx) > 0.05f) {
+                Nudge(Sign(dx), std::fabs(dx) / speed);
+                manoeuvreUntil_ = clock_ + reaction_ + std::fabs(dx) / speed + 0.05f;
+            }
+            break;
+        }
+        case AutoplayMove::Jump: {
+            const int dir = step.to.x > step.from.x ? 1 : -1;
+            const float off = takeOff(step) - feet.x;
+            if (std::fabs(off) > 0.12f) {
+                Nudge(Sign(off), std::fabs(off) / speed);
+                manoeuvreUntil_ = clock_ + reaction_ + std::fabs(off) / speed + 0.05f;
+                break;
+            }
+            // The whole jump at once: the press with its direction, and the key let go when
+            // the body is over the landing cell, moved together by the spread.
+            const float rise = static_cast<float>(std::max(step.to.y - step.from.y, 0));
+            const float across = std::fabs(static_cast<float>(step.to.x) - feet.x) / speed;
+            Action press;
+            press.kind = Action::Kind::Press;
+            press.key = KeyCode::Space;
+            press.at = clock_ + reaction_ + Spread();
+            press.x = dir;
+            pending_.push_back(press);
+            Action stop;
+            stop.kind = Action::Kind::Hold;
+            stop.at = press.at + across + 0.1f * rise;
+            pending_.push_back(stop);
+            wantX_ = 0;
+            wantY_ = 0;
+            lastJump_ = clock_;
+            manoeuvreUntil_ = stop.at + 0.35f;
+            break;
+        }
+        case AutoplayMove::Climb:
+            // Overshooting a rung costs nothing: climbing is steered as it goes.
+            FollowStep(player, {PredictX(feet.x, speed), feet.y}, step);
+            break;
+    }
 }
 
 void AutoplayInputSource::FollowStep(const Player& player, Vector2 feet, const AutoplayStep& step) {
@@ -776,11 +907,19 @@ void AutoplayInputSource::FollowStep(const Player& player, Vector2 feet, const A
             // costs nothing, where a running start over an edge would.
             const auto* body = player.body.Get();
             const float vx = body ? body->velocity().x : 0.0f;
-            if (std::fabs(off) > 0.15f) {
+            if (std::fabs(off) > 0.45f) {
                 Hold(Sign(-off), 0);
                 break;
             }
-            if (std::fabs(vx) > 0.5f) {
+            if (std::fabs(off) > 0.12f) {
+                // Near the spot, short steps: a key held for a moment moves the player a
+                // fraction of a cell.
+                if (!HoldPending() && std::fabs(vx) < 0.3f) {
+                    Nudge(Sign(-off), std::fabs(off) / player.maxRunSpeed);
+                }
+                break;
+            }
+            if (std::fabs(vx) > 0.3f || HoldPending()) {
                 Hold(0, 0);
                 break;
             }

@@ -68,6 +68,11 @@ class AutoplayInputSource final : public engine::InputSource {
     bool FollowRoute(const Player& player, engine::Vector2 feet);
     void FollowStep(const Player& player, engine::Vector2 feet, const AutoplayStep& step);
     void Airborne(engine::Vector2 feet);
+    // With slow hands a move is committed to whole: the keys for a stretch of walking, a jump
+    // or a climb are pressed and let go on a schedule worked out from where the player stands
+    // still, and nothing new is decided for the route until it has played out.
+    void Manoeuvre(const Player& player, engine::Vector2 feet,
+                   const std::vector<AutoplayStep>& route);
     bool Unreachable(AutoplayCell item) const;
     static AutoplayCell FeetCell(const AutoplayPlanner& planner, engine::Vector2 feet);
 
@@ -77,6 +82,10 @@ class AutoplayInputSource final : public engine::InputSource {
     void TapWorld(engine::Vector2 world);
     void QuitWith(int status);
     float Spread();
+    // Whether a change of the movement keys is still on its way to the controls.
+    bool HoldPending() const;
+    // The key towards `x` held for `seconds`, then let go.
+    void Nudge(int x, float seconds);
     // Where the player's feet will be, sideways, once a decision made now takes effect.
     float PredictX(float x, float speed) const;
 
@@ -111,6 +120,9 @@ class AutoplayInputSource final : public engine::InputSource {
     float lastSlotKey_ = -10.0f;
     float lastAttack_ = -10.0f;
     float movedVertically_ = 0.0f;
+    // When the last jump reached the controls.
+    float jumpCarried_ = -10.0f;
+    float manoeuvreUntil_ = 0.0f;
     // Items the player stood by without getting them: when it first tried, and those given up.
     std::map<long, float> pickupTries_;
     std::set<long> givenUp_;
