@@ -45,7 +45,6 @@ constexpr float kEatBelow = 0.5f;
 // How near a hostile may come before the player turns to strike.
 constexpr float kStrikeReachX = 1.35f;
 constexpr float kStrikeReachY = 1.3f;
-constexpr float kStrikeNear = 1.0f;
 constexpr float kQuickHands = 0.1f;
 // A burning bloater, and a lit TNT block, are left this far behind.
 constexpr float kBlastKeepAway = 3.2f;
@@ -557,21 +556,6 @@ bool AutoplayInputSource::Fight(const Player& player, Vector2 feet) {
     if (towards != 0 && towards != facing) {
         // Turning is a tap of the key towards it.
         Hold(towards, 0);
-        return true;
-    }
-    // Strike from the far end of the sword's reach, out of the hostile's own: while the sword
-    // cools down, step back from one that comes too near.
-    const AutoplayCell at{static_cast<int>(std::lround(feet.x)),
-                          static_cast<int>(std::lround(feet.y + 0.5f))};
-    const bool roomBehind = !map_.Solid(at.x - towards, at.y) &&
-                            !map_.Solid(at.x - towards, at.y + 1) &&
-                            map_.Solid(at.x - towards, at.y - 1) &&
-                            !map_.At(at.x - towards, at.y - 1).harmful;
-    // Stepping back and turning again pays only for quick hands; a slow player stands and
-    // strikes.
-    if (reaction_ < kQuickHands && player.attackCDTime > 0.1f &&
-        std::fabs(target->position.x - feet.x) < kStrikeNear && roomBehind) {
-        Hold(-towards, 0);
         return true;
     }
     Hold(0, 0);
