@@ -54,6 +54,8 @@ constexpr float kPickupRange = 14.0f;
 // Standing still this long while meaning to move counts as stuck.
 constexpr float kStuckSeconds = 1.5f;
 constexpr int kItemBarSlots = 7;
+// Enough blocks to bridge the widest gap a level asks for.
+constexpr int kBlocksWanted = 12;
 // The weapon comes out when a hostile is this near.
 constexpr float kArmRange = 6.0f;
 constexpr int kWeaponType = 1;
@@ -511,6 +513,33 @@ int AutoplayInputSource::BestPlaceSlot() const {
     return -1;
 }
 
+int AutoplayInputSource::PlaceableCount() const {
+    const GameLanuncher* launcher = GameLanuncher::Ins();
+    auto* data = launcher->GetService<UserDataService>();
+    const auto* items = launcher->GetService<ItemService>();
+    int count = 0;
+    if (data && items) {
+        for (const ItemData& slot : data->CurrentModeItemData()) {
+            const ItemConfig* config = items->GetItemConfig(slot);
+            if (config && config->CanPlace == 1 && config->IsCollider == 1) {
+                count += slot.count;
+            }
+        }
+    }
+    return count;
+}
+
+bool AutoplayInputSource::Wanted(int itemID, int blocksHeld) const {
+    const auto* items = GameLanuncher::Ins()->GetService<ItemService>();
+    const ItemConfig* config = items ? items->GetItemConfig(itemID) : nullptr;
+    if (!config) {
+        return false;
+    }
+    // Weapons and food always; blocks while there are few to build with.
+    return config->ItemType == kWeaponType || config->ItemType == kFoodType ||
+           (config->CanPlace == 1 && config->IsCollider == 1 && blocksHeld < kBlocksWanted);
+}
+
 void AutoplayInputSource::Gather(const Player& player, const AutoplayPlanner& planner,
                                  AutoplayCell at) {
     // A block beside or over the player, never the floor it stands on nor a key block: what
@@ -590,16 +619,21 @@ void AutoplayInputSource::Airborne(Vector2 feet) {
 
 bool AutoplayInputSource::FollowRoute(const Player& player, Vector2 feet) {
     AutoplayPlanner planner(map_, player.clickRaduis, BestPlaceSlot() >= 0);
-    const AutoplayCell at = FeetCell(planner, feet);
+    AutoplayCell at = FeetCell(planner, feet);
     const auto* body = player.body.Get();
     const float vy = body ? body->velocity().y : 0.0f;
     const bool climbing = player.desiredClimb;
-    const float aboveFloor = feet.y - (static_cast<float>(at.y) - 0.5f);
     if (std::fabs(vy) > 0.05f) {
         movedVertically_ = clock_;
     }
-    // Resting off the grid, as opposed to the top of a jump.
+    // Resting off the grid (on a dropped item, wedged in a notch), as opposed to the top of a
+    // jump: the feet are in the cell they have sunk into.
     const bool still = clock_ - movedVertically_ > 0.3f;
+    const float aboveFloor = feet.y - (static_cast<float>(at.y) - 0.5f);
+    if (still && !climbing && std::fabs(aboveFloor) > 0.12f) {
+        at = {static_cast<int>(std::lround(feet.x)),
+              static_cast<int>(std::floor(feet.y + 0.55f))};
+    }
     if (still && !climbing && !planner.Standable(at) && planner.BodyFree(at)) {
         planner.SetResting(at);
     }
@@ -629,9 +663,11 @@ bool AutoplayInputSource::FollowRoute(const Player& player, Vector2 feet) {
 
     // Things to pick up and key blocks to break first, then the hostiles, then TNT to light.
     std::vector<AutoplayCell> pickups;
+    const int blocksHeld = PlaceableCount();
     for (const AutoplayItem& item : map_.items) {
         const AutoplayCell c = AutoplayMap::CellOf(item.position);
-        if ((item.position - feet).Length() < kPickupRange && !Unreachable(c)) {
+        if ((item.position - feet).Length() < kPickupRange && !Unreachable(c) &&
+            Wanted(item.itemID, blocksHeld)) {
             pickups.push_back(c);
         }
     }

@@ -61,6 +61,9 @@ class AutoplayInputSource final : public engine::InputSource {
     bool Eat(const Player& player);
     bool Arm(engine::Vector2 feet);
     int BestPlaceSlot() const;
+    // Blocks held that could be put down, and whether an item lying about is worth a detour.
+    int PlaceableCount() const;
+    bool Wanted(int itemID, int blocksHeld) const;
     void Gather(const Player& player, const AutoplayPlanner& planner, AutoplayCell at);
     // The item bar slot holding the best item of `itemType` (by effect), or -1.
     int BestSlot(int itemType) const;
