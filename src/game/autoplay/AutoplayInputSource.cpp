@@ -54,6 +54,9 @@ constexpr float kPickupRange = 14.0f;
 // Standing still this long while meaning to move counts as stuck.
 constexpr float kStuckSeconds = 1.5f;
 constexpr int kItemBarSlots = 7;
+// The player's body, with a hair to spare.
+constexpr float kBodyHalfWidth = 0.4f;
+constexpr float kBodyHeight = 1.65f;
 // Enough blocks to bridge the widest gap a level asks for.
 constexpr int kBlocksWanted = 12;
 // The weapon comes out when a hostile is this near.
@@ -599,7 +602,9 @@ AutoplayCell AutoplayInputSource::FeetCell(const AutoplayPlanner& planner, Vecto
     AutoplayCell at{static_cast<int>(std::lround(feet.x)),
                     static_cast<int>(std::lround(feet.y + 0.5f))};
     // Feet on the edge of a block stand on it, though their middle is over the next cell.
-    if (!planner.Standable(at)) {
+    if (!planner.Standable(at) && !planner.BodyFree(at)) {
+        at.x = feet.x < static_cast<float>(at.x) ? at.x - 1 : at.x + 1;
+    } else if (!planner.Standable(at)) {
         const AutoplayCell other{feet.x < static_cast<float>(at.x) ? at.x - 1 : at.x + 1, at.y};
         if (std::fabs(feet.x - static_cast<float>(other.x)) < 0.9f && planner.Standable(other)) {
             at = other;
@@ -631,8 +636,7 @@ bool AutoplayInputSource::FollowRoute(const Player& player, Vector2 feet) {
     const bool still = clock_ - movedVertically_ > 0.3f;
     const float aboveFloor = feet.y - (static_cast<float>(at.y) - 0.5f);
     if (still && !climbing && std::fabs(aboveFloor) > 0.12f) {
-        at = {static_cast<int>(std::lround(feet.x)),
-              static_cast<int>(std::floor(feet.y + 0.55f))};
+        at = FeetCell(planner, {feet.x, std::floor(feet.y + 0.55f) - 0.5f});
     }
     if (still && !climbing && !planner.Standable(at) && planner.BodyFree(at)) {
         planner.SetResting(at);
@@ -894,9 +898,14 @@ void AutoplayInputSource::FollowStep(const Player& player, Vector2 feet, const A
             Hold(0, 0);
             return;
         }
-        if (player.InTapReach(CellCentre(*step.place))) {
+        // A block put where the body is would shut the player in: stand clear of it first.
+        const Vector2 body = player.gameObject()->position().xy();
+        const Vector2 cell = CellCentre(*step.place);
+        const bool overlaps = std::fabs(cell.x - body.x) < 0.5f + kBodyHalfWidth &&
+                              cell.y + 0.5f > body.y && cell.y - 0.5f < body.y + kBodyHeight;
+        if (player.InTapReach(cell) && !overlaps) {
             Hold(0, 0);
-            TapWorld(CellCentre(*step.place));
+            TapWorld(cell);
         } else {
             Hold(Sign(static_cast<float>(step.from.x) - feet.x, 0.1f), 0);
         }

@@ -72,7 +72,9 @@ std::optional<AutoplayCell> AutoplayPlanner::Landing(AutoplayCell feet,
         return !(gone && gone->x == x && gone->y == y) && map_.Solid(x, y);
     };
     for (AutoplayCell c = feet; c.y >= map_.minY() - 1; --c.y) {
-        if (solid(c.x, c.y) || solid(c.x, c.y + 1)) {
+        // The row over the first cell is where the body already is: a shaft dug on the way
+        // down still stands in the map the route was planned on.
+        if (solid(c.x, c.y) || (c.y != feet.y && solid(c.x, c.y + 1))) {
             return std::nullopt;
         }
         if (Climbing(c) && !(gone && Climbing(*gone) && c.y + 1 == gone->y)) {
