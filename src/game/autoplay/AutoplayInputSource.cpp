@@ -936,11 +936,13 @@ void AutoplayInputSource::FollowStep(const Player& player, Vector2 feet, const A
             // costs nothing, where a running start over an edge would.
             const auto* body = player.body.Get();
             const float vx = body ? body->velocity().x : 0.0f;
-            if (std::fabs(off) > 0.45f) {
+            // Held back from the spot (by a wall, a body, an item), the jump goes from here.
+            const bool stuck = wantX_ != 0 && clock_ - watchSince_ > kStuckSeconds;
+            if (std::fabs(off) > 0.45f && !stuck) {
                 Hold(Sign(-off), 0);
                 break;
             }
-            if (std::fabs(off) > 0.12f) {
+            if (std::fabs(off) > 0.12f && !stuck) {
                 // Near the spot, short steps: a key held for a moment moves the player a
                 // fraction of a cell.
                 if (!HoldPending() && std::fabs(vx) < 0.3f) {
