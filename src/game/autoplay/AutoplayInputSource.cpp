@@ -566,7 +566,7 @@ bool AutoplayInputSource::Fight(const Player& player, Vector2 feet) {
     float nearest = std::numeric_limits<float>::max();
     for (const AutoplayCreature& c : map_.creatures) {
         const Vector2 d = c.position - feet;
-        if (!c.hostile || c.burning || std::fabs(d.x) > kStrikeReachX ||
+        if (!Prey(c) || c.burning || std::fabs(d.x) > kStrikeReachX ||
             std::fabs(d.y) > kStrikeReachY) {
             continue;
         }
@@ -611,6 +611,11 @@ AutoplayCell AutoplayInputSource::FeetCell(const AutoplayPlanner& planner, Vecto
         }
     }
     return at;
+}
+
+bool AutoplayInputSource::Prey(const AutoplayCreature& c) const {
+    // In a sandbox world the food is on the hoof: a player without any hunts the woollies.
+    return c.hostile || (mode_ == Mode::Sandbox && BestSlot(kFoodType) < 0);
 }
 
 bool AutoplayInputSource::Unreachable(AutoplayCell c) const {
@@ -695,7 +700,7 @@ bool AutoplayInputSource::FollowRoute(const Player& player, Vector2 feet) {
         for (const AutoplayCreature& h : map_.creatures) {
             const AutoplayCell hc{static_cast<int>(std::lround(h.position.x)),
                                   static_cast<int>(std::lround(h.position.y + 0.5f))};
-            if (h.hostile && std::abs(c.x - hc.x) <= 1 && std::abs(c.y - hc.y) <= 1) {
+            if (Prey(h) && std::abs(c.x - hc.x) <= 1 && std::abs(c.y - hc.y) <= 1) {
                 return true;
             }
         }
@@ -748,7 +753,7 @@ bool AutoplayInputSource::FollowRoute(const Player& player, Vector2 feet) {
             int dir = 0;
             for (const AutoplayCreature& h : map_.creatures) {
                 const float d = std::fabs(h.position.x - feet.x);
-                if (h.hostile && d < best) {
+                if (Prey(h) && d < best) {
                     best = d;
                     dir = Sign(h.position.x - feet.x, 0.3f);
                 }

@@ -77,6 +77,8 @@ class AutoplayInputSource final : public engine::InputSource {
     void Manoeuvre(const Player& player, engine::Vector2 feet,
                    const std::vector<AutoplayStep>& route);
     bool Unreachable(AutoplayCell item) const;
+    // A creature to go after and strike.
+    bool Prey(const AutoplayCreature& c) const;
     static AutoplayCell FeetCell(const AutoplayPlanner& planner, engine::Vector2 feet);
 
     void Hold(int x, int y);
