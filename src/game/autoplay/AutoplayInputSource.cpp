@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <limits>
 
 #include "engine/Engine.hpp"
@@ -189,8 +188,8 @@ float AutoplayInputSource::PredictX(float x, float speed) const {
     float t = clock_;
     int dir = heldX_;
     for (const Action& a : pending_) {
-        const bool holds =
-            a.kind == Action::Kind::Hold || (a.kind == Action::Kind::Press && a.key == KeyCode::Space);
+        const bool holds = a.kind == Action::Kind::Hold ||
+                           (a.kind == Action::Kind::Press && a.key == KeyCode::Space);
         if (holds && a.at > t) {
             x += static_cast<float>(dir) * speed * (a.at - t);
             t = a.at;
@@ -379,22 +378,10 @@ void AutoplayInputSource::Play(Player& player) {
         watchFrom_ = feet;
         watchSince_ = clock_;
     }
-    const char* what = "route";
-    if (Flee(player, feet)) {
-        what = "flee";
-    } else if (Eat(player)) {
-        what = "eat";
-    } else if (Fight(player, feet)) {
-        what = "fight";
-    } else if (Arm(feet)) {
-        what = "arm";
-    } else {
-        FollowRoute(player, feet);
+    if (Flee(player, feet) || Eat(player) || Fight(player, feet) || Arm(feet)) {
+        return;
     }
-    if (std::getenv("AUTOPLAY_TRACE")) {
-        std::fprintf(stderr, "T %.2f feet %.2f %.2f hp %.0f %s want %d %d\n", clock_, feet.x,
-                     feet.y, player.CurrentHP(), what, wantX_, wantY_);
-    }
+    FollowRoute(player, feet);
 }
 
 bool AutoplayInputSource::Flee(const Player& player, Vector2 feet) {
@@ -425,9 +412,8 @@ bool AutoplayInputSource::Flee(const Player& player, Vector2 feet) {
     AutoplayPlanner planner(map_, player.clickRaduis);
     const AutoplayCell at = FeetCell(planner, feet);
     const Vector2 from = *danger;
-    std::optional<std::vector<AutoplayStep>> route = planner.Route(at, [&](AutoplayCell c) {
-        return (CellCentre(c) - from).Length() >= kBlastKeepAway;
-    });
+    std::optional<std::vector<AutoplayStep>> route = planner.Route(
+        at, [&](AutoplayCell c) { return (CellCentre(c) - from).Length() >= kBlastKeepAway; });
     if (route && !route->empty()) {
         FollowStep(player, {PredictX(feet.x, player.maxRunSpeed), feet.y}, route->front());
     } else {
@@ -578,10 +564,6 @@ bool AutoplayInputSource::Fight(const Player& player, Vector2 feet) {
     if (!target) {
         return false;
     }
-    if (std::getenv("AUTOPLAY_TRACE")) {
-        std::fprintf(stderr, "F dx %.2f dy %.2f hp %.1f cd %.2f\n", target->position.x - feet.x,
-                     target->position.y - feet.y, target->hp, player.attackCDTime);
-    }
     Select(BestSlot(kWeaponType));
     const int towards = Sign(target->position.x - feet.x, 0.05f);
     const int facing = player.GetDirction().x < 0 ? -1 : 1;
@@ -627,7 +609,7 @@ void AutoplayInputSource::Airborne(Vector2 feet) {
     Hold(dir, 0);
 }
 
-bool AutoplayInputSource::FollowRoute(const Player& player, Vector2 feet) {
+void AutoplayInputSource::FollowRoute(const Player& player, Vector2 feet) {
     AutoplayPlanner planner(map_, player.clickRaduis, BestPlaceSlot() >= 0);
     AutoplayCell at = FeetCell(planner, feet);
     const auto* body = player.body.Get();
@@ -647,23 +629,23 @@ bool AutoplayInputSource::FollowRoute(const Player& player, Vector2 feet) {
         planner.SetResting(at);
     }
     if (clock_ < manoeuvreUntil_) {
-        return true;  // a committed move plays out
+        return;  // a committed move plays out
     }
     if (!planner.Standable(at) ||
         (!climbing && (std::fabs(vy) > 0.8f || (std::fabs(aboveFloor) > 0.12f && !still)))) {
         Airborne({PredictX(feet.x, player.maxRunSpeed), feet.y});
-        return true;
+        return;
     }
     // A jump on its way to the controls waits for them; once pressed, the body needs a step
     // or two to leave the ground, and keeps its direction meanwhile. A jump that did not
     // happen is given up before it walks the player off its edge.
     if (flight_ && jumpCarried_ < lastJump_) {
         Hold(0, 0);
-        return true;
+        return;
     }
     if (flight_ && clock_ - jumpCarried_ < kTakeOffSeconds) {
         Airborne({PredictX(feet.x, player.maxRunSpeed), feet.y});
-        return true;
+        return;
     }
     if (flight_) {
         flight_.reset();
@@ -723,7 +705,7 @@ bool AutoplayInputSource::FollowRoute(const Player& player, Vector2 feet) {
             if (planner.InReach(at, k) && player.InTapReach(CellCentre(k))) {
                 Hold(0, 0);
                 TapWorld(CellCentre(k));
-                return true;
+                return;
             }
         }
         for (const AutoplayItem& item : map_.items) {
@@ -736,13 +718,13 @@ bool AutoplayInputSource::FollowRoute(const Player& player, Vector2 feet) {
                     givenUp_.insert(Key(c));
                 }
                 Hold(Sign(item.position.x - feet.x, 0.1f), 0);
-                return true;
+                return;
             }
         }
         if (!map_.keys.empty()) {
             // In the planner's reach but not yet the game's: edge closer.
             Hold(Sign(static_cast<float>(map_.keys.front().x) - feet.x, 0.2f), 0);
-            return true;
+            return;
         }
     }
     if (!route || route->empty()) {
@@ -759,7 +741,7 @@ bool AutoplayInputSource::FollowRoute(const Player& player, Vector2 feet) {
                 }
             }
             Hold(dir, 0);
-            return true;
+            return;
         }
     }
     if (!route || route->empty()) {
@@ -772,7 +754,7 @@ bool AutoplayInputSource::FollowRoute(const Player& player, Vector2 feet) {
                 tntAt_ = feet;
                 tntRunUntil_ = clock_ + reaction_ + kTntRunSeconds;
             }
-            return true;
+            return;
         }
     }
     if (!route || route->empty()) {
@@ -780,25 +762,24 @@ bool AutoplayInputSource::FollowRoute(const Player& player, Vector2 feet) {
         // hostiles to come.
         Hold(0, 0);
         Gather(player, planner, at);
-        return false;
+        return;
     }
-    if (reaction_ >= kQuickHands && (route->front().move == AutoplayMove::Jump ||
-                                     (route->size() > 1 && (*route)[1].move == AutoplayMove::Jump))) {
+    if (reaction_ >= kQuickHands &&
+        (route->front().move == AutoplayMove::Jump ||
+         (route->size() > 1 && (*route)[1].move == AutoplayMove::Jump))) {
         Manoeuvre(player, feet, *route);
     } else {
         FollowStep(player, {PredictX(feet.x, player.maxRunSpeed), feet.y}, route->front());
     }
-    return true;
 }
 
 void AutoplayInputSource::Manoeuvre(const Player& player, Vector2 feet,
                                     const std::vector<AutoplayStep>& route) {
     const AutoplayStep& step = route.front();
     const float speed = player.maxRunSpeed;
-    const bool needsTap =
-        (step.place && !map_.At(step.place->x, step.place->y).present) ||
-        std::any_of(step.breaks.begin(), step.breaks.end(),
-                    [this](AutoplayCell b) { return map_.Solid(b.x, b.y); });
+    const bool needsTap = (step.place && !map_.At(step.place->x, step.place->y).present) ||
+                          std::any_of(step.breaks.begin(), step.breaks.end(),
+                                      [this](AutoplayCell b) { return map_.Solid(b.x, b.y); });
     if (needsTap) {
         FollowStep(player, feet, step);
         manoeuvreUntil_ = clock_ + reaction_ * 1.5f + 0.2f;
@@ -881,11 +862,6 @@ void AutoplayInputSource::Manoeuvre(const Player& player, Vector2 feet,
 }
 
 void AutoplayInputSource::FollowStep(const Player& player, Vector2 feet, const AutoplayStep& step) {
-    if (std::getenv("AUTOPLAY_TRACE")) {
-        std::fprintf(stderr, "S %d (%d,%d)->(%d,%d) breaks %zu place %d\n",
-                     static_cast<int>(step.move), step.from.x, step.from.y, step.to.x, step.to.y,
-                     step.breaks.size(), step.place ? 1 : 0);
-    }
     for (const AutoplayCell& b : step.breaks) {
         if (!map_.Solid(b.x, b.y)) {
             continue;

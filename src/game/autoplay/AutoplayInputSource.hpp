@@ -13,9 +13,9 @@
 #include <cstdint>
 #include <deque>
 #include <map>
-#include <set>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -68,7 +68,7 @@ class AutoplayInputSource final : public engine::InputSource {
     // The item bar slot holding the best item of `itemType` (by effect), or -1.
     int BestSlot(int itemType) const;
     bool Select(int slot);
-    bool FollowRoute(const Player& player, engine::Vector2 feet);
+    void FollowRoute(const Player& player, engine::Vector2 feet);
     void FollowStep(const Player& player, engine::Vector2 feet, const AutoplayStep& step);
     void Airborne(engine::Vector2 feet);
     // With slow hands a move is committed to whole: the keys for a stretch of walking, a jump
