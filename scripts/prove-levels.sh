@@ -107,7 +107,12 @@ table="$work/table.md"
     for level in $levels; do
         if [ "$level" -le 5 ]; then row level "$level" 0.25 "$level, reaction 0.25 s"; fi
     done
-    if [ "$sandbox" = 1 ]; then row sandbox 0 0 "sandbox, to day 2 7:00"; fi
+    if [ "$sandbox" = 1 ]; then
+        row sandbox 0 0 "sandbox, to day 2 7:00"
+        alive=$(awk '$1=="sandbox" && $6!="-" {print $6}' "$work/all" | median)
+        echo
+        echo "Sandbox worlds: median game time alive $alive s (day 2, 7:00 is 285 s after a new world's noon)."
+    fi
 } >"$table"
 cat "$table"
 failed=$(awk '$5!=0 {print $1, $2, "seed", $3, "reaction", $4, "status", $5}' "$work/all" | sort -k2n)
