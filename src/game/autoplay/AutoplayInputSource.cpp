@@ -256,27 +256,26 @@ void AutoplayInputSource::Press(KeyCode key, bool spread) {
 }
 
 void AutoplayInputSource::TapUI(const std::string& object) {
-    if (clock_ - lastUITap_ < kUITapSeconds + reaction_) {
-        return;
-    }
-    lastUITap_ = clock_;
     Action a;
     a.kind = Action::Kind::TapUI;
-    a.at = clock_ + reaction_ + Spread();
     a.object = object;
-    pending_.push_back(a);
+    Tap(a, lastUITap_, kUITapSeconds + reaction_);
 }
 
 void AutoplayInputSource::TapWorld(Vector2 world) {
-    if (clock_ - lastWorldTap_ < kWorldTapSeconds + reaction_ * 1.5f) {
-        return;
-    }
-    lastWorldTap_ = clock_;
     Action a;
     a.kind = Action::Kind::TapWorld;
-    a.at = clock_ + reaction_ + Spread();
     a.world = world;
-    pending_.push_back(a);
+    Tap(a, lastWorldTap_, kWorldTapSeconds + reaction_ * 1.5f);
+}
+
+void AutoplayInputSource::Tap(Action tap, float& last, float interval) {
+    if (clock_ - last < interval) {
+        return;
+    }
+    last = clock_;
+    tap.at = clock_ + reaction_ + Spread();
+    pending_.push_back(tap);
 }
 
 void AutoplayInputSource::QuitWith(int status) {

@@ -85,6 +85,8 @@ class AutoplayInputSource final : public engine::InputSource {
     void Press(engine::KeyCode key, bool spread);
     void TapUI(const std::string& object);
     void TapWorld(engine::Vector2 world);
+    // A tap no sooner than `interval` after the `last` of its kind.
+    void Tap(Action tap, float& last, float interval);
     void QuitWith(int status);
     float Spread();
     // Whether a change of the movement keys is still on its way to the controls.
