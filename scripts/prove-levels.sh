@@ -67,6 +67,10 @@ play_one() {
         seconds=$(echo "$line" | sed 's/.* after \([0-9.]*\) s.*/\1/')
         health=$(echo "$line" | sed 's/.*health \([0-9.]*\) of.*/\1/')
     fi
+    # A run that ended without the autoplayer's word (out of frames) is no win.
+    if [ "$status" = 0 ] && ! echo "$line" | grep -q '^autoplay: won'; then
+        status=1
+    fi
     echo "$kind $level $seed $reaction $status $seconds $health" >"$dir/result"
 }
 export -f play_one

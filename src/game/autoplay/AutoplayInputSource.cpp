@@ -102,7 +102,8 @@ void AutoplayInputSource::Poll(engine::InputState& state) {
         state.EndTouch(*fingerUp_, fingerAt_);
         fingerUp_.reset();
     }
-    clock_ += engine_.deltaTime();
+    // Windows that cover the field stop game time; the player still reads and taps them.
+    clock_ += engine_.unscaledDeltaTime();
     if (const GameLanuncher* launcher = GameLanuncher::Ins();
         launcher && launcher->allProgramLoadDone) {
         const auto* game = launcher->GetService<GameService>();
