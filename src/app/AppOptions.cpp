@@ -97,9 +97,9 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out) {
         std::string(engine::ScriptLanguageSummary()) +
         "\nExit status: 0 on a normal end; 2 for a bad command line, an unreadable scene or\n"
         "script, a script error, a failed screenshot or a damaged item table; 3 when an\n"
-        "expect-log fails; 4 when\n"
-        "another instance is using the data directory; 5 when the data or log folder belongs\n"
-        "to another user or others may write in it; 128 + N after signal N (progress saved).");
+        "expect-log fails; 4 when another instance is using the data directory; 5 when the\n"
+        "data or log folder belongs to another user or others may write in it, and when the\n"
+        "autoplayer lost; 128 + N after signal N (progress saved).");
     app.set_version_flag("--version", std::string("blockfield ") + AppVersion(),
                          "Print the version and exit");
     std::string ads;
@@ -160,6 +160,22 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out) {
                    "Drive input and checks from a script file (language below); a headless run "
                    "ends when the script ends")
         ->type_name("FILE");
+    auto* autoplay =
+        app.add_option("--autoplay", out.autoplay,
+                       "Let the autoplayer play from the main menu, through the same controls as "
+                       "a player: level (the level the record stands at, until its won or lost "
+                       "panel; exit 0 on a win, 5 on a loss) or sandbox (a new world until day "
+                       "2, 7:00, exit 0, or death, exit 5)")
+            ->type_name("MODE")
+            ->check(CLI::IsMember({"level", "sandbox"}))
+            ->excludes(app.get_option("--script"));
+    app.add_option("--autoplay-reaction", out.autoplayReaction,
+                   "Delay every autoplayer decision by S seconds of game time, and move each "
+                   "jump and tap by up to S/2 either way (default 0)")
+        ->type_name("S")
+        ->check(kFiniteNumber)
+        ->check(CLI::Range(0.0, 2.0))
+        ->needs(autoplay);
     auto* shot = app.add_option("--screenshot", screenshot,
                                 "Write a PNG of frame --frame to FILE; without --frames the run "
                                 "ends there")
@@ -196,7 +212,8 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out) {
     }
     out.headless = out.headless || RunningInCi();
     if (ads.empty()) {
-        ads = out.headless ? "complete" : "visible";
+        // Nobody watches an advertisement for the autoplayer.
+        ads = out.headless || !out.autoplay.empty() ? "complete" : "visible";
     }
     DesktopJavaRuntime::ParsePolicy(ads, out.ads);
     out.dataDir = dataDir.empty() ? DefaultDataDir() : std::filesystem::path(dataDir);

@@ -32,6 +32,10 @@ struct AppOptions {
     int height = 720;
     // A language code chosen on the command line (kept, as a choice in the settings is).
     std::string language;
+    // "level" or "sandbox": the autoplayer plays instead of the player's devices.
+    std::string autoplay;
+    // Seconds of game time every autoplayer decision waits before it reaches the controls.
+    float autoplayReaction = 0.0f;
 };
 
 // Parses argv. Returns an exit code to stop with (0 after --help, 2 for a bad command line)

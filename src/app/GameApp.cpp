@@ -20,6 +20,7 @@
 #include "engine/script/Script.hpp"
 #include "engine/script/ScriptFile.hpp"
 #include "engine/script/ScriptInputSource.hpp"
+#include "game/autoplay/AutoplayInputSource.hpp"
 #include "game/ui/LanguageService.hpp"
 
 #ifdef __EMSCRIPTEN__
@@ -178,6 +179,14 @@ int RunGame(const AppOptions& options) {
         scriptSource = source.get();
         inputs->Add(std::move(source));
     }
+    const bool autoplay = !options.autoplay.empty();
+    if (autoplay) {
+        inputs->Add(std::make_unique<AutoplayInputSource>(engine,
+                                                          options.autoplay == "sandbox"
+                                                              ? AutoplayInputSource::Mode::Sandbox
+                                                              : AutoplayInputSource::Mode::Level,
+                                                          options.autoplayReaction, options.seed));
+    }
     if (!options.headless) {
         std::string error;
         auto source = engine::SdlInputSource::Create(engine, error);
@@ -186,7 +195,7 @@ int RunGame(const AppOptions& options) {
             return 2;
         }
         // A scripted window plays the script's input; the window still resizes and closes.
-        source->SetDevicesIgnored(script.has_value());
+        source->SetDevicesIgnored(script.has_value() || autoplay);
         inputs->Add(std::move(source));
     }
     engine.SetInputSource(std::move(inputs));

@@ -154,6 +154,10 @@ TEST_F(ExecutableTest, BadCommandLinesAndUnreadableFilesGiveAMessageAndStatus2) 
         {"--scene /nowhere/missing.json", "cannot read the scene document /nowhere/missing.json"},
         {"--scene broken.json", "broken.json is not a JSON object"},
         {"--assets /nowhere", "no game assets in /nowhere"},
+        {"--autoplay levels", "--autoplay"},
+        {"--autoplay-reaction 0.25", "--autoplay"},
+        {"--autoplay level --autoplay-reaction -1", "--autoplay-reaction"},
+        {"--autoplay level --script missing.txt", "excludes"},
     };
     for (const Case& c : cases) {
         std::string args = c.args;
@@ -201,8 +205,12 @@ TEST_F(ExecutableTest, HelpDocumentsEveryOptionAndScriptCommand) {
         ReadAll(std::filesystem::path(BLOCKFIELD_SOURCE_ASSETS) / ".." / "docs" / "scripting.md");
     for (const char* word :
          {"--version", "--headless", "--frames", "--seed", "--fixed-dt", "--data-dir", "--assets",
-          "--scene", "--ads", "--script", "--screenshot", "--frame", "--size", "--lang"}) {
+          "--scene", "--ads", "--script", "--screenshot", "--frame", "--size", "--lang",
+          "--autoplay", "--autoplay-reaction"}) {
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
+    }
+    for (const char* word : {"--autoplay level", "--autoplay sandbox", "--autoplay-reaction S"}) {
+        EXPECT_NE(docs.find(word), std::string::npos) << word << " in docs/scripting.md";
     }
     for (const char* command :
          {"wait FRAMES", "wait-seconds S", "touch down|move|up ID X Y", "mouse down|up|move X Y",

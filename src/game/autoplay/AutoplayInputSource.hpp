@@ -1,0 +1,142 @@
+// The autoplayer: one more input device. Every few frames it looks at the scene (the windows,
+// the blocks, the creatures, the player's health and item bar) and decides what a player would
+// press; the decision reaches the snapshot as keys held and pressed and fingers on buttons and
+// on the world, exactly as the keyboard and the touch screen deliver them. It never sets game
+// state: a move it wants the game to refuse is refused.
+//
+// A human handicap delays every decision by `reaction` seconds of game time and spreads the
+// moment of each jump and tap by up to half of that either way, so what it wins does not hang
+// on frame-perfect timing. In level mode it plays from the main menu to the won or lost panel
+// and quits with 0 or 5; in sandbox mode it plays a new world until day 2, 7:00 or death.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/input/Input.hpp"
+#include "game/autoplay/AutoplayMap.hpp"
+#include "game/autoplay/AutoplayPlanner.hpp"
+
+namespace engine {
+class Engine;
+}
+class Player;
+
+class AutoplayInputSource final : public engine::InputSource {
+  public:
+    enum class Mode { Level, Sandbox };
+    static constexpr int kLostStatus = 5;
+
+    AutoplayInputSource(engine::Engine& engine, Mode mode, float reaction, uint64_t seed);
+
+    void Poll(engine::InputState& state) override;
+
+  private:
+    // What one decision asks of the devices, carried out once its moment comes.
+    struct Action {
+        enum class Kind { Hold, Press, TapUI, TapWorld, Quit } kind = Kind::Hold;
+        float at = 0.0f;
+        // Hold: the movement keys wanted from now on (x and y each -1, 0 or 1).
+        int x = 0;
+        int y = 0;
+        engine::KeyCode key = engine::KeyCode::None;
+        std::string object;
+        engine::Vector2 world;
+        int status = 0;
+    };
+
+    void Decide();
+    bool DecideWindows();
+    void Play(Player& player);
+    // The parts of a decision in play, in the order they are tried; each returns true when it
+    // has decided this moment.
+    bool Flee(const Player& player, engine::Vector2 feet);
+    bool Fight(const Player& player, engine::Vector2 feet);
+    bool Eat(const Player& player);
+    bool Arm(engine::Vector2 feet);
+    int BestPlaceSlot() const;
+    // Blocks held that could be put down, and whether an item lying about is worth a detour.
+    int PlaceableCount() const;
+    bool Wanted(int itemID, int blocksHeld) const;
+    void Gather(const Player& player, const AutoplayPlanner& planner, AutoplayCell at);
+    // The item bar slot holding the best item of `itemType` (by effect), or -1.
+    int BestSlot(int itemType) const;
+    bool Select(int slot);
+    void FollowRoute(const Player& player, engine::Vector2 feet);
+    void FollowStep(const Player& player, engine::Vector2 feet, const AutoplayStep& step);
+    void Airborne(engine::Vector2 feet);
+    // With slow hands a move is committed to whole: the keys for a stretch of walking, a jump
+    // or a climb are pressed and let go on a schedule worked out from where the player stands
+    // still, and nothing new is decided for the route until it has played out.
+    void Manoeuvre(const Player& player, engine::Vector2 feet,
+                   const std::vector<AutoplayStep>& route);
+    bool Unreachable(AutoplayCell item) const;
+    // A creature to go after and strike.
+    bool Prey(const AutoplayCreature& c) const;
+    static AutoplayCell FeetCell(const AutoplayPlanner& planner, engine::Vector2 feet);
+
+    void Hold(int x, int y);
+    void Press(engine::KeyCode key, bool spread);
+    void TapUI(const std::string& object);
+    void TapWorld(engine::Vector2 world);
+    // A tap no sooner than `interval` after the `last` of its kind.
+    void Tap(Action tap, float& last, float interval);
+    void QuitWith(int status);
+    float Spread();
+    // Whether a change of the movement keys is still on its way to the controls.
+    bool HoldPending() const;
+    // The key towards `x` held for `seconds`, then let go.
+    void Nudge(int x, float seconds);
+    // Where the player's feet will be, sideways, once a decision made now takes effect.
+    float PredictX(float x, float speed) const;
+
+    void Carry(const Action& action, engine::InputState& state);
+    void SetHeld(int x, int y, engine::InputState& state);
+
+    engine::Engine& engine_;
+    Mode mode_;
+    float reaction_;
+    std::mt19937_64 random_;
+    float clock_ = 0.0f;
+    // Game time spent in play, for the closing line.
+    float playSeconds_ = 0.0f;
+    float nextDecision_ = 0.0f;
+    std::deque<Action> pending_;
+    // The keys and the finger that let go in the next frame.
+    std::vector<engine::KeyCode> releases_;
+    std::optional<int> fingerUp_;
+    engine::Vector2 fingerAt_;
+    int heldX_ = 0;
+    int heldY_ = 0;
+    // Wishes that last beyond one decision.
+    int wantX_ = 0;
+    int wantY_ = 0;
+    float lastUITap_ = -10.0f;
+    float lastWorldTap_ = -10.0f;
+    float lastJump_ = -10.0f;
+    bool quitting_ = false;
+    // A lit TNT block, run from until the time given.
+    engine::Vector2 tntAt_;
+    float tntRunUntil_ = -10.0f;
+    float lastSlotKey_ = -10.0f;
+    float lastAttack_ = -10.0f;
+    float movedVertically_ = 0.0f;
+    // When the last jump reached the controls.
+    float jumpCarried_ = -10.0f;
+    float manoeuvreUntil_ = 0.0f;
+    // Items the player stood by without getting them: when it first tried, and those given up.
+    std::map<long, float> pickupTries_;
+    std::set<long> givenUp_;
+    // A jump under way: where it means to land.
+    std::optional<AutoplayCell> flight_;
+    // Progress watch: where the player was when it last moved on.
+    engine::Vector2 watchFrom_;
+    float watchSince_ = 0.0f;
+    AutoplayMap map_;
+};

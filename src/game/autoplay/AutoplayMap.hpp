@@ -1,0 +1,83 @@
+// What the autoplayer sees of the world at one moment: the blocks on a grid of unit cells (solid,
+// breakable, climbable, harmful, TNT, key), the creatures and the dropped items, read from the
+// map manager's roots. It is rebuilt for every decision, so broken caches, blasts and placed
+// blocks show up as soon as they happen; nothing in it is ever written back to the game.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Math.hpp"
+
+class ItemService;
+class MapManager;
+
+struct AutoplayBlock {
+    bool present = false;
+    bool solid = false;
+    bool breakable = false;
+    bool climbable = false;
+    bool harmful = false;
+    bool tnt = false;
+    bool key = false;
+};
+
+struct AutoplayCreature {
+    engine::Vector2 position;
+    float hp = 0.0f;
+    bool hostile = false;
+    // A bloater whose fuse burns: keep away until it has gone off.
+    bool burning = false;
+    bool exploder = false;
+};
+
+struct AutoplayItem {
+    engine::Vector2 position;
+    int itemID = 0;
+};
+
+struct AutoplayCell {
+    int x = 0;
+    int y = 0;
+    bool operator==(const AutoplayCell&) const = default;
+};
+
+class AutoplayMap {
+  public:
+    void Read(const MapManager& maps, const ItemService& items);
+
+    const AutoplayBlock& At(int x, int y) const;
+    bool Solid(int x, int y) const { return At(x, y).solid; }
+    // Solid and not breakable by a tap: bedrock and the like.
+    bool Wall(int x, int y) const {
+        const AutoplayBlock& b = At(x, y);
+        return b.solid && !b.breakable;
+    }
+    bool Climbable(int x, int y) const { return At(x, y).climbable; }
+    int minX() const { return minX_; }
+    int maxX() const { return maxX_; }
+    int minY() const { return minY_; }
+    int maxY() const { return maxY_; }
+
+    std::vector<AutoplayCell> keys;
+    std::vector<AutoplayCell> tnts;
+    // Lit TNT: it goes off within the second.
+    std::vector<AutoplayCell> burning;
+    std::vector<AutoplayCreature> creatures;
+    std::vector<AutoplayItem> items;
+
+    static AutoplayCell CellOf(engine::Vector2 p);
+
+  private:
+    void Put(AutoplayCell cell, const AutoplayBlock& block);
+    size_t Index(int x, int y) const {
+        return static_cast<size_t>(y - minY_) * static_cast<size_t>(maxX_ - minX_ + 1) +
+               static_cast<size_t>(x - minX_);
+    }
+
+    int minX_ = 0;
+    int maxX_ = -1;
+    int minY_ = 0;
+    int maxY_ = -1;
+    std::vector<AutoplayBlock> cells_;
+};
