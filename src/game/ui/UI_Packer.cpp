@@ -338,8 +338,10 @@ void UI_Packer::ParkTouchIcon() {
 }
 
 void UI_Packer::OnUpdate() {
-    // The I key that opened the backpack closes it again, as long as nothing covers it.
-    if (IsInFront() && engine::Input::GetKeyDown(engine::KeyCode::I)) {
+    // The I key or the pad's Y that opened the backpack closes it again, as long as nothing
+    // covers it.
+    if (IsInFront() && (engine::Input::GetKeyDown(engine::KeyCode::I) ||
+                        engine::Input::GetGamepadButtonDown(engine::GamepadButton::Y))) {
         CloseSelf();
         return;
     }
