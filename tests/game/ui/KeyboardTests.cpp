@@ -2,6 +2,7 @@
 // keyboard player breaks and places with, and the backpack worked without a pointer.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "app/AppScriptHost.hpp"
@@ -62,6 +63,34 @@ class KeyboardTest : public GameFixture {
         }
         return n;
     }
+    // Walks the focus onto `target` with the arrow keys, the way a player steers it: along the
+    // longer way to go first, the other when that way leads nowhere.
+    void WalkFocusTo(engine::Button* target) {
+        engine::UINavigation* navigation = engine::UINavigation::current();
+        for (int i = 0; i < 40 && navigation->selected() != target; ++i) {
+            engine::Button* from = navigation->selected();
+            if (!from) {
+                Play(Press("down"));
+                continue;
+            }
+            engine::Vector2 to = CentreOf(*target) - CentreOf(*from);
+            bool across = std::abs(to.x) > std::abs(to.y);
+            for (bool horizontal : {across, !across}) {
+                float d = horizontal ? to.x : to.y;
+                if (std::abs(d) < 1.0f) {
+                    continue;
+                }
+                Play(Press(horizontal ? (d > 0 ? "right" : "left") : (d > 0 ? "up" : "down")));
+                if (navigation->selected() != from) {
+                    break;
+                }
+            }
+        }
+        ASSERT_EQ(navigation->selected(), target) << "the focus stopped at " << Focused();
+    }
+    static engine::Vector2 CentreOf(const engine::Button& button) {
+        return button.gameObject()->GetComponent<engine::RectTransform>()->screenRect().center();
+    }
     std::string Focused() {
         engine::Button* b = engine::UINavigation::current()->selected();
         return b ? b->gameObject()->name() : "";
@@ -118,10 +147,7 @@ TEST_F(KeyboardTest, TheKeysOpenTheBackpackChooseARecipeCraftAndClose) {
     // The arrows walk the focus to the first recipe's craft button; Return crafts it.
     engine::Button* craft = packer->compositeItems.front()->clickButton.Get();
     ASSERT_NE(craft, nullptr);
-    for (int i = 0; i < 30 && engine::UINavigation::current()->selected() != craft; ++i) {
-        Play(Press(i % 6 == 5 ? "left" : "down"));
-    }
-    ASSERT_EQ(engine::UINavigation::current()->selected(), craft) << "at " << Focused();
+    ASSERT_NO_FATAL_FAILURE(WalkFocusTo(craft));
     Play(Press("return"));
     EXPECT_EQ(Count(kLog), 0);
     EXPECT_EQ(Count(kPlanks), 4);
@@ -132,4 +158,36 @@ TEST_F(KeyboardTest, TheKeysOpenTheBackpackChooseARecipeCraftAndClose) {
     Play(Press("i") + Press("escape"));
     EXPECT_FALSE(packer->isOpening);
     EXPECT_TRUE(Service<GameService>()->IsProcessing()) << "Escape closed the backpack, no pause";
+}
+
+TEST_F(KeyboardTest, TheFocusCarriesAnItemFromTheBagOntoTheBar) {
+    UserDataService& data = *Service<UserDataService>();
+    ASSERT_TRUE(data.AddItem(kLog, 1));
+    const int bagSlot = 9;
+    data.ReplaceItemData(0, bagSlot);
+    auto* packer = Manager<UIManager>()->GetWindows<UI_Packer>();
+    Play(Press("i"));
+    ASSERT_TRUE(packer->isOpening);
+
+    auto button = [](engine::Component* cell) { return cell->gameObject()->GetComponent<engine::Button>(); };
+    engine::Button* from = button(packer->packerItems[bagSlot - packer->rowCount].Get());
+    engine::Button* to = button(packer->itemList[3].Get());
+    ASSERT_TRUE(from && to);
+    // Return on an empty cell takes nothing.
+    ASSERT_NO_FATAL_FAILURE(WalkFocusTo(to));
+    Play(Press("return"));
+    ASSERT_NO_FATAL_FAILURE(WalkFocusTo(from));
+    Play(Press("return"));
+    EXPECT_EQ(data.CurrentModeItemData()[bagSlot].id, kLog) << "taking moves nothing yet";
+    ASSERT_NO_FATAL_FAILURE(WalkFocusTo(to));
+    Play(Press("return"));
+    EXPECT_EQ(data.CurrentModeItemData()[3].id, kLog) << "the log is on the bar's fourth cell";
+    EXPECT_FALSE(data.CurrentModeItemData()[bagSlot].HasData());
+
+    // Closing while an item is carried puts it back where it was.
+    Play(Press("return") + Press("escape") + Press("i"));
+    ASSERT_TRUE(packer->isOpening);
+    ASSERT_NO_FATAL_FAILURE(WalkFocusTo(from));
+    Play(Press("return"));
+    EXPECT_EQ(data.CurrentModeItemData()[3].id, kLog) << "the carry ended with the window";
 }
