@@ -57,13 +57,6 @@ class HungerPlay : public ::testing::TestWithParam<int> {};
 
 }  // namespace
 
-TEST(HungerPlayScript, HoldsOnlyWhatAKeyboardPlayerDoes) {
-    for (const std::string& line :
-         ScriptedRun::LinesBeyond(kScript, {"key", "wait", "wait-seconds", "screenshot", "dump"})) {
-        ADD_FAILURE() << "not a keyboard player's doing: " << line;
-    }
-}
-
 TEST_P(HungerPlay, TheHudSaysWhyHealthDrainsWarnsAndPointsAtTheFood) {
     ScriptedRun run;
     ASSERT_NO_FATAL_FAILURE(run.Play(kScript, "--lang zh", GetParam()));

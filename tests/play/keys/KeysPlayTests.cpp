@@ -33,10 +33,15 @@ class KeysPlay : public ::testing::TestWithParam<int> {};
 
 }  // namespace
 
+// Both scripts beside this file are a keyboard player's alone.
 TEST(KeysPlayScript, HoldsOnlyWhatAKeyboardPlayerDoes) {
-    for (const std::string& line :
-         ScriptedRun::LinesBeyond(kScript, {"key", "wait", "wait-seconds", "screenshot", "dump"})) {
-        ADD_FAILURE() << "not a keyboard player's doing: " << line;
+    for (const char* name : {"level-01.txt", "hunger.txt"}) {
+        SCOPED_TRACE(name);
+        for (const std::string& line :
+             ScriptedRun::LinesBeyond(kScript.parent_path() / name,
+                                      {"key", "wait", "wait-seconds", "screenshot", "dump"})) {
+            ADD_FAILURE() << "not a keyboard player's doing: " << line;
+        }
     }
 }
 
