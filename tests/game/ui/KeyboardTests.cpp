@@ -133,7 +133,18 @@ TEST_F(KeyboardTest, ShiftAndTheMovementKeysStepTheTargetAndKBreaksAndPlacesTher
     EXPECT_EQ(pointer().KeyCell(player()), WorldPointer::RestCell(player()));
     EXPECT_LT(pointer().KeyCell(player()).x, player().gameObject()->position().x);
 
-    // A click hands the world back to the pointer: the frame goes, and K taps nothing.
+    // Behind the pause panel there is no frame and K breaks nothing.
+    engine::Vector2 under = WorldPointer::RestCell(player()) + engine::Vector2{0.0f, -1.0f};
+    ASSERT_TRUE(BlockAt(under));
+    Play(Press("escape") + WithShift("s") + Press("k"));
+    EXPECT_FALSE(frame().activeSelf());
+    EXPECT_TRUE(BlockAt(under));
+    Play(Press("escape"));
+    ASSERT_TRUE(Service<GameService>()->IsProcessing());
+
+    // A click hands the world back to the pointer: the frame goes until a key is pressed.
+    Play(Press("2"));
+    ASSERT_TRUE(frame().activeSelf());
     Play("mouse down 5 5\nwait 1\nmouse up 5 5\nwait 1\n");
     EXPECT_FALSE(frame().activeSelf());
 }
@@ -169,7 +180,9 @@ TEST_F(KeyboardTest, TheFocusCarriesAnItemFromTheBagOntoTheBar) {
     Play(Press("i"));
     ASSERT_TRUE(packer->isOpening);
 
-    auto button = [](engine::Component* cell) { return cell->gameObject()->GetComponent<engine::Button>(); };
+    auto button = [](engine::Component* cell) {
+        return cell->gameObject()->GetComponent<engine::Button>();
+    };
     engine::Button* from = button(packer->packerItems[bagSlot - packer->rowCount].Get());
     engine::Button* to = button(packer->itemList[3].Get());
     ASSERT_TRUE(from && to);
