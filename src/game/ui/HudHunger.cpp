@@ -1,5 +1,6 @@
 #include "game/ui/HudHunger.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "game/creatures/Player.hpp"
 #include "game/creatures/PlayerManager.hpp"
 #include "game/data/ItemService.hpp"
+#include "game/data/UserData.hpp"
 #include "game/data/UserDataService.hpp"
 #include "game/ui/HudPlayer.hpp"
 #include "game/ui/LanguageService.hpp"
@@ -54,6 +56,15 @@ void HudHunger::Fields(engine::FieldVisitor& v) {
     v.Field("warnFraction", warnFraction);
     v.Field("hungerText", hungerText);
     v.Field("foodPointer", foodPointer);
+}
+
+bool HudHunger::HasFood(const UI_GameProcessing& hud) {
+    if (!hud.itemService || !hud.userDataService) {
+        return false;
+    }
+    const std::vector<ItemData>& slots = hud.userDataService->CurrentModeItemData();
+    return std::any_of(slots.begin(), slots.end(),
+                       [&](const ItemData& slot) { return IsFood(*hud.itemService, slot); });
 }
 
 engine::RectTransform* HudHunger::FoodTarget(UI_GameProcessing& hud) const {
@@ -129,13 +140,22 @@ void HudHunger::Update() {
     PlayerManager* manager = hud ? hud->playerManager.Get() : nullptr;
     bool running = hud && hud->isOpening && hud->gameService && hud->gameService->IsProcessing();
     if (!running || !player || !manager || player->maxHP <= 0.0f) {
+        running_ = false;
         warning_ = false;
         PointAt(nullptr);
         return;
     }
+    if (!running_) {
+        running_ = true;
+        foodTipDue_ = hud->userData && !hud->userData->guideComplete && !HasFood(*hud);
+    }
     bool draining = manager->surviveDamage > 0.0f;
     bool warn = draining && player->CurrentHP() <= warnFraction * player->maxHP;
     engine::RectTransform* food = FoodTarget(*hud);
+    if (foodTipDue_ && HasFood(*hud)) {
+        foodTipDue_ = false;
+        hud->ShowTips(Tr("拿到食物了：饿了就选中它，点“食用”（E）"));
+    }
     if (warn && !warning_) {
         hud->ShowTips(
             Tr(food ? "饿了就吃：选中食物，点“食用”（E）" : "饿了：打开宝箱、打倒动物找吃的"));

@@ -3,8 +3,9 @@
 // bar the line turns red and blinks, the HUD tips the player to eat, and a pulsing frame points
 // at the food: the eat button when food is in hand, else the bar cell holding food, else the
 // backpack button when food lies only in the bag. With no food anywhere the warning says to
-// find some. It only reads the player, the drain and the inventory; every rule stays with the
-// HUD and the player manager.
+// find some. In the tutorial's game (the first level of a fresh save) the first food to come
+// into the bag brings a tip on eating. It only reads the player, the drain and the inventory;
+// every rule stays with the HUD and the player manager.
 #pragma once
 
 #include "engine/scene/Component.hpp"
@@ -36,12 +37,16 @@ class HudHunger : public engine::Component {
     bool warning() const { return warning_; }
 
   private:
+    static bool HasFood(const UI_GameProcessing& hud);
     // The control the food pointer stands over, or null when there is no food to point at.
     engine::RectTransform* FoodTarget(UI_GameProcessing& hud) const;
     void PointAt(engine::RectTransform* control);
     void ShowLine(const PlayerManager& manager, bool hasFood);
 
     engine::Ref<Player> player_;
+    bool running_ = false;
+    // This game began with the tutorial unfinished, and its first food has not come yet.
+    bool foodTipDue_ = false;
     bool warning_ = false;
     float blink_ = 0.0f;
     engine::Color textColor_{1.0f, 1.0f, 1.0f, 1.0f};

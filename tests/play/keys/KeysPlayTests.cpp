@@ -47,7 +47,7 @@ TEST(KeysPlayScript, HoldsOnlyWhatAKeyboardPlayerDoes) {
 
 TEST_P(KeysPlay, TheKeyboardAloneWinsTheFirstLevelFromTheMainMenu) {
     ScriptedRun run;
-    ASSERT_NO_FATAL_FAILURE(run.Play(kScript, "", GetParam()));
+    ASSERT_NO_FATAL_FAILURE(run.Play(kScript, "--lang zh", GetParam()));
     const UserData saved = run.Saved();
     EXPECT_TRUE(saved.guideComplete);
     EXPECT_EQ(saved.level, 2) << "the level was not won";
@@ -55,12 +55,16 @@ TEST_P(KeysPlay, TheKeyboardAloneWinsTheFirstLevelFromTheMainMenu) {
     // The treasure's meal was eaten on the keys; the sword is still in the bag.
     EXPECT_EQ(Held(saved), std::vector<int>{101});
 
-    // The keys brought out the target frame on the play field, as a pad does.
+    // The keys brought out the target frame on the play field, as a pad does, and the
+    // tutorial's first food brought the tip on eating.
     const engine::Json ate = scene_dump::Read(run.dir() / "keys-ate.json");
     ASSERT_TRUE(ate.is_object()) << "no scene kept after eating";
     const engine::Json* frame = scene_dump::FindObject(ate["objects"], "WorldTarget");
-    ASSERT_NE(frame, nullptr);
+    const engine::Json* tip = scene_dump::FindObject(ate["objects"], "TipsText");
+    ASSERT_TRUE(frame && tip);
     EXPECT_TRUE((*frame)["active"].get<bool>()) << "the keyboard's target frame is hidden";
+    EXPECT_TRUE((*tip)["active"].get<bool>());
+    EXPECT_NE(tip->dump().find("拿到食物了：饿了就选中它，点“食用”（E）"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, KeysPlay, ::testing::Values(1, 2, 3, 4),
