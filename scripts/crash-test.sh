@@ -54,6 +54,9 @@ printf 'wait 10\ntap LoadSandBoxButton\nwait 120\nquit\n' >"$work/load.txt"
 sed -n '/^touch down/q;/^screenshot\|^dump/!p' tests/play/sandbox/rebirth-seed-3.txt >"$work/revive.txt"
 printf 'wait-seconds 600\nquit\n' >>"$work/revive.txt"
 
+# Line N of a file; nothing for line 0 (a run killed before its first save).
+nth() { [ "$1" -eq 0 ] || sed -n "$1p" "$2"; }
+
 # "blocks creatures items" of every combined save a log holds, in order.
 pairs() { grep -o "$saved: 方块 [0-9]* 生物 [0-9]* 物品 [0-9]*" "$1" | awk '{print $3, $5, $7}' || true; }
 
@@ -97,17 +100,17 @@ check() {
     local stored logged next
     stored="$(jq '.blockIDs | length' <<<"$world") $(jq '.monsterTypes | length' <<<"$world") $(jq '[.sandBoxItemDatas[] | select(.id >= 0) | .count] | add // 0' <<<"$user")"
     logged=$(pairs "$data/blockfield.log" | wc -l)
-    next=$(sed -n "$((logged + 1))p" "$work/reference.pairs")
+    next=$(nth "$((logged + 1))" "$work/reference.pairs")
     if [ "$logged" -gt 0 ]; then
-        [ "$(sed -n "${logged}p" "$work/reference.pairs")" = "$(pairs "$data/blockfield.log" | tail -1)" ] ||
+        [ "$(nth "$logged" "$work/reference.pairs")" = "$(pairs "$data/blockfield.log" | tail -1)" ] ||
             { echo "FAIL $i the killed run left the reference path"; return 1; }
     fi
-    if [ "$stored" != "$(sed -n "${logged}p" "$work/reference.pairs")" ] && [ "$stored" != "$next" ]; then
+    if [ "$stored" != "$(nth "$logged" "$work/reference.pairs")" ] && [ "$stored" != "$next" ]; then
         echo "FAIL $i world and inventory disagree: stored '$stored', last logged save $logged"
         return 1
     fi
     local phase=logged
-    [ "$stored" = "$next" ] && [ "$stored" != "$(sed -n "${logged}p" "$work/reference.pairs")" ] && phase=unlogged
+    [ "$stored" = "$next" ] && [ "$stored" != "$(nth "$logged" "$work/reference.pairs")" ] && phase=unlogged
     "$exe" --headless --data-dir "$data" --script "$work/load.txt" >"$data/restart.out" 2>&1 ||
         { echo "FAIL $i restart exit $?"; return 1; }
     local back

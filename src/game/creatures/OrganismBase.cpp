@@ -159,7 +159,9 @@ void OrganismBase::Init() {
     DisposeComp();
     comp = std::make_unique<engine::CompositeDisposable>();
     comp->Add(engine::EveryUpdate([this] {
-        if (HooksRun()) {
+        // A frame in which no game time passes (the game paused or covered) decides nothing:
+        // a hostile beside the player would strike at it with the clock stopped.
+        if (HooksRun() && engine::Time::deltaTime() > 0.0f) {
             OnUpdate();
         }
     }));
@@ -239,6 +241,11 @@ void OrganismBase::Dead(float delayRecycleTime) {
 
 void OrganismBase::Drop() {
     if (dropItems.empty()) {
+        // A creature without a list of its own drops by its kind's table, whose options may
+        // hold several items: the woolly's meat and wool (the wool makes a bed).
+        if (itemService && GameLanuncher::Ins()) {
+            itemService->DropOrganismItems(poolType, gameObject()->position());
+        }
         return;
     }
     std::vector<int> weights;

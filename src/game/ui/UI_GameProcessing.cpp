@@ -183,6 +183,9 @@ void UI_GameProcessing::Init() {
     HookButton(clicks_, sandBoxTipsButton, [self] {
         if (UI_GameProcessing* hud = self.Get()) {
             SetShown(hud->sandBoxTipsButton.Get(), false);
+            if (hud->uIManager) {
+                hud->uIManager->RefreshFieldCover();
+            }
         }
     });
 
@@ -232,6 +235,12 @@ void UI_GameProcessing::Init() {
     }
 }
 
+bool UI_GameProcessing::CoversField() const {
+    // The HUD frames the field; only the sandbox tips panel over it hides the play.
+    const engine::Button* tips = sandBoxTipsButton.Get();
+    return isOpening && tips && tips->gameObject()->activeInHierarchy();
+}
+
 void UI_GameProcessing::OnOpen() {
     UIBase::OnOpen();
     SetShown(sleepMask.Get(), false);
@@ -251,6 +260,9 @@ void UI_GameProcessing::OnOpen() {
             }
             userData->levelModeGuideComplete = true;
         }
+    }
+    if (uIManager) {
+        uIManager->RefreshFieldCover();
     }
     if (engine::GameObject* clock = worldTimeBG.Get()) {
         clock->SetActive(IsSandBox());

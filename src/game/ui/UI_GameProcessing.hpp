@@ -92,6 +92,7 @@ class UI_GameProcessing : public UIBase {
     void Init() override;
     void OnOpen() override;
     void OnClose() override;
+    bool CoversField() const override;
     void OnLanguageChanged() override { UpdateLevelInfo(); }
 
     void UpdateItems(int selectID);
