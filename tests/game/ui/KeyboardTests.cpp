@@ -35,15 +35,23 @@ std::string WithShift(const std::string& key) {
 }
 
 // A fresh player on the first level, started from the menu on the keys: Return shows the
-// focus, Return starts, Escape closes the level's help.
+// focus, Return starts, Escape closes the level's help where it shows; the play field is then in
+// front.
 class KeyboardTest : public GameFixture {
   protected:
     void SetUp() override {
         GameFixture::SetUp();
         StartGame();
-        Play(Press("return") + Press("return") + "wait 5\n" + Press("escape") + "wait 60\n");
+        Play(Press("return") + Press("return") + "wait 30\n");
+        if (Manager<UIManager>()->openHelpHnadle.Get()) {
+            Play(Press("escape"));
+        }
+        Play("wait 60\n");
         ASSERT_TRUE(Service<GameService>()->IsProcessing());
         ASSERT_TRUE(Manager<UIManager>()->GetWindows<UI_GameProcessing>()->isOpening);
+        engine::InputScope* front = engine::UINavigation::current()->front();
+        ASSERT_TRUE(front && front->gameObject()->name() == "UI_GameProcessing")
+            << (front ? front->gameObject()->Path() : "none");
     }
     void Play(const std::string& script) { ASSERT_EQ(PlayScript(*eng, host, script), ""); }
     Player& player() { return *Manager<PlayerManager>()->GetPlayer(); }
