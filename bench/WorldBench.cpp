@@ -7,14 +7,19 @@
 
 #include "BenchEngine.hpp"
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <fstream>
 #include <vector>
 
 #include "engine/Engine.hpp"
+#include "engine/input/Input.hpp"
 #include "engine/render/Renderer.hpp"
 #include "game/core/GameLanuncher.hpp"
 #include "game/core/GameService.hpp"
+#include "game/creatures/Player.hpp"
+#include "game/creatures/PlayerManager.hpp"
 #include "game/data/ItemService.hpp"
 #include "game/platform/DesktopJavaRuntime.hpp"
 #include "game/ui/UIManager.hpp"
@@ -35,6 +40,12 @@ constexpr double kMs = 1e3;
 using Clock = std::chrono::steady_clock;
 double Since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 double ResidentMegabytes() {
@@ -77,10 +88,11 @@ struct Game {
         eng->RunFrame();
         return Since(start);
     }
+    // Seconds of this thread's CPU per frame: a frame's own cost, whatever else the machine runs.
     double Frames(int n) {
-        auto start = Clock::now();
+        double start = ThreadSeconds();
         eng->RunFrames(n);
-        return Since(start) / n;
+        return (ThreadSeconds() - start) / n;
     }
 };
 
@@ -173,33 +185,92 @@ void BM_GenerationIsLinearInWidth(benchmark::State& state) {
 }
 BENCHMARK(BM_GenerationIsLinearInWidth)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Walks right on the keyboard, as a player does: the right arrow held, and a jump every half
+// second to get over the steps of the terrain.
+class Walker : public engine::InputSource {
+  public:
+    void Walk(bool on) { wanted_ = on; }
+    void Poll(engine::InputState& state) override {
+        if (wanted_ != walking_) {
+            wanted_ ? state.PressKey(engine::KeyCode::RightArrow)
+                    : state.ReleaseKey(engine::KeyCode::RightArrow);
+            walking_ = wanted_;
+            frame_ = 0;
+        }
+        if (state.keysHeld.contains(engine::KeyCode::Space)) {
+            state.ReleaseKey(engine::KeyCode::Space);
+        } else if (walking_ && ++frame_ % kJumpEvery == 0) {
+            state.PressKey(engine::KeyCode::Space);
+        }
+    }
+
+  private:
+    static constexpr int kJumpEvery = 30;
+    bool wanted_ = false;
+    bool walking_ = false;
+    int frame_ = 0;
+};
+
 // A frame of play on the default world, on a ten times wider one (1000 columns) and on a
-// hundred times wider one (10,000 columns), played alternately in one run.
+// hundred times wider one (10,000 columns), played alternately in one run: ten seconds standing
+// still, then (default and widest) ten seconds walking right from the spawn point, so new ground
+// keeps coming into view.
 void BM_FrameAgainstWorldWidth(benchmark::State& state) {
     Game game;
-    constexpr int kFrames = 120;
-    double normal = 0, wide = 0;
+    auto owned = std::make_unique<Walker>();
+    Walker* walk = owned.get();
+    game.eng->SetInputSource(std::move(owned));
+    constexpr int kFrames = 600;
+    constexpr int kWalkFrames = 600;
+    struct World {
+        int halfWidth;
+        bool walks;
+        double idle = 0, walking = 0, walked = 0;
+    };
+    auto playerX = [] {
+        const Player* player = GameLanuncher::Ins()->GetManager<PlayerManager>()->GetPlayer();
+        return player ? player->gameObject()->position().x : 0.0f;
+    };
+    World worlds[] = {{kDefaultWidth, true}, {kWideWidth, false}, {kHugeWidth, true}};
+    double megabytes = 0;
     for (auto _ : state) {
-        game.NewWorld(kDefaultWidth);
-        game.eng->RunFrames(30);
-        normal += game.Frames(kFrames);
-        game.Leave();
-        game.NewWorld(kWideWidth);
-        game.eng->RunFrames(30);
-        wide += game.Frames(kFrames);
-        game.Leave();
+        for (World& w : worlds) {
+            game.NewWorld(w.halfWidth);
+            game.eng->RunFrames(30);
+            w.idle += game.Frames(kFrames);
+            if (w.walks) {
+                walk->Walk(true);
+                const float from = playerX();
+                w.walking += game.Frames(kWalkFrames);
+                w.walked += playerX() - from;
+                walk->Walk(false);
+                game.eng->RunFrame();
+            }
+            if (w.halfWidth == kHugeWidth) {
+                megabytes = std::max(megabytes, ResidentMegabytes());
+            }
+            game.Leave();
+        }
     }
-    game.NewWorld(kHugeWidth);
-    game.eng->RunFrames(30);
-    double huge = game.Frames(kFrames);
-    double megabytes = ResidentMegabytes();
+    const World& normal = worlds[0];
+    const World& wide = worlds[1];
+    const World& huge = worlds[2];
     double n = static_cast<double>(state.iterations());
-    state.counters["frame_default_ms"] = normal / n * kMs;
-    state.counters["frame_10x_ms"] = wide / n * kMs;
-    state.counters["frame_10x_over_default"] = wide / normal;
+    state.counters["frame_default_ms"] = normal.idle / n * kMs;
+    state.counters["frame_default_walking_ms"] = normal.walking / n * kMs;
+    state.counters["frame_10x_ms"] = wide.idle / n * kMs;
+    state.counters["frame_10x_over_default"] = wide.idle / normal.idle;
     state.counters["budget_frame_10x_over_default"] = 1.2;
-    state.counters["frame_100x_ms"] = huge * kMs;
+    state.counters["frame_100x_ms"] = huge.idle / n * kMs;
     state.counters["budget_frame_100x_ms"] = 2;
+    state.counters["frame_100x_walking_ms"] = huge.walking / n * kMs;
+    state.counters["frame_100x_over_default"] = huge.idle / normal.idle;
+    state.counters["budget_frame_100x_over_default"] = 1.2;
+    state.counters["frame_100x_walking_over_default"] = huge.walking / normal.walking;
+    state.counters["budget_frame_100x_walking_over_default"] = 1.2;
+    // How far the walks went: the same in both worlds, or the ratio compares different play.
+    state.counters["walked_default_units"] = normal.walked / n;
+    state.counters["walked_100x_units"] = huge.walked / n;
     state.counters["resident_100x_mb"] = megabytes;
     state.counters["budget_resident_100x_mb"] = 200;
 }

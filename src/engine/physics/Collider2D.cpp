@@ -266,6 +266,14 @@ void Collider2D::WakeBodiesNearby() {
 
 Rigidbody2D* Collider2D::FindRigidbody() const {
     for (const GameObject* o = gameObject(); o; o = o->parent()) {
+        // Asked on every move: the remembered first body answers unless it is on its way out.
+        Rigidbody2D* first = o->GetComponent<Rigidbody2D>();
+        if (!first) {
+            continue;
+        }
+        if (!first->destroying_) {
+            return first;
+        }
         for (Rigidbody2D* rb : o->GetComponents<Rigidbody2D>()) {
             if (!rb->destroying_) {
                 return rb;

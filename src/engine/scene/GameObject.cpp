@@ -89,9 +89,24 @@ void GameObject::SetLocalRotation(float degrees) {
     NotifyTransformChanged();
 }
 
-Affine2 GameObject::localToWorld() const {
-    Affine2 local = Affine2::TRS(localPosition_.xy(), localRotation_, localScale_.xy());
-    return parent_ ? parent_->localToWorld() * local : local;
+const Affine2& GameObject::localToWorld() const {
+    if (worldStale_) {
+        Affine2 local = Affine2::TRS(localPosition_.xy(), localRotation_, localScale_.xy());
+        world_ = parent_ ? parent_->localToWorld() * local : local;
+        worldStale_ = false;
+    }
+    return world_;
+}
+
+void GameObject::InvalidateWorld() {
+    // A stale object's subtree is stale already: only a fresh one has fresh children.
+    if (worldStale_) {
+        return;
+    }
+    worldStale_ = true;
+    for (const auto& child : children_) {
+        child->InvalidateWorld();
+    }
 }
 
 Vector3 GameObject::position() const {
@@ -131,6 +146,7 @@ Vector2 GameObject::InverseTransformPoint(Vector2 world) const {
 }
 
 void GameObject::NotifyTransformChanged() {
+    worldStale_ = true;
     for (size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i].get();
         if (c->awoken_ && c->IsAlive()) {
@@ -150,19 +166,29 @@ GameObject* GameObject::parent() const {
 }
 
 std::unique_ptr<GameObject> GameObject::DetachChild(GameObject* child) {
-    auto it = std::find_if(children_.begin(), children_.end(),
-                           [child](const auto& c) { return c.get() == child; });
+    // A world root holds thousands of blocks: where the child was put is tried first, which is
+    // where it still is unless an earlier sibling has left since.
+    auto it = children_.end();
+    if (child->siblingHint_ < children_.size() && children_[child->siblingHint_].get() == child) {
+        it = children_.begin() + static_cast<std::ptrdiff_t>(child->siblingHint_);
+    } else {
+        it = std::find_if(children_.begin(), children_.end(),
+                          [child](const auto& c) { return c.get() == child; });
+    }
     if (it == children_.end()) {
         return nullptr;
     }
     std::unique_ptr<GameObject> owned = std::move(*it);
     children_.erase(it);
     owned->parent_ = nullptr;
+    owned->InvalidateWorld();
     return owned;
 }
 
 void GameObject::AdoptChild(std::unique_ptr<GameObject> child, GameObject* self) {
     child->parent_ = self;
+    child->InvalidateWorld();
+    child->siblingHint_ = children_.size();
     children_.push_back(std::move(child));
 }
 
@@ -207,6 +233,58 @@ void GameObject::SetParent(GameObject* newParent, bool keepWorldPosition) {
     bool isActive = activeInHierarchy();
     if (wasActive != isActive) {
         NotifyActiveChanged(isActive);
+    }
+}
+
+void GameObject::MoveAll(const std::vector<GameObject*>& objects, GameObject* newParent,
+                         Vector3 localPosition) {
+    struct Move {
+        GameObject* object;
+        bool wasActive;
+    };
+    std::vector<Move> moves;
+    std::vector<GameObject*> formerParents;
+    for (GameObject* o : objects) {
+        // Anything SetParent would refuse or not need gets SetParent's own answer.
+        if (!o || !o->IsAlive() || o->moving_ || !newParent || !o->parent_ ||
+            o->parent_ == newParent || newParent == o || newParent->IsChildOf(o) ||
+            newParent->scene_ != o->scene_) {
+            if (o && o->IsAlive() && !o->moving_) {
+                o->SetParent(newParent);
+                o->SetLocalPosition(localPosition);
+            }
+            continue;
+        }
+        o->moving_ = true;
+        moves.push_back({o, o->activeInHierarchy()});
+        if (std::find(formerParents.begin(), formerParents.end(), o->parent_) ==
+            formerParents.end()) {
+            formerParents.push_back(o->parent_);
+        }
+    }
+    // Each former parent keeps its other children in their order, in one pass.
+    for (GameObject* parent : formerParents) {
+        auto& list = parent->children_;
+        auto firstMoving = std::stable_partition(list.begin(), list.end(),
+                                                 [](const auto& c) { return !c->moving_; });
+        for (auto it = firstMoving; it != list.end(); ++it) {
+            (void)it->release();  // owned again below, in the order asked for
+        }
+        list.erase(firstMoving, list.end());
+    }
+    for (const Move& move : moves) {
+        GameObject* o = move.object;
+        o->moving_ = false;
+        o->parent_ = nullptr;
+        o->localPosition_ = localPosition;
+        newParent->AdoptChild(std::unique_ptr<GameObject>(o), newParent);
+    }
+    for (const Move& move : moves) {
+        move.object->NotifyTransformChanged();
+        bool isActive = move.object->activeInHierarchy();
+        if (move.wasActive != isActive) {
+            move.object->NotifyActiveChanged(isActive);
+        }
     }
 }
 
@@ -326,10 +404,21 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
     Component* raw = component.get();
     raw->gameObject_ = this;
     components_.push_back(std::move(component));
+    found_.clear();
     ++componentChanges_;
     if (scene_) {
         scene_->ComponentAttached(raw);
     }
+}
+
+void GameObject::Remember(const void* key, Component* component) const {
+    for (Found& found : found_) {
+        if (found.key == key) {
+            found.component = component;
+            return;
+        }
+    }
+    found_.push_back({key, component});
 }
 
 bool GameObject::SendMessage(const std::string& message) {

@@ -2,6 +2,10 @@
 // Children are owned by their parent; Destroy moves a subtree to the scene's graveyard, where
 // it stays until the end of the frame. Objects outside any scene (templates loaded from
 // documents) are never awoken and serve only as originals for Instantiate.
+//
+// The world matrix is kept until the object or an ancestor moves (a move marks the whole
+// subtree stale), and each component class asked for is remembered per object until a
+// component joins it: a frame reads both far more often than either changes.
 #pragma once
 
 #include <cstdint>
@@ -50,9 +54,9 @@ class GameObject : public Object {
     void SetLocalRotation(float degrees);
     Vector3 position() const;  // world
     void SetPosition(Vector3 world);
-    float rotation() const;        // world degrees about z
-    Vector2 lossyScale() const;    // world scale (sign shows mirroring)
-    Affine2 localToWorld() const;  // full world matrix
+    float rotation() const;               // world degrees about z
+    Vector2 lossyScale() const;           // world scale (sign shows mirroring)
+    const Affine2& localToWorld() const;  // full world matrix
     Vector2 TransformPoint(Vector2 local) const { return localToWorld().Apply(local); }
     Vector2 InverseTransformPoint(Vector2 world) const;
 
@@ -60,6 +64,12 @@ class GameObject : public Object {
     GameObject* parent() const;  // null for top-level objects
     // Moves this object under `parent` (null: top level of its scene), appended as last child.
     void SetParent(GameObject* parent, bool keepWorldPosition = false);
+    // Moves each object, in order, under `parent` and puts it at `localPosition` there, as
+    // SetParent and SetLocalPosition one after the other would, but with one pass over each
+    // former parent's children: a world root handing back a chunk of blocks closes a thousand
+    // gaps among its children at once, not one by one.
+    static void MoveAll(const std::vector<GameObject*>& objects, GameObject* parent,
+                        Vector3 localPosition);
     size_t childCount() const { return children_.size(); }
     GameObject* GetChild(size_t index) const;
     std::vector<GameObject*> children() const;
@@ -93,14 +103,15 @@ class GameObject : public Object {
     }
     template <class T>
     T* GetComponent() const {
-        for (const auto& c : components_) {
-            if (c->IsAlive()) {
-                if (auto* t = dynamic_cast<T*>(c.get())) {
-                    return t;
-                }
+        const void* key = &componentKey_<T>;
+        for (const Found& found : found_) {
+            if (found.key == key && (!found.component || found.component->IsAlive())) {
+                return static_cast<T*>(found.component);
             }
         }
-        return nullptr;
+        T* t = FindComponent<T>();
+        Remember(key, t);
+        return t;
     }
     template <class T>
     std::vector<T*> GetComponents() const {
@@ -148,6 +159,26 @@ class GameObject : public Object {
 
   private:
     friend class Scene;
+    // One address per component class: the key under which a lookup is remembered.
+    template <class T>
+    static inline char componentKey_ = 0;
+    struct Found {
+        const void* key;
+        Component* component;  // null: the object has none
+    };
+    template <class T>
+    T* FindComponent() const {
+        for (const auto& c : components_) {
+            if (c->IsAlive()) {
+                if (auto* t = dynamic_cast<T*>(c.get())) {
+                    return t;
+                }
+            }
+        }
+        return nullptr;
+    }
+    void Remember(const void* key, Component* component) const;
+    void InvalidateWorld();
     void Attach(std::unique_ptr<Component> component);
     void NotifyTransformChanged();
     void NotifyActiveChanged(bool nowActive);
@@ -165,6 +196,13 @@ class GameObject : public Object {
     Scene* scene_ = nullptr;
     std::vector<std::unique_ptr<GameObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    // A remembered answer whose component has died is looked up again.
+    mutable std::vector<Found> found_;
+    mutable Affine2 world_;
+    mutable bool worldStale_ = true;
+    // Index among its siblings when it was put there (later moves may leave it stale).
+    size_t siblingHint_ = 0;
+    bool moving_ = false;  // picked by MoveAll
     static inline uint64_t componentChanges_ = 1;
 };
 

@@ -103,6 +103,7 @@ void Scene::Destroy(Component* component) {
     if (it != list.end()) {
         componentGraveyard_.push_back(std::move(*it));
         list.erase(it);
+        owner->found_.clear();
         ++GameObject::componentChanges_;
     }
 }

@@ -37,8 +37,41 @@ void GridLayoutGroup::Awake() {
     }
 }
 
+void GridLayoutGroup::Gather(Inputs& into) const {
+    const RectTransform* own = gameObject()->GetComponent<RectTransform>();
+    into.area = own ? own->rect() : Rect{};
+    into.cellSize = cellSize;
+    into.spacing = spacing;
+    into.startCorner = startCorner;
+    into.startAxis = startAxis;
+    into.constraint = constraint;
+    into.constraintCount = constraintCount;
+    into.children.clear();
+    for (size_t i = 0; i < gameObject()->childCount(); ++i) {
+        const GameObject* child = gameObject()->GetChild(i);
+        Cell cell;
+        cell.object = child;
+        cell.active = child->activeSelf();
+        if (const RectTransform* rt = child->GetComponent<RectTransform>()) {
+            cell.pivot = rt->pivot();
+            cell.anchorMin = rt->anchorMin();
+            cell.anchorMax = rt->anchorMax();
+            cell.sizeDelta = rt->sizeDelta();
+            cell.anchoredPosition = rt->anchoredPosition();
+        }
+        into.children.push_back(cell);
+    }
+}
+
 void GridLayoutGroup::Update() {
+    Gather(now_);
+    if (laid_ && now_ == laidOut_) {
+        return;
+    }
     SetLayout();
+    // Its own writes are part of the layout, not a change to it.
+    Gather(laidOut_);
+    laid_ = true;
 }
 
 void GridLayoutGroup::SetLayout() {

@@ -1,9 +1,14 @@
 // Places the active children of its object in a grid of equal cells, from the top-left of the
 // object's rectangle: each child gets the cell's size and is anchored at the top-left corner.
-// It lays out on waking and every frame while enabled; switched off (`enabled` false) it
-// leaves the children where it last put them, so a layout built once costs nothing per frame.
+// It lays out on waking and, while enabled, in every frame in which anything the layout comes
+// from or goes to has changed: its settings, its rectangle, which children it has and which are
+// active, or a child's rectangle (one moved by someone else is put back). Switched off
+// (`enabled` false) it leaves the children where it last put them.
 #pragma once
 
+#include <vector>
+
+#include "engine/render/Painter.hpp"
 #include "engine/scene/Component.hpp"
 #include "engine/scene/Fields.hpp"
 
@@ -29,6 +34,30 @@ class GridLayoutGroup : public Component {
     void Awake() override;
     void Update() override;
     void Fields(FieldVisitor& v) override;
+
+  private:
+    struct Cell {
+        const GameObject* object = nullptr;
+        bool active = false;
+        Vector2 pivot, anchorMin, anchorMax, sizeDelta, anchoredPosition;
+        bool operator==(const Cell&) const = default;
+    };
+    // What a layout is made from and what it left; while both stay, so does the layout.
+    struct Inputs {
+        Rect area;
+        Vector2 cellSize, spacing;
+        Corner startCorner = Corner::UpperLeft;
+        Axis startAxis = Axis::Horizontal;
+        Constraint constraint = Constraint::Flexible;
+        int constraintCount = 0;
+        std::vector<Cell> children;
+        bool operator==(const Inputs&) const = default;
+    };
+    void Gather(Inputs& into) const;
+
+    Inputs laidOut_;
+    Inputs now_;
+    bool laid_ = false;
 };
 
 }  // namespace engine

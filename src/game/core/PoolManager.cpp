@@ -132,31 +132,40 @@ GameObject* PoolManager::Get(ePoolType type, bool newRoot, const std::string& ro
 }
 
 void PoolManager::Recycle(GameObject* entity) {
-    if (!entity || !entity->IsAlive()) {
-        return;
+    RecycleAll({entity});
+}
+
+void PoolManager::RecycleAll(const std::vector<GameObject*>& entities) {
+    std::map<GameObject*, std::vector<GameObject*>> toRoots;
+    for (GameObject* entity : entities) {
+        if (!entity || !entity->IsAlive()) {
+            continue;
+        }
+        PoolObject* pooled = entity->GetComponent<PoolObject>();
+        if (!pooled) {
+            engine::Destroy(entity);
+            continue;
+        }
+        if (pooled->idle) {
+            engine::Log::Error("对象已在池中 忽略重复回收: " + entity->name());
+            continue;
+        }
+        auto root = poolRoots.find(pooled->poolType);
+        if (root == poolRoots.end() || !root->second) {
+            // Nowhere to park it: better gone than left loose in the world.
+            engine::Log::Error("没有申请该类型池: " + std::string(ToString(pooled->poolType)) +
+                               " 请在管理器面板上申请类型池");
+            engine::Destroy(entity);
+            continue;
+        }
+        entity->SetName(std::string(ToString(pooled->poolType)));
+        pooled->idle = true;
+        poolEntitys[pooled->poolType].emplace_back(entity);
+        toRoots[root->second.Get()].push_back(entity);
     }
-    PoolObject* pooled = entity->GetComponent<PoolObject>();
-    if (!pooled) {
-        engine::Destroy(entity);
-        return;
+    for (const auto& [root, parked] : toRoots) {
+        GameObject::MoveAll(parked, root, {});
     }
-    if (pooled->idle) {
-        engine::Log::Error("对象已在池中 忽略重复回收: " + entity->name());
-        return;
-    }
-    auto root = poolRoots.find(pooled->poolType);
-    if (root == poolRoots.end() || !root->second) {
-        // Nowhere to park it: better gone than left loose in the world.
-        engine::Log::Error("没有申请该类型池: " + std::string(ToString(pooled->poolType)) +
-                           " 请在管理器面板上申请类型池");
-        engine::Destroy(entity);
-        return;
-    }
-    entity->SetName(std::string(ToString(pooled->poolType)));
-    entity->SetParent(root->second.Get());
-    entity->SetLocalPosition({});
-    pooled->idle = true;
-    poolEntitys[pooled->poolType].emplace_back(entity);
 }
 
 void PoolManager::RecycleChildren(GameObject* root) {

@@ -43,6 +43,8 @@ class PoolManager : public ManagerBase {
     engine::GameObject* Get(ePoolType type, bool newRoot, const std::string& rootName);
 
     void Recycle(engine::GameObject* entity);
+    // Recycles each in order, moving those bound for one pool there together.
+    void RecycleAll(const std::vector<engine::GameObject*>& entities);
     void RecycleUseingRootEntity();
     void RecycleTempRootEntity();
     void UpdatePoolEntityCount();

@@ -20,7 +20,9 @@ inline std::string DemangledName(const std::type_info& info) {
     return name;
 }
 
+// Worked out once per type: services and managers are looked up by it every frame.
 template <class T>
-std::string TypeName() {
-    return DemangledName(typeid(T));
+const std::string& TypeName() {
+    static const std::string name = DemangledName(typeid(T));
+    return name;
 }

@@ -388,11 +388,16 @@ void UI_GameProcessing::JoystickStep() {
         if (thumb) {
             thumb->SetLocalPosition(engine::Vector3::From(shown));
         }
-        GlobalEvent::Ins()->ExecutionEvent<engine::Vector2>(eGlobalEvent::PlayerMove,
-                                                            offset.Normalized());
+        RaiseJoystickMove();
     } else if (thumb) {
         thumb->SetLocalPosition({});
     }
+}
+
+void UI_GameProcessing::RaiseJoystickMove() {
+    engine::Vector2 offset = ScreenToCanvas(PointerPosition()) - JoystickCentre();
+    GlobalEvent::Ins()->ExecutionEvent<engine::Vector2>(eGlobalEvent::PlayerMove,
+                                                        offset.Normalized());
 }
 
 void UI_GameProcessing::KeyboardStep() {
@@ -494,6 +499,11 @@ void UI_GameProcessing::OnJumpDown() {
 }
 
 void UI_GameProcessing::OnAttackDown() {
+    // The stick says which way the strike goes: the player hears where it points now, even
+    // when the button is pressed before the stick's move of this frame is read.
+    if (isTouchDown) {
+        RaiseJoystickMove();
+    }
     Raise(eGlobalEvent::PlayerAttack);
     SendGAEvent(IsSandBox() ? "page009" : "level_attack_" + LevelSuffix());
 }

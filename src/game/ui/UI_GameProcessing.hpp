@@ -119,6 +119,8 @@ class UI_GameProcessing : public UIBase {
   private:
     void OnFrame();
     void JoystickStep();
+    // Tells the player where the held joystick points this frame.
+    void RaiseJoystickMove();
     void KeyboardStep();
     void ReleaseJoystick();
     void ReleaseKeys();

@@ -11,7 +11,7 @@
 #include "game/world/BaseBlock.hpp"
 #include "game/world/BurstFuse.hpp"
 
-class Block_TNT : public BaseBlock, public BurstFuse {
+class Block_TNT final : public BaseBlock, public BurstFuse {
   public:
     bool startToIgnite = false;
     float damagePower = 0.0f;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/render/Camera.hpp"
@@ -136,16 +137,12 @@ bool ChunkStreamer::IsAreaLive(engine::Rect box) const {
     return true;
 }
 
-void ChunkStreamer::AddBox(engine::Rect box, ChunkSet& into) const {
-    const ChunkBounds chunks = ChunksOf(box);
-    for (int cx = chunks.x0; cx <= chunks.x1; ++cx) {
-        for (int cy = chunks.y0; cy <= chunks.y1; ++cy) {
-            into.insert({cx, cy});
-        }
-    }
+void ChunkStreamer::AddBox(engine::Rect box, std::vector<ChunkBounds>& into) const {
+    into.push_back(ChunksOf(box));
 }
 
-void ChunkStreamer::Reach(float grow, ChunkSet& into) const {
+void ChunkStreamer::Reach(float grow, std::vector<ChunkBounds>& into) const {
+    into.clear();
     GameLanuncher* launcher = GameLanuncher::Ins();
     float halfWidth = kFallbackHalfWidth;
     float halfHeight = kFallbackHalfHeight;
@@ -177,29 +174,45 @@ void ChunkStreamer::Reach(float grow, ChunkSet& into) const {
     }
 }
 
+bool ChunkStreamer::Covers(const std::vector<ChunkBounds>& boxes, BlockStore::ChunkKey key) {
+    return std::any_of(boxes.begin(), boxes.end(), [key](const ChunkBounds& b) {
+        return key.x >= b.x0 && key.x <= b.x1 && key.y >= b.y0 && key.y <= b.y1;
+    });
+}
+
 void ChunkStreamer::Stream() {
-    ChunkSet wanted;
+    std::vector<ChunkBounds>& wanted = wantedBoxes_[0];
+    std::vector<ChunkBounds>& kept = keptBoxes_[0];
+    std::swap(wantedBoxes_[0], wantedBoxes_[1]);
+    std::swap(keptBoxes_[0], keptBoxes_[1]);
     Reach(0.0f, wanted);
+    Reach(static_cast<float>(BlockStore::kChunkSize), kept);
+    // Most steps nobody crosses into another chunk: what is in the scene is what was wanted.
+    if (settled_ && wanted == wantedBoxes_[1] && kept == keptBoxes_[1]) {
+        HoldItemsWithoutGround();
+        return;
+    }
     ChunkSet coming;
-    for (const BlockStore::ChunkKey& key : wanted) {
-        if (!live_.contains(key)) {
-            coming.insert(key);
+    for (const ChunkBounds& b : wanted) {
+        for (int cx = b.x0; cx <= b.x1; ++cx) {
+            for (int cy = b.y0; cy <= b.y1; ++cy) {
+                if (!live_.contains({cx, cy})) {
+                    coming.insert({cx, cy});
+                }
+            }
         }
     }
     if (!coming.empty()) {
         Materialize(coming);
     }
-    ChunkSet kept;
-    Reach(static_cast<float>(BlockStore::kChunkSize), kept);
     ChunkSet away;
     for (const BlockStore::ChunkKey& key : live_) {
-        if (!kept.contains(key)) {
+        if (!Covers(kept, key)) {
             away.insert(key);
         }
     }
-    if (!away.empty()) {
-        Release(away);
-    }
+    // A chunk that cannot go yet (a fuse burning in it) is tried again next step.
+    settled_ = away.empty() || Release(away);
     HoldItemsWithoutGround();
 }
 
@@ -250,7 +263,7 @@ void ChunkStreamer::Materialize(const ChunkSet& chunks) {
     }
 }
 
-void ChunkStreamer::Release(const ChunkSet& chunks) {
+bool ChunkStreamer::Release(const ChunkSet& chunks) {
     struct Found {
         BaseBlock* block;
         BlockStore::ChunkKey chunk;
@@ -276,7 +289,8 @@ void ChunkStreamer::Release(const ChunkSet& chunks) {
             }
             // A lit fuse keeps its chunk and those around it: the blast belongs where the block
             // stands, and reaches what lies next to it.
-            if (const auto* tnt = dynamic_cast<const Block_TNT*>(block); tnt && tnt->isIgnite) {
+            // The class is final, so comparing the type is the whole test.
+            if (typeid(*block) == typeid(Block_TNT) && static_cast<Block_TNT*>(block)->isIgnite) {
                 for (int dx = -1; dx <= 1; ++dx) {
                     for (int dy = -1; dy <= 1; ++dy) {
                         busy.insert({chunk.x + dx, chunk.y + dy});
@@ -289,6 +303,7 @@ void ChunkStreamer::Release(const ChunkSet& chunks) {
         }
     }
     releasing_ = true;
+    std::vector<engine::GameObject*> parked;
     for (const Found& entry : found) {
         if (busy.contains(entry.chunk)) {
             continue;
@@ -298,16 +313,24 @@ void ChunkStreamer::Release(const ChunkSet& chunks) {
         // A structure's block comes back as a loose one, never clearing its cell again.
         block->checkOverlapping = false;
         BaseBlock::Changes().OnNext({block->gameObject()->position(), block->itemConfig, false});
-        if (poolManager_) {
-            poolManager_->Recycle(block->gameObject());
-        } else {
-            engine::Destroy(block->gameObject());
+        parked.push_back(block->gameObject());
+    }
+    // All at once: the world root closes the gaps they leave in one pass.
+    if (poolManager_) {
+        poolManager_->RecycleAll(parked);
+    } else {
+        for (engine::GameObject* object : parked) {
+            engine::Destroy(object);
         }
     }
     releasing_ = false;
+    bool all = true;
     for (const BlockStore::ChunkKey& key : chunks) {
-        if (!busy.contains(key)) {
+        if (busy.contains(key)) {
+            all = false;
+        } else {
             live_.erase(key);
         }
     }
+    return all;
 }

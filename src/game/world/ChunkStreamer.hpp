@@ -66,20 +66,29 @@ class ChunkStreamer : public engine::Component {
     using ChunkSet = std::set<BlockStore::ChunkKey>;
     struct ChunkBounds {
         int x0, x1, y0, y1;
+        bool operator==(const ChunkBounds&) const = default;
     };
     static int64_t CellKey(int x, int y);
     static ChunkBounds ChunksOf(engine::Rect box);
     bool IsAreaLive(engine::Rect box) const;
-    void AddBox(engine::Rect box, ChunkSet& into) const;
-    void Reach(float grow, ChunkSet& into) const;
+    void AddBox(engine::Rect box, std::vector<ChunkBounds>& into) const;
+    // The chunks around the view, the player and every creature, each box grown by `grow`.
+    void Reach(float grow, std::vector<ChunkBounds>& into) const;
+    static bool Covers(const std::vector<ChunkBounds>& boxes, BlockStore::ChunkKey key);
     void Materialize(const ChunkSet& chunks);
-    void Release(const ChunkSet& chunks);
+    // False when a chunk had to stay.
+    bool Release(const ChunkSet& chunks);
     void OnBlockChange(const BlockChange& change);
     void OnItemDropped(const engine::Ref<BaseItem>& item);
     void HoldItemsWithoutGround();
 
     BlockStore store_;
     ChunkSet live_;
+    // This step's boxes of chunks to have and to keep, and the last step's; while they stay
+    // the same and nothing had to stay behind, the scene already holds what they ask for.
+    std::vector<ChunkBounds> wantedBoxes_[2];
+    std::vector<ChunkBounds> keptBoxes_[2];
+    bool settled_ = false;
     // Blocks in the scene per cell; a cell the store holds is only filled when it has none.
     std::unordered_map<int64_t, int> sceneBlocks_;
     bool releasing_ = false;

@@ -10,7 +10,9 @@
 #include "game/core/GameService.hpp"
 #include "game/creatures/Player.hpp"
 #include "game/creatures/PlayerManager.hpp"
+#include "game/data/ItemService.hpp"
 #include "game/world/BackGroupManager.hpp"
+#include "game/world/ChunkStreamer.hpp"
 #include "game/world/MapManager.hpp"
 
 namespace {
@@ -70,6 +72,7 @@ bool LightOverlay::Ready() {
         return false;
     }
     gameService_ = launcher->GetService<GameService>();
+    itemService_ = launcher->GetService<ItemService>();
     mapManager_ = launcher->GetManager<MapManager>();
     backGroup_ = launcher->GetManager<BackGroupManager>();
     playerManager_ = launcher->GetManager<PlayerManager>();
@@ -90,8 +93,10 @@ void LightOverlay::Update() {
     }
     MapManager* map = mapManager_.Get();
     engine::GameObject* root = map ? map->mapRoot.Get() : nullptr;
+    // A store's cells are compared one by one: most changes there are chunks coming and going,
+    // which leave every cell as it was.
     if (needsRebuild_ || root != builtFrom_.Get() ||
-        pending_.size() > static_cast<size_t>(maxIncrementalChanges)) {
+        (!streamer_ && pending_.size() > static_cast<size_t>(maxIncrementalChanges))) {
         Rebuild();
         return;
     }
@@ -111,12 +116,16 @@ bool LightOverlay::GivesLight(int itemID) const {
     return std::find(lightItems.begin(), lightItems.end(), itemID) != lightItems.end();
 }
 
+uint16_t& LightOverlay::SlotOf(Counts& counts, const ItemConfig& config) const {
+    return GivesLight(config.ID)    ? counts.emitter
+           : config.IsCollider == 0 ? counts.seeThrough
+                                    : counts.solid;
+}
+
 void LightOverlay::Count(const BlockChange& change, int delta) {
     Counts& counts =
         counts_[Key(CellCoordinate(change.position.x), CellCoordinate(change.position.y))];
-    uint16_t& slot = GivesLight(change.config.ID)    ? counts.emitter
-                     : change.config.IsCollider == 0 ? counts.seeThrough
-                                                     : counts.solid;
+    uint16_t& slot = SlotOf(counts, change.config);
     slot = static_cast<uint16_t>(std::max(0, slot + delta));
 }
 
@@ -125,7 +134,11 @@ void LightOverlay::OnBlockChange(const BlockChange& change) {
     if (needsRebuild_) {
         return;
     }
-    Count(change, change.placed ? 1 : -1);
+    // The store is brought up to date by the streamer, which may hear of the change after us:
+    // the cell is read from it at the next update.
+    if (!streamer_) {
+        Count(change, change.placed ? 1 : -1);
+    }
     pending_.push_back(Key(CellCoordinate(change.position.x), CellCoordinate(change.position.y)));
 }
 
@@ -139,7 +152,31 @@ LightMap::Cell LightOverlay::CellOf(const Counts& counts) const {
     return counts.seeThrough > 0 ? LightMap::Cell::SeeThrough : LightMap::Cell::Open;
 }
 
+LightMap::Cell LightOverlay::CellOfItem(int itemID) {
+    if (itemID < 0) {
+        return LightMap::Cell::Open;
+    }
+    if (static_cast<size_t>(itemID) >= itemCells_.size()) {
+        itemCells_.resize(static_cast<size_t>(itemID) + 1, -1);
+    }
+    int8_t& known = itemCells_[static_cast<size_t>(itemID)];
+    if (known < 0) {
+        const ItemConfig* config = itemService_ ? itemService_->GetItemConfig(itemID) : nullptr;
+        Counts counts;
+        if (config) {
+            SlotOf(counts, *config) = 1;
+        }
+        known = static_cast<int8_t>(CellOf(counts));
+    }
+    return static_cast<LightMap::Cell>(known);
+}
+
 void LightOverlay::RefreshCell(int x, int y) {
+    if (const ChunkStreamer* streamer = streamer_.Get()) {
+        std::optional<int> id = streamer->store().Get(x, y);
+        map_.SetCell(x, y, id ? CellOfItem(*id) : LightMap::Cell::Open);
+        return;
+    }
     auto found = counts_.find(Key(x, y));
     map_.SetCell(x, y, found == counts_.end() ? LightMap::Cell::Open : CellOf(found->second));
 }
@@ -171,6 +208,13 @@ void LightOverlay::Rebuild() {
     MapManager* map = mapManager_.Get();
     engine::GameObject* root = map ? map->mapRoot.Get() : nullptr;
     builtFrom_ = root;
+    ChunkStreamer* streamer = map && root ? map->GetChunkStreamer() : nullptr;
+    streamer_ = streamer && streamer->gameObject() == root ? streamer : nullptr;
+    itemCells_.clear();
+    if (streamer_) {
+        RebuildFromStore(streamer_->store());
+        return;
+    }
     int minX = INT_MAX, minY = INT_MAX, maxX = INT_MIN, maxY = INT_MIN;
     if (root) {
         CountTree(root, minX, minY, maxX, maxY);
@@ -185,6 +229,24 @@ void LightOverlay::Rebuild() {
         map_.PutCell(static_cast<int>(key >> 32), static_cast<int>(static_cast<int32_t>(key)),
                      CellOf(counts));
     }
+    map_.Rebuild();
+}
+
+void LightOverlay::RebuildFromStore(const BlockStore& store) {
+    int minX = INT_MAX, minY = INT_MAX, maxX = INT_MIN, maxY = INT_MIN;
+    store.ForEach([&](int x, int y, int) {
+        minX = std::min(minX, x);
+        minY = std::min(minY, y);
+        maxX = std::max(maxX, x);
+        maxY = std::max(maxY, y);
+    });
+    if (minX > maxX) {
+        map_.Reset(0, 0, 0, 0);
+        return;
+    }
+    map_.Reset(minX - kSideRoom, minY - kRoomBelow, maxX - minX + 1 + 2 * kSideRoom,
+               maxY - minY + 1 + kRoomBelow + kRoomAbove);
+    store.ForEach([&](int x, int y, int id) { map_.PutCell(x, y, CellOfItem(id)); });
     map_.Rebuild();
 }
 

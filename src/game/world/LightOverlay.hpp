@@ -4,8 +4,12 @@
 // smoothed across cell corners so light fades instead of stepping.
 //
 // The light map is rebuilt when a game starts or its world is swapped, and otherwise follows
-// the blocks one cell at a time through their change stream; a flood of changes in one frame (a
-// world being built) is cheaper as one rebuild. This is drawing only: nothing in play reads it.
+// the blocks one cell at a time through their change stream. A level's light is counted from the
+// blocks in the scene, and a flood of changes in one frame (a world being built) is cheaper as
+// one rebuild. A sandbox world keeps its blocks in its streamer's store, whether or not they are
+// in the scene: its light covers the whole world from the store, and a chunk coming into the
+// scene or leaving it changes no cell, so walking costs the light nothing. This is drawing only:
+// nothing in play reads it.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +22,10 @@
 #include "game/world/LightMap.hpp"
 
 class BackGroupManager;
+class BlockStore;
+class ChunkStreamer;
 class GameService;
+class ItemService;
 class MapManager;
 class PlayerManager;
 
@@ -71,6 +78,10 @@ class LightOverlay : public engine::WorldDrawable {
     }
     bool Ready();
     void Rebuild();
+    void RebuildFromStore(const BlockStore& store);
+    // What a block of the item makes of its cell, for the cells of a store.
+    LightMap::Cell CellOfItem(int itemID);
+    uint16_t& SlotOf(Counts& counts, const ItemConfig& config) const;
     void Count(const BlockChange& change, int delta);
     void CountTree(engine::GameObject* object, int& minX, int& minY, int& maxX, int& maxY);
     void OnBlockChange(const BlockChange& change);
@@ -83,7 +94,12 @@ class LightOverlay : public engine::WorldDrawable {
     bool needsRebuild_ = true;
     bool playing_ = false;
     engine::Ref<engine::GameObject> builtFrom_;
+    // The world's streamer when it keeps its blocks in a store; the light then follows the store.
+    engine::Ref<ChunkStreamer> streamer_;
+    // CellOfItem's answers by item id.
+    std::vector<int8_t> itemCells_;
     GameService* gameService_ = nullptr;
+    ItemService* itemService_ = nullptr;
     engine::Ref<MapManager> mapManager_;
     engine::Ref<BackGroupManager> backGroup_;
     engine::Ref<PlayerManager> playerManager_;

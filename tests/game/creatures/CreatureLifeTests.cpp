@@ -60,8 +60,7 @@ TEST_F(CreatureLifeTest, HealthStaysBetweenZeroAndFullAndReportsDeathAtZero) {
     }
 }
 
-TEST_F(CreatureLifeTest,
-       TheBarShowsHealthShrinkingToItsLeftEndAndHidesTenSecondsAfterTheLastChange) {
+TEST_F(CreatureLifeTest, TheBarShowsHealthShrinkingToItsLeftEndWhileHurtAndGoesAtFullOrDead) {
     OrganismBase* c = SpawnPlain({0, 5, 0});
     GameObject* bar = c->gameObject()->Find("HPBar");
     GameObject* fill = c->gameObject()->Find("HPBar/Fill");
@@ -76,17 +75,26 @@ TEST_F(CreatureLifeTest,
     EXPECT_TRUE(bar->activeSelf());
     EXPECT_FLOAT_EQ(fill->localScale().x, 0.75f * full);
     EXPECT_FLOAT_EQ(fill->localPosition().x - fill->localScale().x * 0.5f, leftEnd);
+    RunSeconds(30);
+    EXPECT_TRUE(bar->activeSelf()) << "still hurt, still showing";
 
-    RunSeconds(6);
-    c->AddOnSubHP_OutIsDead(-15);
-    EXPECT_FLOAT_EQ(fill->localScale().x, 0.0f);
-    RunSeconds(9);
-    EXPECT_TRUE(bar->activeSelf());  // 15 s after the first change, 9 after the last
-    RunSeconds(1.2);
+    // Healed to full it shows the change for ten seconds.
+    c->AddOnSubHP_OutIsDead(5);
+    EXPECT_FLOAT_EQ(fill->localScale().x, full);
+    RunSeconds(9.5);
+    EXPECT_TRUE(bar->activeSelf());
+    RunSeconds(1.0);
     EXPECT_FALSE(bar->activeSelf());
+
+    c->AddOnSubHP_OutIsDead(-8);
+    EXPECT_TRUE(bar->activeSelf());
+    c->AddOnSubHP_OutIsDead(-12);
+    EXPECT_FALSE(bar->activeSelf()) << "the dead wear no bar";
+    EXPECT_FLOAT_EQ(fill->localScale().x, 0.0f);
 
     // Init puts a reused creature's bar back to full and hidden.
     c->Init();
+    EXPECT_FALSE(bar->activeSelf());
     c->AddOnSubHP_OutIsDead(0);
     EXPECT_FLOAT_EQ(fill->localScale().x, full);
 }

@@ -2,10 +2,14 @@
 // view, the player and the creatures in the scene: walking far brings the blocks ahead in before
 // they are seen, a block broken far behind stays broken, saving writes the whole world, a
 // creature far from the player still stands on the ground, and a dropped item whose ground
-// leaves the scene waits where it is for the ground to come back.
+// leaves the scene waits where it is for the ground to come back. The light covers the whole
+// world from the store and follows its changes one cell at a time.
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <optional>
+#include <random>
 
 #include "engine/render/Camera.hpp"
 #include "game/core/GameService.hpp"
@@ -13,10 +17,12 @@
 #include "game/creatures/Player.hpp"
 #include "game/creatures/PlayerManager.hpp"
 #include "game/data/ItemService.hpp"
+#include "game/world/BackGroupManager.hpp"
 #include "game/world/BaseBlock.hpp"
 #include "game/world/BaseItem.hpp"
 #include "game/world/Block_TNT.hpp"
 #include "game/world/ChunkStreamer.hpp"
+#include "game/world/LightOverlay.hpp"
 #include "game/world/MapManager.hpp"
 #include "game/world/MapService.hpp"
 #include "support/GameFixture.hpp"
@@ -108,7 +114,34 @@ class ChunkStreamingTest : public GameFixture {
         return root->GetChild(root->childCount() - 1)->GetComponent<BaseItem>();
     }
 
+    // Puts a block of `itemID` in the cell, as a placed block comes to life.
+    void Place(int itemID, Cell at) {
+        ItemService* items = Service<ItemService>();
+        GameObject* go = items->GetBlock(
+            itemID, {static_cast<float>(at.first), static_cast<float>(at.second), 0.0f});
+        ASSERT_NE(go, nullptr);
+        go->GetComponent<BaseBlock>()->Init(*items->GetItemConfig(itemID));
+    }
+
+    LightOverlay* Light() { return scene().Find("LightOverlay")->GetComponent<LightOverlay>(); }
+
+    // What the light map should hold in a cell: what the world's block there is.
+    LightMap::Cell Expected(const LightOverlay& light, Cell at) {
+        std::optional<int> id = store().Get(at.first, at.second);
+        if (!id) {
+            return LightMap::Cell::Open;
+        }
+        if (std::find(light.lightItems.begin(), light.lightItems.end(), *id) !=
+            light.lightItems.end()) {
+            return LightMap::Cell::Emitter;
+        }
+        const ItemConfig* config = Service<ItemService>()->GetItemConfig(*id);
+        return config->IsCollider == 0 ? LightMap::Cell::SeeThrough : LightMap::Cell::Solid;
+    }
+
     static constexpr int kTntItem = 25;
+    static constexpr int kTorchItem = 26;
+    static constexpr int kStoneItem = 4;
     static constexpr int kSoilItem = 1;
 
     MapManager* map = nullptr;
@@ -329,4 +362,97 @@ TEST_F(ChunkStreamingTest, AHundredItemsAcrossTheWorldKeepNoChunkInPlay) {
         EXPECT_GT(at.y, static_cast<float>(Surface(x))) << "fell through at " << x;
     }
     EXPECT_GT(held, 90u) << "only those near the player have their ground in play";
+}
+
+// The light of a wide world is the light of all of its blocks, in the scene or not, and a light
+// kept up to date one cell at a time is the light worked out afresh from the same world.
+TEST_F(ChunkStreamingTest, TheLightFollowsTheWorldAndAgreesWithAFreshFillAfterEveryChange) {
+    NewWorld(1000);
+    SendCreaturesAway();
+    StandAt(0);
+    std::mt19937 random(21);
+    // A cell near the player, from the sky above the ground down into the rock.
+    auto nearby = [&] {
+        const int x = std::uniform_int_distribution<int>(-12, 12)(random) +
+                      static_cast<int>(std::lround(player->gameObject()->position().x));
+        const int y = Surface(x) + std::uniform_int_distribution<int>(-8, 4)(random);
+        return Cell{x, y};
+    };
+    auto breakAt = [&](Cell at) {
+        const std::map<Cell, BaseBlock*> scene = SceneBlocks();
+        if (auto found = scene.find(at); found != scene.end()) {
+            found->second->BlockOnDestroy(false);
+        }
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"walking far off and back, which only streams chunks",
+         [&] {
+             StandAt(300);
+             StandAt(-200);
+             StandAt(0);
+         }},
+        {"blocks broken and placed at random",
+         [&] {
+             for (int i = 0; i < 40; ++i) {
+                 Cell at = nearby();
+                 if (store().Get(at.first, at.second)) {
+                     breakAt(at);
+                 } else {
+                     Place(kStoneItem, at);
+                 }
+                 Frames(1);
+             }
+         }},
+        {"torches dug into the rock, then some taken out again",
+         [&] {
+             std::vector<Cell> torches;
+             for (int i = 0; i < 12; ++i) {
+                 Cell at = nearby();
+                 breakAt(at);
+                 Place(kTorchItem, at);
+                 torches.push_back(at);
+                 Frames(1);
+             }
+             for (size_t i = 0; i < torches.size(); i += 2) {
+                 breakAt(torches[i]);
+                 Frames(1);
+             }
+         }},
+        {"a whole chunk's worth of changes in one frame",
+         [&] {
+             for (int i = 0; i < 120; ++i) {
+                 Cell at = nearby();
+                 if (!store().Get(at.first, at.second)) {
+                     Place(i % 7 == 0 ? kTorchItem : kStoneItem, at);
+                 }
+             }
+         }},
+        {"night falling and the next morning",
+         [&] {
+             Manager<BackGroupManager>()->SetTime(22.0f);
+             Frames(2);
+             Manager<BackGroupManager>()->SetTime(7.0f);
+         }},
+    };
+    LightOverlay* light = Light();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        Frames(2);
+        const LightMap& live = light->lightMap();
+        ASSERT_GT(live.width(), 1000) << "the light spans the world, not the chunks in play";
+        LightMap fresh = live;
+        fresh.Rebuild();
+        for (int x = live.minX(); x < live.minX() + live.width(); ++x) {
+            for (int y = live.minY(); y < live.minY() + live.height(); ++y) {
+                ASSERT_EQ(live.CellAt(x, y), Expected(*light, {x, y})) << "cell " << x << "," << y;
+                ASSERT_EQ(live.SkyAt(x, y), fresh.SkyAt(x, y)) << "sky at " << x << "," << y;
+                ASSERT_EQ(live.BlockAt(x, y), fresh.BlockAt(x, y)) << "block at " << x << "," << y;
+            }
+        }
+    }
 }
