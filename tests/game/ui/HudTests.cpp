@@ -595,6 +595,7 @@ TEST_F(HudTest, HungerWarnsFromHalfHealthAndPointsAtTheFoodWhereverItLies) {
     player->OnDamage(player->maxHP / 2.0f - 1.0f, player->gameObject()->position(), 0.0f);
     Frames(1);
     EXPECT_FALSE(hunger->warning()) << "just above half";
+    RunSeconds(1.0);  // past the moment of grace after a hit
     player->OnDamage(1.0f, player->gameObject()->position(), 0.0f);
     Frames(1);
     EXPECT_TRUE(hunger->warning()) << "at half";
