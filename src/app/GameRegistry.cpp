@@ -18,8 +18,8 @@
 #include "game/platform/VelmorGesture.hpp"
 #include "game/ui/AutoLanguageText.hpp"
 #include "game/ui/HudFeedback.hpp"
+#include "game/ui/HudHunger.hpp"
 #include "game/ui/LanguageService.hpp"
-#include "game/ui/PadWorldPointer.hpp"
 #include "game/ui/UIManager.hpp"
 #include "game/ui/UIPointerHandler.hpp"
 #include "game/ui/UI_CompositeItem.hpp"
@@ -45,6 +45,7 @@
 #include "game/ui/UI_Turntable.hpp"
 #include "game/ui/UI_TurntableItem.hpp"
 #include "game/ui/UI_TurntableReward.hpp"
+#include "game/ui/WorldPointer.hpp"
 #include "game/world/BackGroupManager.hpp"
 #include "game/world/BaseBlock.hpp"
 #include "game/world/BaseItem.hpp"
@@ -105,7 +106,8 @@ void RegisterAllComponents() {
     r.Register<UI_GamePause>("UI_GamePause");
     r.Register<UI_Settings>("UI_Settings");
     r.Register<HudFeedback>("HudFeedback");
-    r.Register<PadWorldPointer>("PadWorldPointer");
+    r.Register<HudHunger>("HudHunger");
+    r.Register<WorldPointer>("WorldPointer");
     r.Register<UI_Packer>("UI_Packer");
     r.Register<UI_PackerItem>("UI_PackerItem");
     r.Register<UI_CompositeViewItem>("UI_CompositeViewItem");

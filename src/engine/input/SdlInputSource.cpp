@@ -123,6 +123,7 @@ KeyCode SdlInputSource::KeyFromSdl(SDL_Keycode key) {
         case SDLK_BACKSPACE:
             return KeyCode::Backspace;
         case SDLK_LSHIFT:
+        case SDLK_RSHIFT:
             return KeyCode::LeftShift;
         case SDLK_LCTRL:
             return KeyCode::LeftControl;

@@ -407,11 +407,14 @@ void UI_GameProcessing::KeyboardStep() {
         ReleaseKeys();
         return;
     }
-    float x = (AnyKey({KeyCode::D, KeyCode::RightArrow}) ? 1.0f : 0.0f) -
-              (AnyKey({KeyCode::A, KeyCode::LeftArrow}) ? 1.0f : 0.0f);
-    float y = (AnyKey({KeyCode::W, KeyCode::UpArrow}) ? 1.0f : 0.0f) -
-              (AnyKey({KeyCode::S, KeyCode::DownArrow}) ? 1.0f : 0.0f);
-    engine::Vector2 direction{x, y};
+    // With Shift held the movement keys step the target frame (WorldPointer), not the player.
+    engine::Vector2 direction{};
+    if (!Input::GetKey(KeyCode::LeftShift)) {
+        direction = {(AnyKey({KeyCode::D, KeyCode::RightArrow}) ? 1.0f : 0.0f) -
+                         (AnyKey({KeyCode::A, KeyCode::LeftArrow}) ? 1.0f : 0.0f),
+                     (AnyKey({KeyCode::W, KeyCode::UpArrow}) ? 1.0f : 0.0f) -
+                         (AnyKey({KeyCode::S, KeyCode::DownArrow}) ? 1.0f : 0.0f)};
+    }
     // The pad's stick stands in for the movement keys once pushed past its dead zone.
     engine::Vector2 stick = Input::gamepadStick();
     if (direction == engine::Vector2{} && stick.Length() > kStickDeadZone) {

@@ -8,6 +8,7 @@
 #include "engine/scene/Fields.hpp"
 #include "engine/scene/GameObject.hpp"
 #include "engine/ui/EventSystem.hpp"
+#include "engine/ui/UINavigation.hpp"
 #include "game/core/GameLanuncher.hpp"
 #include "game/core/GameService.hpp"
 #include "game/core/GlobalEvent.hpp"
@@ -150,6 +151,7 @@ void UI_Packer::OnClose() {
     UIBase::OnClose();
     // A drag cut short by closing must not drop its item on the next opening.
     isTouchItemDown = false;
+    focusHeldSlot_ = -1;
     ParkTouchIcon();
 }
 
@@ -317,11 +319,17 @@ void UI_Packer::BeginDrag(engine::GameObject* hit) {
 void UI_Packer::Drop() {
     int target = 0;
     ItemData held;
-    if (!CellAt(FirstHit(touchIconPosition), target, held) || !userDataService) {
+    if (CellAt(FirstHit(touchIconPosition), target, held)) {
+        SwapSlots(selectItemDataIndex, target);
+    }
+}
+
+void UI_Packer::SwapSlots(int from, int to) {
+    if (!userDataService) {
         return;
     }
-    replaceItemDataIndex = target;
-    userDataService->ReplaceItemData(selectItemDataIndex, target);
+    replaceItemDataIndex = to;
+    userDataService->ReplaceItemData(from, to);
     UpdateItems();
     GlobalEvent* bus = GlobalEvent::Ins();
     bus->ExecutionEvent<int>(eGlobalEvent::UI_GameProcessing_UpdateItem,
@@ -338,8 +346,10 @@ void UI_Packer::ParkTouchIcon() {
 }
 
 void UI_Packer::OnUpdate() {
-    // The I key that opened the backpack closes it again, as long as nothing covers it.
-    if (IsInFront() && engine::Input::GetKeyDown(engine::KeyCode::I)) {
+    // The I key or the pad's Y that opened the backpack closes it again, as long as nothing
+    // covers it.
+    if (IsInFront() && (engine::Input::GetKeyDown(engine::KeyCode::I) ||
+                        engine::Input::GetGamepadButtonDown(engine::GamepadButton::Y))) {
         CloseSelf();
         return;
     }
@@ -356,7 +366,7 @@ void UI_Packer::OnUpdate() {
             icon->rectTransform()->SetAnchoredPosition(GetTouchPosition(true));
         }
         touchIconPosition = GetTouchPosition(false);
-    } else if (!isTouchItemDown) {
+    } else if (!isTouchItemDown && focusHeldSlot_ < 0) {
         ParkTouchIcon();
     }
     if (isTouchUp()) {
@@ -364,6 +374,49 @@ void UI_Packer::OnUpdate() {
             Drop();
         }
         isTouchItemDown = false;
+    }
+    FocusMoveStep();
+}
+
+void UI_Packer::FocusMoveStep() {
+    engine::UINavigation* navigation = engine::UINavigation::current();
+    engine::Button* focused = navigation ? navigation->selected() : nullptr;
+    // A finger or the mouse takes over from the focus, and a held cell goes back.
+    if (engine::Input::primaryPointer().began) {
+        focusHeldSlot_ = -1;
+        return;
+    }
+    int slot = 0;
+    ItemData held;
+    bool onCell = focused && CellAt(focused->gameObject(), slot, held);
+    bool submit = engine::Input::GetKeyDown(engine::KeyCode::Return) ||
+                  engine::Input::GetGamepadButtonDown(engine::GamepadButton::A);
+    if (IsInFront() && submit && onCell) {
+        if (focusHeldSlot_ < 0) {
+            if (held.HasData()) {
+                focusHeldSlot_ = slot;
+                if (engine::Image* icon = touchItemIcon.Get(); icon && itemService) {
+                    icon->sprite = itemService->GetBlockSprite(held);
+                }
+            }
+        } else {
+            if (slot != focusHeldSlot_) {
+                SwapSlots(focusHeldSlot_, slot);
+            }
+            focusHeldSlot_ = -1;
+        }
+    }
+    if (focusHeldSlot_ < 0) {
+        return;
+    }
+    // The held item rides on the focused cell, a little up and to the right, so the cell it
+    // would land on still shows.
+    engine::Image* icon = touchItemIcon.Get();
+    auto* rt = focused ? focused->gameObject()->GetComponent<engine::RectTransform>() : nullptr;
+    if (icon && rt) {
+        engine::Rect cell = rt->canvasRect();
+        icon->rectTransform()->SetAnchoredPosition(cell.center() +
+                                                   engine::Vector2{cell.width, cell.height} * 0.3f);
     }
 }
 

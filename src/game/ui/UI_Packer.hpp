@@ -1,9 +1,10 @@
 // The backpack: the current mode's 21 inventory slots as the item bar (slots 0 to 6) and the
 // backpack proper (the slots after them), the crafting recipes, and in a sandbox game the
 // buttons of the gift boxes still to be had. Dragging an item from one cell onto another swaps
-// the two slots. Recipe rows are made once, one view row and one craft row per recipe of the
-// table, and are only re-bound and shown or hidden afterwards: away from a workbench only the
-// recipes made by hand are listed, and a level game hides the sandbox-only ones.
+// the two slots; without a pointer, the focus takes an item from one cell to another. Recipe rows
+// are made once, one view row and one craft row per recipe of the table, and are only re-bound and
+// shown or hidden afterwards: away from a workbench only the recipes made by hand are listed, and a
+// level game hides the sandbox-only ones.
 #pragma once
 
 #include <vector>
@@ -91,10 +92,16 @@ class UI_Packer : public UIBase {
     bool CellAt(engine::GameObject* hit, int& slot, ItemData& held) const;
     void BeginDrag(engine::GameObject* hit);
     void Drop();
+    void SwapSlots(int from, int to);
+    // Keys and pads move items without a drag: Return (or A) on the focused cell takes its item,
+    // Return on another cell swaps the two, on the same cell puts it back.
+    void FocusMoveStep();
     void ParkTouchIcon();
     void FitRecipeList(int shownRows);
 
     // Lives as long as the window: it closes itself whenever the game stops running.
     engine::CompositeDisposable lifetime_;
     engine::CompositeDisposable buttons_;
+    // The slot whose item the focus carries, or -1.
+    int focusHeldSlot_ = -1;
 };

@@ -13,13 +13,13 @@
 #include "game/creatures/Player.hpp"
 #include "game/creatures/PlayerManager.hpp"
 #include "game/data/UserDataService.hpp"
-#include "game/ui/PadWorldPointer.hpp"
 #include "game/ui/UIManager.hpp"
 #include "game/ui/UI_GamePause.hpp"
 #include "game/ui/UI_GameProcessing.hpp"
 #include "game/ui/UI_Menu.hpp"
 #include "game/ui/UI_Packer.hpp"
 #include "game/ui/UI_SkinMenu.hpp"
+#include "game/ui/WorldPointer.hpp"
 #include "support/GameFixture.hpp"
 #include "support/PlayScript.hpp"
 
@@ -110,7 +110,10 @@ TEST_F(GamepadTest, APadAloneStartsALevelAndPlaysIt) {
     engine::Vector3 before = PlayerAt();
     Play("pad stick -1 0\nwait 30\npad press x\nwait 1\npad stick 0 0\nwait 1\n");
     EXPECT_NEAR(PlayerAt().x, before.x, 0.05f);
-    Play("pad press b\nwait 1\n");
+    // Y again closes the backpack it opened; so does B.
+    Play("pad press y\nwait 1\n");
+    EXPECT_FALSE(Window<UI_Packer>()->isOpening);
+    Play("pad press y\nwait 1\npad press b\nwait 1\n");
     EXPECT_FALSE(Window<UI_Packer>()->isOpening);
 
     // Start pauses, and on the pause panel continues.
@@ -127,7 +130,7 @@ TEST_F(GamepadTest, APadAloneStartsALevelAndPlaysIt) {
 TEST_F(GamepadTest, TheRightStickAimsATargetInReachAndTheTriggerTapsIt) {
     Play("pad press a\nwait 1\npad press a\nwait 5\npad press b\nwait 60\n");
     ASSERT_TRUE(Window<UI_GameProcessing>()->isOpening);
-    engine::GameObject* frame = scene().Find("Main/Canvas/UI_GameProcessing/PadTarget");
+    engine::GameObject* frame = scene().Find("Main/Canvas/UI_GameProcessing/WorldTarget");
     ASSERT_NE(frame, nullptr);
     EXPECT_TRUE(frame->activeSelf()) << "the pad was used: the target shows";
 
@@ -136,14 +139,32 @@ TEST_F(GamepadTest, TheRightStickAimsATargetInReachAndTheTriggerTapsIt) {
         SCOPED_TRACE(degrees);
         float radians = degrees * 3.14159265f / 180.0f;
         engine::Vector2 aim{std::cos(radians), std::sin(radians)};
-        engine::Vector2 cell = PadWorldPointer::AimedCell(player(), aim);
+        engine::Vector2 cell = WorldPointer::AimedCell(player(), aim);
         EXPECT_TRUE(player().InTapReach(cell)) << cell.x << ", " << cell.y;
         engine::Vector2 offset = cell - player().TapReachCentre();
         EXPECT_GT(offset.x * aim.x + offset.y * aim.y, 0.5f) << cell.x << ", " << cell.y;
     }
 
+    // The stick pushed towards a block beside the feet aims at that block, however far it is
+    // pushed, and not at the empty cell above it.
+    engine::Vector3 feet = PlayerAt();
+    engine::Vector2 beside{std::round(feet.x) + 1.0f, std::round(feet.y + 0.5f)};
+    engine::GameObject* wall = scene().CreateGameObject("Wall");
+    wall->SetLayer(engine::Layers::NameToLayer("Ground"));
+    wall->SetPosition(engine::Vector3::From(beside));
+    wall->AddComponent<engine::BoxCollider2D>();
+    Frames(1);
+    for (float push : {0.5f, 1.0f}) {
+        EXPECT_EQ(WorldPointer::AimedCell(player(), {push, 0.0f}), beside) << push;
+    }
+    engine::Destroy(wall);
+    Frames(1);
+    EXPECT_EQ(WorldPointer::AimedCell(player(), {1.0f, 0.0f}),
+              (engine::Vector2{beside.x + 1.0f, beside.y}))
+        << "without the block, pushed all the way the stick reaches on to the far cell";
+
     // Straight down, the trigger breaks the block under the feet, as a tap there would.
-    engine::Vector2 below = PadWorldPointer::AimedCell(player(), {0.0f, -1.0f});
+    engine::Vector2 below = WorldPointer::AimedCell(player(), {0.0f, -1.0f});
     uint32_t blocks = static_cast<uint32_t>(player().blockLayer);
     ASSERT_NE(engine::Physics2D::OverlapPoint(below, blocks), nullptr);
     Play("pad stick right 0 -1\nwait 1\npad press rt\nwait 2\npad stick right 0 0\nwait 1\n");

@@ -2,7 +2,9 @@
 // through the game service, touches, the mouse and keys played by scripts. The player's side of
 // the bus is taken by a recorder registered before the scene loads, so every command the HUD
 // raises is seen exactly as the player would receive it.
+#include "game/creatures/Player.hpp"
 #include "game/ui/HudFixture.hpp"
+#include "game/ui/HudHunger.hpp"
 
 // --- Opening and closing -------------------------------------------------------------------
 
@@ -579,4 +581,55 @@ TEST_F(HudTest, KeysAreIgnoredWhileTheHudIsClosed) {
     commands.Clear();
     Play("key down d\nkey down space\nwait 2\n");
     EXPECT_TRUE(commands.names.empty());
+}
+
+TEST_F(HudTest, HungerWarnsFromHalfHealthAndPointsAtTheFoodWhereverItLies) {
+    StartGame(false);
+    Manager<PlayerManager>()->surviveDamage = 1.0f;
+    Player* player = Manager<PlayerManager>()->GetPlayer();
+    auto* hunger = hud->gameObject()->GetComponent<HudHunger>();
+    engine::GameObject* pointer = scene().Find("Main/Canvas/UI_GameProcessing/FoodPointer");
+    ASSERT_TRUE(player && hunger && pointer);
+    Frames(1);
+    EXPECT_FALSE(hunger->warning());
+    player->OnDamage(player->maxHP / 2.0f - 1.0f, player->gameObject()->position(), 0.0f);
+    Frames(1);
+    EXPECT_FALSE(hunger->warning()) << "just above half";
+    RunSeconds(1.0);  // past the moment of grace after a hit
+    player->OnDamage(1.0f, player->gameObject()->position(), 0.0f);
+    Frames(1);
+    EXPECT_TRUE(hunger->warning()) << "at half";
+
+    constexpr int kMeal = 302;
+    struct Case {
+        const char* where;
+        int slot;  // the meal's slot, or -1 for none
+        engine::Component* control;
+    };
+    const Case cases[] = {
+        {"nowhere", -1, nullptr},
+        {"in hand", 0, hud->edibleItemButton.Get()},
+        {"on the bar", 3, hud->items[3].Get()},
+        {"in the bag only", 9, hud->openPackButton.Get()},
+    };
+    UserDataService& data = *Service<UserDataService>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        std::vector<ItemData> bag(data.CurrentModeItemData().size());
+        if (c.slot >= 0) {
+            bag[static_cast<size_t>(c.slot)] = ItemData{kMeal, 1};
+        }
+        data.SetCurrentModeItemData(bag);
+        hud->UpdateItems(0);
+        Frames(1);
+        ASSERT_EQ(pointer->activeSelf(), c.control != nullptr);
+        if (c.control) {
+            engine::Vector2 at = pointer->GetComponent<engine::RectTransform>()->anchoredPosition();
+            engine::Vector2 centre = c.control->gameObject()
+                                         ->GetComponent<engine::RectTransform>()
+                                         ->canvasRect()
+                                         .center();
+            ExpectNear(at, centre, "the pointer's place");
+        }
+    }
 }
