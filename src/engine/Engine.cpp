@@ -92,6 +92,7 @@ void Engine::DeliverMessages() {
 
 void Engine::RunFrame(double realDelta) {
     assets_->BeginFrame(frameCount_);
+    prefs_->Poll();
     DeliverMessages();
 
     input_.BeginFrame();
@@ -200,6 +201,10 @@ void Engine::Quit(int exitCode) {
 void Engine::ApplicationPause(bool paused) {
     scene_->Broadcast([paused](Component& c) { c.OnApplicationPause(paused); });
     applicationPause_.OnNext(paused);
+    // An app in the background may be ended without a word: what it saved must be on disk.
+    if (paused) {
+        prefs_->Flush();
+    }
 }
 
 void Engine::ApplicationQuit() {
@@ -209,6 +214,8 @@ void Engine::ApplicationQuit() {
     quitDelivered_ = true;
     scene_->Broadcast([](Component& c) { c.OnApplicationQuit(); });
     applicationQuit_.OnNext(Unit{});
+    // The process ends next: every save handed to the store's worker is written first.
+    prefs_->Flush();
 }
 
 Disposable EveryUpdate(std::function<void()> action) {

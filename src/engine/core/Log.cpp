@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace engine {
 namespace {
@@ -16,6 +17,8 @@ struct LogState {
     std::unique_ptr<spdlog::logger> file;
     bool echo = true;
 };
+
+thread_local std::vector<LogEntry>* gHeld = nullptr;
 
 LogState& State() {
     static LogState state;
@@ -32,6 +35,10 @@ void Log::Error(std::string_view text) {
 }
 
 void Log::Write(LogLevel level, std::string_view text) {
+    if (gHeld) {
+        gHeld->push_back({level, std::string(text)});
+        return;
+    }
     LogState& s = State();
     const char* tag = level == LogLevel::Error ? "[error] " : "[info] ";
     if (s.echo) {
@@ -45,6 +52,24 @@ void Log::Write(LogLevel level, std::string_view text) {
     ++s.written;
     if (s.history.size() > Log::kHistoryLimit) {
         s.history.pop_front();
+    }
+}
+
+LogHold::LogHold() : outer_(gHeld) {
+    gHeld = &entries_;
+}
+
+LogHold::~LogHold() {
+    gHeld = outer_;
+}
+
+std::vector<LogEntry> LogHold::Take() {
+    return std::exchange(entries_, {});
+}
+
+void LogHold::Replay(const std::vector<LogEntry>& entries) {
+    for (const LogEntry& e : entries) {
+        Log::Write(e.level, e.text);
     }
 }
 
