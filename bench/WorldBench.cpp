@@ -3,7 +3,10 @@
 // removing it again, and a frame of play in it, on the default width and on wider ones. Each figure
 // is printed beside its budget; the ratios come from worlds built and played in the same run.
 #include <benchmark/benchmark.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include "BenchEngine.hpp"
 
@@ -123,23 +126,40 @@ void BM_SaveAndReadSandboxWorld(benchmark::State& state) {
     MapService* maps = GameLanuncher::Ins()->GetService<MapService>();
     struct Width {
         int halfWidth;
-        double saved = 0, read = 0, loaded = 0;
+        double saved = 0, written = 0, worstFrame = 0, read = 0, loaded = 0;
     };
     Width widths[] = {{kDefaultWidth}, {kHugeWidth}};
     for (auto _ : state) {
         for (Width& w : widths) {
             game.NewWorld(w.halfWidth);
+            game.eng->prefs().Flush();
+            game.eng->RunFrames(5);
+            // What a player meets: the frame of the save (P, a sleep, the autosave) and the
+            // frames that follow while the worker writes.
             auto start = Clock::now();
             game.map->SaveCurrentMap();
-            w.saved += Since(start);
+            game.eng->RunFrame();
+            double frame = Since(start);
+            w.saved += frame;
+            w.worstFrame = std::max(w.worstFrame, frame);
+            for (int i = 0; i < 30; ++i) {
+                auto at = Clock::now();
+                game.eng->RunFrame();
+                w.worstFrame = std::max(w.worstFrame, Since(at));
+            }
+            game.eng->prefs().Flush();
+            w.written += Since(start);
             game.Leave();
             start = Clock::now();
             maps->Init();
-            w.read += Since(start);
             // The level maps come back in a later frame.
             while (!maps->asyncLoadDone) {
                 game.eng->RunFrame();
             }
+            // The stored world is read meanwhile; loading waits for whatever is left of it.
+            game.map->LoadSandBoxMap(true);
+            w.read += Since(start);
+            game.Leave();
             start = Clock::now();
             game.map->LoadSandBoxMap(true);
             w.loaded += Since(start);
@@ -148,14 +168,64 @@ void BM_SaveAndReadSandboxWorld(benchmark::State& state) {
     }
     double n = static_cast<double>(state.iterations());
     state.counters["save_world_ms"] = widths[0].saved / n * kMs;
-    state.counters["read_world_ms"] = widths[0].read / n * kMs;
-    state.counters["save_world_100x_ms"] = widths[1].saved / n * kMs;
-    state.counters["budget_save_world_100x_ms"] = 100;
+    state.counters["save_frame_100x_ms"] = widths[1].worstFrame * kMs;
+    state.counters["budget_save_frame_100x_ms"] = 4;
+    state.counters["save_world_100x_written_ms"] = widths[1].written / n * kMs;
     state.counters["read_world_100x_ms"] = widths[1].read / n * kMs;
     state.counters["load_world_100x_ms"] = widths[1].loaded / n * kMs;
     state.counters["world_100x_blocks"] = static_cast<double>(maps->GetMapData().BlockCount());
 }
 BENCHMARK(BM_SaveAndReadSandboxWorld)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The real executable from its start to its first menu frame, with a saved 10,000-column world
+// in its data folder: the time a player waits for the menu.
+void BM_StartUpWithASavedWideWorld(benchmark::State& state) {
+    const std::filesystem::path data = BenchEngineOptions().dataDir;
+    {
+        Game game;
+        game.NewWorld(kHugeWidth);
+        game.map->SaveCurrentMap();
+        game.eng->prefs().Flush();
+    }
+    double total = 0, worst = 0;
+    for (auto _ : state) {
+        int out[2];
+        if (pipe(out) != 0) {
+            state.SkipWithError("no pipe");
+            return;
+        }
+        auto start = Clock::now();
+        pid_t pid = fork();
+        if (pid == 0) {
+            dup2(out[1], STDERR_FILENO);
+            close(out[0]);
+            setenv("CI", "true", 1);
+            execl(BLOCKFIELD_EXECUTABLE, BLOCKFIELD_EXECUTABLE, "--headless", "--data-dir",
+                  data.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(out[1]);
+        // The last window is made in the frame the menu first shows.
+        std::string seen;
+        char buffer[4096];
+        ssize_t got;
+        while (seen.find("初始化UI: UI_Settings") == std::string::npos &&
+               (got = read(out[0], buffer, sizeof buffer)) > 0) {
+            seen.append(buffer, static_cast<size_t>(got));
+        }
+        double took = Since(start);
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        close(out[0]);
+        total += took;
+        worst = std::max(worst, took);
+    }
+    state.counters["start_menu_100x_ms"] = worst * kMs;
+    state.counters["budget_start_menu_100x_ms"] = 150;
+    state.counters["start_menu_100x_mean_ms"] =
+        total / static_cast<double>(state.iterations()) * kMs;
+}
+BENCHMARK(BM_StartUpWithASavedWideWorld)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Generation should grow with the width and no faster: the time per column of a ten times
 // wider world against the default one.

@@ -91,6 +91,7 @@ void Engine::DeliverMessages() {
 }
 
 void Engine::RunFrame(double realDelta) {
+    const auto frameStart = std::chrono::steady_clock::now();
     assets_->BeginFrame(frameCount_);
     prefs_->Poll();
     DeliverMessages();
@@ -128,6 +129,12 @@ void Engine::RunFrame(double realDelta) {
 
     for (auto& m : modules_) {
         m->Render();
+    }
+    const double took =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - frameStart).count();
+    if (took > kSlowFrameSeconds) {
+        Log::Info("帧耗时过长: 第 " + std::to_string(frameCount_) + " 帧 " +
+                  std::to_string(static_cast<int>(took * 1000.0)) + " ms");
     }
     ++frameCount_;
 }
