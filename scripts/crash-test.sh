@@ -5,8 +5,9 @@
 #   1. the store opens and passes SQLite's integrity check;
 #   2. both records, UserDatas and MapData, parse as JSON objects;
 #   3. world and inventory agree: the stored pair (blocks, creatures, items) is the one of the
-#      last save the killed run logged, or of the save after it (committed, killed before its
-#      log line), as an uninterrupted run of the same game saved them;
+#      last save the killed run logged, or of one of the few saves after it (written off the
+#      frame and killed before their log lines), as an uninterrupted run of the same game saved
+#      them;
 #   4. the game restarts, loads the world and saves back the same blocks and items.
 # Usage: scripts/crash-test.sh N [JOBS]
 #   BLOCKFIELD=path/to/blockfield chooses the build (default build/rel, else build/test).
@@ -86,20 +87,22 @@ check() {
     fi
     jq -e 'type == "object"' <<<"$world" >/dev/null || { echo "FAIL $i MapData"; return 1; }
     [ -n "$user" ] || { echo "FAIL $i world without record"; return 1; }
-    local stored logged next
+    local stored logged
     stored="$(jq '.blockIDs | length' <<<"$world") $(jq '.monsterTypes | length' <<<"$world") $(jq '[.sandBoxItemDatas[] | select(.id >= 0) | .count] | add // 0' <<<"$user")"
     logged=$(pairs "$data/blockfield.log" | wc -l)
-    next=$(sed -n "$((logged + 1))p" "$work/reference.pairs")
     if [ "$logged" -gt 0 ]; then
         [ "$(sed -n "${logged}p" "$work/reference.pairs")" = "$(pairs "$data/blockfield.log" | tail -1)" ] ||
             { echo "FAIL $i the killed run left the reference path"; return 1; }
     fi
-    if [ "$stored" != "$(sed -n "${logged}p" "$work/reference.pairs")" ] && [ "$stored" != "$next" ]; then
-        echo "FAIL $i world and inventory disagree: stored '$stored', last logged save $logged"
-        return 1
+    # Saves are written off the frame and logged once they are in, so the store may be a save
+    # or two ahead of the log (saves waiting together go in as one), never behind it.
+    local phase=logged ahead
+    if [ "$stored" != "$(sed -n "${logged}p" "$work/reference.pairs")" ]; then
+        ahead=$(sed -n "$((logged + 1)),$((logged + 3))p" "$work/reference.pairs" | grep -nxF "$stored" | head -1 | cut -d: -f1)
+        [ -n "$ahead" ] ||
+            { echo "FAIL $i world and inventory disagree: stored '$stored', last logged save $logged"; return 1; }
+        phase="unlogged+$ahead"
     fi
-    local phase=logged
-    [ "$stored" = "$next" ] && [ "$stored" != "$(sed -n "${logged}p" "$work/reference.pairs")" ] && phase=unlogged
     "$exe" --headless --data-dir "$data" --script "$work/load.txt" >"$data/restart.out" 2>&1 ||
         { echo "FAIL $i restart exit $?"; return 1; }
     local back
