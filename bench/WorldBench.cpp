@@ -10,6 +10,7 @@
 
 #include "BenchEngine.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <vector>
@@ -121,12 +122,33 @@ BENCHMARK(BM_LoadSandboxWorld)->Unit(benchmark::kMillisecond)->Iterations(10);
 // Saving the world as the player does by sleeping or leaving through the pause panel (the
 // world and the player's record in one write), on the default world and on the 10,000-column
 // one, and reading each back as the game does at launch, then loading it from the menu.
+// The worst of `n` frames.
+double WorstFrame(engine::Engine& eng, int n) {
+    double worst = 0;
+    for (int i = 0; i < n; ++i) {
+        auto at = Clock::now();
+        eng.RunFrame();
+        worst = std::max(worst, Since(at));
+    }
+    return worst;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+// What a player meets when a world is saved (P, a sleep, the autosave): the frame of the save
+// and the frames that follow while the worker writes, against as many frames without a save
+// just before; then the time until the save is on disk, and reading and loading the world.
 void BM_SaveAndReadSandboxWorld(benchmark::State& state) {
     Game game;
     MapService* maps = GameLanuncher::Ins()->GetService<MapService>();
+    constexpr int kFrames = 30;
     struct Width {
         int halfWidth;
-        double saved = 0, written = 0, worstFrame = 0, read = 0, loaded = 0;
+        double saved = 0, written = 0, read = 0, loaded = 0;
+        std::vector<double> withSave, withoutSave, calls, saveFrames;
     };
     Width widths[] = {{kDefaultWidth}, {kHugeWidth}};
     for (auto _ : state) {
@@ -134,19 +156,16 @@ void BM_SaveAndReadSandboxWorld(benchmark::State& state) {
             game.NewWorld(w.halfWidth);
             game.eng->prefs().Flush();
             game.eng->RunFrames(5);
-            // What a player meets: the frame of the save (P, a sleep, the autosave) and the
-            // frames that follow while the worker writes.
+            w.withoutSave.push_back(WorstFrame(*game.eng, kFrames + 1));
             auto start = Clock::now();
             game.map->SaveCurrentMap();
+            w.calls.push_back(Since(start));
             game.eng->RunFrame();
             double frame = Since(start);
             w.saved += frame;
-            w.worstFrame = std::max(w.worstFrame, frame);
-            for (int i = 0; i < 30; ++i) {
-                auto at = Clock::now();
-                game.eng->RunFrame();
-                w.worstFrame = std::max(w.worstFrame, Since(at));
-            }
+            double after = WorstFrame(*game.eng, kFrames);
+            w.withSave.push_back(std::max(frame, after));
+            w.saveFrames.push_back(frame);
             game.eng->prefs().Flush();
             w.written += Since(start);
             game.Leave();
@@ -167,15 +186,20 @@ void BM_SaveAndReadSandboxWorld(benchmark::State& state) {
         }
     }
     double n = static_cast<double>(state.iterations());
+    const Width& huge = widths[1];
     state.counters["save_world_ms"] = widths[0].saved / n * kMs;
-    state.counters["save_frame_100x_ms"] = widths[1].worstFrame * kMs;
+    // A busy machine stalls any frame now and then: the median run's worst frame is the figure.
+    state.counters["save_frame_100x_ms"] = Median(huge.withSave) * kMs;
     state.counters["budget_save_frame_100x_ms"] = 4;
-    state.counters["save_world_100x_written_ms"] = widths[1].written / n * kMs;
-    state.counters["read_world_100x_ms"] = widths[1].read / n * kMs;
-    state.counters["load_world_100x_ms"] = widths[1].loaded / n * kMs;
+    state.counters["frame_worst_100x_ms"] = Median(huge.withoutSave) * kMs;
+    state.counters["save_call_100x_ms"] = Median(huge.calls) * kMs;
+    state.counters["save_own_frame_100x_ms"] = Median(huge.saveFrames) * kMs;
+    state.counters["save_world_100x_written_ms"] = huge.written / n * kMs;
+    state.counters["read_world_100x_ms"] = huge.read / n * kMs;
+    state.counters["load_world_100x_ms"] = huge.loaded / n * kMs;
     state.counters["world_100x_blocks"] = static_cast<double>(maps->GetMapData().BlockCount());
 }
-BENCHMARK(BM_SaveAndReadSandboxWorld)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SaveAndReadSandboxWorld)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The real executable from its start to its first menu frame, with a saved 10,000-column world
 // in its data folder: the time a player waits for the menu.

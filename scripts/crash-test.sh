@@ -5,9 +5,8 @@
 #   1. the store opens and passes SQLite's integrity check;
 #   2. both records, UserDatas and MapData, parse as JSON objects;
 #   3. world and inventory agree: the stored pair (blocks, creatures, items) is the one of the
-#      last save the killed run logged, or of one of the few saves after it (written off the
-#      frame and killed before their log lines), as an uninterrupted run of the same game saved
-#      them;
+#      last save the killed run logged, or of a later one (written off the frame and killed
+#      before its log line), as an uninterrupted run of the same game saved them;
 #   4. the game restarts, loads the world and saves back the same blocks and items.
 # Usage: scripts/crash-test.sh N [JOBS]
 #   BLOCKFIELD=path/to/blockfield chooses the build (default build/rel, else build/test).
@@ -94,15 +93,15 @@ check() {
         [ "$(sed -n "${logged}p" "$work/reference.pairs")" = "$(pairs "$data/blockfield.log" | tail -1)" ] ||
             { echo "FAIL $i the killed run left the reference path"; return 1; }
     fi
-    # Saves are written off the frame and logged once they are in, so the store may be a save
-    # or two ahead of the log (saves waiting together go in as one), never behind it.
+    # Saves are written off the frame and logged once they are in, so the store may be ahead of
+    # the log (a fast game hands saves over quicker than the disk takes them; saves waiting
+    # together go in as one), never behind it: the stored pair is that of the last logged save
+    # or of a later one.
     local phase=logged ahead
-    if [ "$stored" != "$(sed -n "${logged}p" "$work/reference.pairs")" ]; then
-        ahead=$(sed -n "$((logged + 1)),$((logged + 3))p" "$work/reference.pairs" | grep -nxF "$stored" | head -1 | cut -d: -f1)
-        [ -n "$ahead" ] ||
-            { echo "FAIL $i world and inventory disagree: stored '$stored', last logged save $logged"; return 1; }
-        phase="unlogged+$ahead"
-    fi
+    ahead=$(awk -v from="$logged" -v want="$stored" 'NR >= from && $0 == want { print NR - from; exit }' "$work/reference.pairs")
+    [ -n "$ahead" ] ||
+        { echo "FAIL $i world and inventory disagree: stored '$stored', last logged save $logged"; return 1; }
+    [ "$ahead" -eq 0 ] || phase=unlogged
     "$exe" --headless --data-dir "$data" --script "$work/load.txt" >"$data/restart.out" 2>&1 ||
         { echo "FAIL $i restart exit $?"; return 1; }
     local back
@@ -127,7 +126,7 @@ echo "kills: $runs, failures: $fails"
 echo "  killed before the store held a table: $(grep -c '^ok before-store' <<<"$results" || true)"
 echo "  killed before the first world save: $(grep -c '^ok before-world' <<<"$results" || true)"
 echo "  stored = the last save logged: $(grep -c '^ok logged' <<<"$results" || true)"
-echo "  stored = a save committed but not yet logged: $(grep -c '^ok unlogged' <<<"$results" || true)"
+echo "  stored = a later save, committed but not yet logged: $(grep -c '^ok unlogged' <<<"$results" || true)"
 saves=$(grep -o 'after save [0-9]*' <<<"$results" | awk '{print $3}' | sort -n | uniq | wc -l || true)
 echo "  kills landed after $saves different saves of the $(wc -l <"$work/reference.pairs")"
 grep '^FAIL' <<<"$results" || true

@@ -89,3 +89,24 @@ TEST_F(StoreWorkerTest, AHeldStoreKeepsTheWritesWaitingAndTellsOnce) {
     EXPECT_EQ(told.size(), 1u);
     EXPECT_EQ(PreferenceStore(file).GetString("k"), "4");
 }
+
+TEST_F(StoreWorkerTest, AFlushWaitsForAHeldStoreThatLetsGo) {
+    PreferenceStore prefs(file);
+    ASSERT_TRUE(prefs.SetString("k", "0"));
+    prefs.Flush();
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::vector<bool> stored;
+    ASSERT_TRUE(prefs.Write({{"k", "1"}}, [&stored](bool ok) { stored.push_back(ok); }));
+    // As a quit does, while the other program lets go a moment later.
+    std::thread release([holder] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        sqlite3_exec(holder, "ROLLBACK;", nullptr, nullptr, nullptr);
+        sqlite3_close(holder);
+    });
+    prefs.Flush();
+    release.join();
+    EXPECT_EQ(stored, std::vector<bool>{true});
+    EXPECT_EQ(PreferenceStore(file).GetString("k"), "1");
+}
