@@ -8,6 +8,10 @@
 #      last save the killed run logged, or of a later one (written off the frame and killed
 #      before its log line), as an uninterrupted run of the same game saved them;
 #   4. the game restarts, loads the world and saves back the same blocks and items.
+# Then it kills REVIVE_KILLS games (default N/10 + 6) in the moments after a sandbox revive:
+# the death deleted the saved world, the player watched the video and plays on; killed 0 to
+# 800 ms after the revive was asked for, the store must hold a world again, and the restarted
+# game's "Load sandbox" must load it.
 # Usage: scripts/crash-test.sh N [JOBS]
 #   BLOCKFIELD=path/to/blockfield chooses the build (default build/rel, else build/test).
 set -euo pipefail
@@ -45,6 +49,10 @@ saved='沙盒世界与用户数据已一同保存'
     echo "quit"
 } >"$work/play.txt"
 printf 'wait 10\ntap LoadSandBoxButton\nwait 120\nquit\n' >"$work/load.txt"
+# Seed 3's first hostile kills a player who stands still; the rebirth is taken through the video
+# and the reborn player plays on (see tests/play/sandbox/rebirth-seed-3.txt).
+sed -n '/^touch down/q;/^screenshot\|^dump/!p' tests/play/sandbox/rebirth-seed-3.txt >"$work/revive.txt"
+printf 'wait-seconds 600\nquit\n' >>"$work/revive.txt"
 
 # "blocks creatures items" of every combined save a log holds, in order.
 pairs() { grep -o "$saved: 方块 [0-9]* 生物 [0-9]* 物品 [0-9]*" "$1" | awk '{print $3, $5, $7}' || true; }
@@ -113,9 +121,42 @@ check() {
 }
 
 
+# One kill in the moments after a revive; prints "ok revive" or "FAIL reason".
+revive() {
+    local i=$1 data="$work/revive$1"
+    "$exe" --headless --seed 3 --data-dir "$data" --script "$work/revive.txt" >/dev/null 2>&1 &
+    local pid=$! waited=0
+    until grep -qs AD_SandBoxRevive "$data/analytics.jsonl"; do
+        sleep 0.01
+        waited=$((waited + 1))
+        [ "$waited" -lt 6000 ] || { kill -KILL "$pid"; echo "FAIL revive$i no revive in 60 s"; return 1; }
+    done
+    local ms=$((SRANDOM % 800))
+    sleep "0.$(printf %03d "$ms")"
+    kill -KILL "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    local db="$data/prefs.sqlite3"
+    [ "$(sqlite3 "$db" 'PRAGMA integrity_check;')" = ok ] || { echo "FAIL revive$i integrity"; return 1; }
+    local world
+    world=$(sqlite3 "$db" "SELECT value FROM prefs WHERE key = 'MapData';")
+    [ -n "$world" ] || { echo "FAIL revive$i no world in the store ${ms}ms after the revive"; return 1; }
+    jq -e 'type == "object"' <<<"$world" >/dev/null || { echo "FAIL revive$i MapData"; return 1; }
+    "$exe" --headless --data-dir "$data" --script "$work/load.txt" >"$data/restart.out" 2>&1 ||
+        { echo "FAIL revive$i restart exit $?"; return 1; }
+    [ -n "$(pairs "$data/restart.out")" ] ||
+        { echo "FAIL revive$i the restarted game loaded no world"; return 1; }
+    echo "ok revive at ${ms}ms"
+    rm -rf "$data"
+}
+
 for ((i = 1; i <= runs; i++)); do
     while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
     one "$i" >"$work/result.$i" &
+done
+revives=${REVIVE_KILLS:-$((runs / 10 + 6))}
+for ((i = 1; i <= revives; i++)); do
+    while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+    { revive "$i" || { mkdir -p "$keep" && rm -rf "${keep:?}/revive$i" && mv "$work/revive$i" "$keep/"; }; } >"$work/revived.$i" &
 done
 wait
 
@@ -130,4 +171,10 @@ echo "  stored = a later save, committed but not yet logged: $(grep -c '^ok unlo
 saves=$(grep -o 'after save [0-9]*' <<<"$results" | awk '{print $3}' | sort -n | uniq | wc -l || true)
 echo "  kills landed after $saves different saves of the $(wc -l <"$work/reference.pairs")"
 grep '^FAIL' <<<"$results" || true
+revived=$(cat "$work"/revived.* 2>/dev/null || true)
+[ -z "${CRASH_TEST_VERBOSE:-}" ] || echo "$revived"
+revive_fails=$(grep -c '^FAIL' <<<"$revived" || true)
+echo "kills after a revive: $revives, failures: $revive_fails"
+grep '^FAIL' <<<"$revived" || true
+fails=$((fails + revive_fails))
 [ "$fails" -eq 0 ] || { echo "the data of failed runs is in $keep"; exit 1; }

@@ -15,7 +15,7 @@ build=build/fuzz
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBLOCKFIELD_FUZZ=ON \
     -DBLOCKFIELD_WERROR=ON \
     -DBLOCKFIELD_TESTS=OFF -DBLOCKFIELD_BENCH=OFF >/dev/null
-read -r -a targets <<<"${FUZZ_TARGETS:-save_record saved_world script document}"
+read -r -a targets <<<"${FUZZ_TARGETS:-save_record saved_world script document store_file settings backup_name asset_table sprite_art sdk_messages}"
 cmake --build "$build" -j 4 --target "${targets[@]/#/fuzz_}"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
@@ -26,9 +26,12 @@ run() {
     local target=$1
     local work="$build/corpus/$target" crashes="tests/fuzz/crashes/$target"
     mkdir -p "$work" "$crashes"
+    # A store file needs a few pages to reach past its first.
+    local max_len=8192
+    [ "$target" != store_file ] || max_len=32768
     # A crashing input stops the run at once; the rest of the time is not spent.
     "$build/fuzz_$target" "$work" "tests/fuzz/corpus/$target" -max_total_time="$seconds" \
-        -timeout=10 -rss_limit_mb=2048 -max_len=8192 -print_final_stats=1 \
+        -timeout=10 -rss_limit_mb=2048 -max_len="$max_len" -print_final_stats=1 \
         -artifact_prefix="$crashes/" >"$build/$target.log" 2>&1 || true
 }
 

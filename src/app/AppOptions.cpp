@@ -96,9 +96,10 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out) {
         "as a phone would, saving progress; so does SIGINT or SIGTERM.\n\n" +
         std::string(engine::ScriptLanguageSummary()) +
         "\nExit status: 0 on a normal end; 2 for a bad command line, an unreadable scene or\n"
-        "script, a script error or a failed screenshot; 3 when an expect-log fails; 4 when\n"
-        "another instance is using the data directory; 128 + N after signal N (progress\n"
-        "saved).");
+        "script, a script error, a failed screenshot or a damaged item table; 3 when an\n"
+        "expect-log fails; 4 when\n"
+        "another instance is using the data directory; 5 when the data or log folder belongs\n"
+        "to another user or others may write in it; 128 + N after signal N (progress saved).");
     app.set_version_flag("--version", std::string("blockfield ") + AppVersion(),
                          "Print the version and exit");
     std::string ads;
@@ -132,11 +133,12 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out) {
             ->type_name("DIR");
     app.add_flag("--list-backups", out.listBackups,
                  "List the save backups kept in the data directory, then exit");
-    app.add_option("--restore-backup", out.restoreBackup,
-                   "Put a save backup back in place of its record (a NAME from --list-backups; "
-                   "a record's name, UserDatas or MapData, brings back its newest backup), "
-                   "keeping the record it replaces as a backup; then exit")
-        ->type_name("NAME");
+    auto* restoreOption =
+        app.add_option("--restore-backup", out.restoreBackup,
+                       "Put a save backup back in place of its record (a NAME from --list-backups; "
+                       "a record's name, UserDatas or MapData, brings back its newest backup), "
+                       "keeping the record it replaces as a backup; then exit")
+            ->type_name("NAME");
     app.add_option("--assets", assetsDir,
                    "Folder of the game's assets (default ../share/blockfield beside an "
                    "installed bin/blockfield, else the source tree's assets)")
@@ -175,6 +177,11 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out) {
     if (dataDirOption->count() > 0 && dataDir.empty()) {
         // An empty name would quietly fall back to the player's real folder.
         std::fprintf(stderr, "blockfield: --data-dir needs a folder name, not an empty one\n");
+        return 2;
+    }
+    if (restoreOption->count() > 0 && out.restoreBackup.empty()) {
+        std::fprintf(stderr,
+                     "blockfield: --restore-backup needs a backup's name (see --list-backups)\n");
         return 2;
     }
     if (!screenshot.empty() && out.frames >= 0 && out.screenshotFrame > out.frames) {

@@ -16,7 +16,14 @@ std::filesystem::path StoreFile(const std::filesystem::path& dataDir) {
 }  // namespace
 
 int ListBackups(const std::filesystem::path& dataDir) {
-    engine::PreferenceStore store(StoreFile(dataDir));
+    // Looking changes nothing: a damaged store waits for the game to heal it.
+    engine::PreferenceStore store(StoreFile(dataDir), engine::PreferenceStore::ReadOnly{});
+    for (const engine::StoreTrouble& trouble : store.troubles()) {
+        std::fprintf(stderr,
+                     "blockfield: cannot read the backups in %s: %s; the next start of the game "
+                     "repairs it and keeps the original aside\n",
+                     StoreFile(dataDir).c_str(), trouble.detail.c_str());
+    }
     std::vector<std::string> records = engine::StoreBackups::All(store);
     std::printf("Record backups (restore with --restore-backup NAME):\n");
     for (const std::string& name : records) {

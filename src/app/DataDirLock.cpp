@@ -7,14 +7,16 @@
 #include <cerrno>
 #include <cstring>
 
+#include "engine/core/OwnFiles.hpp"
+
 DataDirLock::DataDirLock(const std::filesystem::path& dataDir) {
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
     std::filesystem::path file = dataDir / "blockfield.lock";
-    fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd_ < 0) {
+    fd_ = engine::OpenOwnFile(file, O_CREAT);
+    if (fd_ < 0 && errno != ELOOP) {
         // A lock needs no write access: an existing lock file in a read-only folder still works.
-        fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        fd_ = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     }
     if (fd_ < 0) {
         cause_ = "cannot open " + file.string() + ": " + std::strerror(errno);

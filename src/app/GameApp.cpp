@@ -13,6 +13,7 @@
 #include "engine/Engine.hpp"
 #include "engine/audio/AudioModule.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/OwnFiles.hpp"
 #include "engine/input/InputSourceChain.hpp"
 #include "engine/input/SdlInputSource.hpp"
 #include "engine/render/Renderer.hpp"
@@ -93,6 +94,21 @@ const engine::Json* LoadSceneDocument(const AppOptions& options, engine::Engine&
 }  // namespace
 
 int RunGame(const AppOptions& options) {
+#ifndef __EMSCRIPTEN__
+    // Nothing is made or written in a folder someone else may change, not even the lock.
+    const std::pair<std::filesystem::path, const char*> folders[] = {{options.dataDir, "data"},
+                                                                     {options.logDir, "log"}};
+    for (const auto& [folder, role] : folders) {
+        if (std::string cause = engine::ForeignFolderCause(folder, role); !cause.empty()) {
+            Complain(cause);
+            return 5;
+        }
+    }
+    for (const auto& folder : folders) {
+        // An unwritable place is no refusal: the store says so and the game plays on.
+        engine::MakeOwnFolder(folder.first);
+    }
+#endif
     // The store is written by one process at a time, for backups as for play.
     DataDirLock lock(options.dataDir);
     if (lock.result() == DataDirLock::Result::HeldElsewhere) {

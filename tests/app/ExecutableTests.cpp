@@ -1,6 +1,7 @@
 // Runs the real blockfield executable headless, as CI does, and checks its exit statuses,
 // messages and outputs.
 #include <SDL_image.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -126,6 +127,8 @@ TEST_F(ExecutableTest, ScriptErrorsExitWith2NamingEachLine) {
 
 TEST_F(ExecutableTest, BadCommandLinesAndUnreadableFilesGiveAMessageAndStatus2) {
     Write("broken.json", "{\"name\": ");
+    // A named pipe that no program ever opens to write.
+    ASSERT_EQ(mkfifo((dir / "silent.fifo").c_str(), 0600), 0);
     struct Case {
         const char* args;
         const char* message;
@@ -143,6 +146,7 @@ TEST_F(ExecutableTest, BadCommandLinesAndUnreadableFilesGiveAMessageAndStatus2) 
         {"--script missing.txt", "cannot read the script missing.txt"},
         {"--script .", "cannot read the script .: it is a folder"},
         {"--script /dev/zero", "cannot read the script /dev/zero: it is larger than"},
+        {"--script silent.fifo", "cannot read the script silent.fifo: nothing arrived in"},
         {"--fixed-dt nan", "not a finite number: nan"},
         {"--fixed-dt inf", "not a finite number: inf"},
         {"--screenshot /dev/full", "cannot write /dev/full"},

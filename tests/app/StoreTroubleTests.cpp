@@ -107,32 +107,48 @@ std::string* StoreTroubleTest::seedWorld = nullptr;
 }  // namespace
 
 TEST_F(StoreTroubleTest, DamagedStoresAndRecordsAreToldKeptAndSavedOverAgain) {
+    // Where the original is kept.
+    enum class Kept { FileAside, LogAside, RecordBackup };
     struct Case {
         const char* name;
         std::function<void(const std::filesystem::path&)> damage;
+        // What the player is told; Healed: nothing, for nothing was lost.
         StoreTroubleKind told;
         // What the damaged store still gives the player.
         int gold;
         bool worldKept;
-        // Where the original is kept: a file moved aside, else a backup of this record.
-        const char* backupOf;
+        Kept kept;
+        // The record a backup is made of.
+        const char* backupOf = nullptr;
     };
     auto record = [](const char* key, const char* text) {
         return [key, text](const auto& file) { PreferenceStore(file).SetString(key, text); };
     };
     const Case cases[] = {
         {"cut short", [](const auto& f) { Truncate(f, 5); }, StoreTroubleKind::RecordsLost, 123,
-         false, nullptr},
+         false, Kept::FileAside},
+        {"cut to its header", [](const auto& f) { TruncateBytes(f, 100); },
+         StoreTroubleKind::Replaced, 0, false, Kept::FileAside},
+        {"cut to its first page", [](const auto& f) { Truncate(f, 1); }, StoreTroubleKind::Replaced,
+         0, false, Kept::FileAside},
+        {"its first page ruined", [](const auto& f) { RuinPage(f, 1); }, StoreTroubleKind::Healed,
+         123, true, Kept::FileAside},
+        {"its first page overwritten",
+         [](const auto& f) { OverwriteStart(f, std::string(4096, 'x')); }, StoreTroubleKind::Healed,
+         123, true, Kept::FileAside},
         {"a ruined page inside the world", [](const auto& f) { RuinPage(f, 10); },
-         StoreTroubleKind::RecordsLost, 123, false, nullptr},
-        {"overwritten", [](const auto& f) { OverwriteStart(f, std::string(4096, 'x')); },
-         StoreTroubleKind::Replaced, 0, false, nullptr},
-        {"a foreign database", MakeForeign, StoreTroubleKind::Replaced, 0, false, nullptr},
-        {"a folder in its place", ReplaceWithFolder, StoreTroubleKind::Replaced, 0, false, nullptr},
+         StoreTroubleKind::RecordsLost, 123, false, Kept::FileAside},
+        {"a column added to its table", AddColumn, StoreTroubleKind::Healed, 123, true,
+         Kept::FileAside},
+        {"another database's log beside it", PlantForeignLog, StoreTroubleKind::Healed, 123, true,
+         Kept::LogAside},
+        {"a foreign database", MakeForeign, StoreTroubleKind::Replaced, 0, false, Kept::FileAside},
+        {"a folder in its place", ReplaceWithFolder, StoreTroubleKind::Replaced, 0, false,
+         Kept::FileAside},
         {"an unreadable record", record("UserDatas", R"({"gold": 900, "level": )"),
-         StoreTroubleKind::RecordKeptAside, 0, true, "UserDatas"},
+         StoreTroubleKind::RecordKeptAside, 0, true, Kept::RecordBackup, "UserDatas"},
         {"an unreadable world", record("MapData", "[1, 2]"), StoreTroubleKind::RecordKeptAside, 123,
-         false, "MapData"},
+         false, Kept::RecordBackup, "MapData"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -141,29 +157,36 @@ TEST_F(StoreTroubleTest, DamagedStoresAndRecordsAreToldKeptAndSavedOverAgain) {
         SeedStore();
         c.damage(store);
         std::error_code ec;
+        const std::filesystem::path original =
+            c.kept == Kept::LogAside ? std::filesystem::path(store.string() + "-wal") : store;
         const std::string damaged =
-            std::filesystem::is_regular_file(store, ec) ? ReadAll(store) : "";
+            std::filesystem::is_regular_file(original, ec) ? ReadAll(original) : "";
         std::string damagedRecord;
         if (c.backupOf) {
             damagedRecord = PreferenceStore(store).GetString(c.backupOf);
         }
 
-        Result r = PlayExpectingNotice(c.told);
+        Result r = c.told == StoreTroubleKind::Healed
+                       ? Play("wait 10\nscreenshot notice.png\nwait 5\nquit\n")
+                       : PlayExpectingNotice(c.told);
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_TRUE(std::filesystem::exists(dir / "notice.png"));
+        if (c.told == StoreTroubleKind::Healed) {
+            EXPECT_EQ(r.err.find("存档提示"), std::string::npos) << r.err;
+        }
 
         Json user = Stored("UserDatas");
         ASSERT_TRUE(user.is_object());
         EXPECT_EQ(user["gold"], c.gold);
         EXPECT_EQ(user["isNewUserOnAddItem"], false);
         EXPECT_EQ(Stored("MapData").is_object(), c.worldKept);
-        if (c.backupOf) {
+        if (c.kept == Kept::RecordBackup) {
             PreferenceStore s(store);
             std::vector<std::string> kept = engine::StoreBackups::Of(s, c.backupOf);
             ASSERT_EQ(kept.size(), 1u);
             EXPECT_EQ(s.GetString(kept[0]), damagedRecord);
         } else {
-            std::vector<std::filesystem::path> aside = MovedAside(store);
+            std::vector<std::filesystem::path> aside = MovedAside(original);
             ASSERT_EQ(aside.size(), 1u);
             if (!damaged.empty()) {
                 EXPECT_EQ(ReadAll(aside[0]), damaged);
@@ -288,24 +311,110 @@ TEST_F(StoreTroubleTest, SigtermSavesAsAQuitDoesAndASecondGameOnTheFolderIsRefus
 
 TEST_F(StoreTroubleTest, BackupsAreListedAndBroughtBackFromTheCommandLine) {
     SeedStore();
-    const std::string broken = R"({"gold": 900, "level": )";
-    PreferenceStore(store).SetString("UserDatas", broken);
+    // JSON the game cannot use as its record, and a world that is not even JSON.
+    const std::string unusable = R"(["gold", 900])";
+    PreferenceStore(store).Write({{"UserDatas", unusable}, {"MapData", R"({"blockIDs": [)"}});
     ASSERT_EQ(Play("wait 10\nquit\n").status, 0);
 
     Result list = RunExecutable(dir, "--data-dir data --list-backups");
     EXPECT_EQ(list.status, 0);
     EXPECT_NE(list.out.find("UserDatas.corrupt."), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("MapData.corrupt."), std::string::npos) << list.out;
     Result restore = RunExecutable(dir, "--data-dir data --restore-backup UserDatas");
     EXPECT_EQ(restore.status, 0) << restore.err;
-    EXPECT_EQ(PreferenceStore(store).GetString("UserDatas"), broken);
+    EXPECT_EQ(PreferenceStore(store).GetString("UserDatas"), unusable);
     {
         PreferenceStore s(store);
         std::vector<std::string> kept = engine::StoreBackups::Of(s, "UserDatas");
         ASSERT_EQ(kept.size(), 2u);
         EXPECT_EQ(Json::parse(s.GetString(kept.back()))["isNewUserOnAddItem"], false);
     }
-    EXPECT_EQ(RunExecutable(dir, "--data-dir data --restore-backup NoSuchRecord").status, 2);
+    const std::string before = ReadAll(store);
+    struct Refused {
+        const char* args;
+        const char* said;
+    };
+    const Refused refused[] = {
+        {"--restore-backup MapData", "is not a readable record (not JSON)"},
+        {"--restore-backup NoSuchRecord", "no backup of NoSuchRecord"},
+        {"--restore-backup ''", "--restore-backup needs a backup's name"},
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.args);
+        Result result = RunExecutable(dir, std::string("--data-dir data ") + r.args);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_NE(result.err.find(r.said), std::string::npos) << result.err;
+        EXPECT_EQ(ReadAll(store), before);
+    }
     Result empty = RunExecutable(dir, "--data-dir '' --frames 1");
     EXPECT_EQ(empty.status, 2);
     EXPECT_NE(empty.err.find("--data-dir needs a folder name"), std::string::npos) << empty.err;
+}
+
+TEST_F(StoreTroubleTest, ListingBackupsOfADamagedStoreChangesNothing) {
+    SeedStore();
+    Truncate(store, 5);
+    const std::string damaged = ReadAll(store);
+    Result list = RunExecutable(dir, "--data-dir data --list-backups");
+    EXPECT_EQ(list.status, 0);
+    EXPECT_NE(list.err.find("the store is damaged"), std::string::npos) << list.err;
+    EXPECT_EQ(ReadAll(store), damaged);
+    EXPECT_TRUE(MovedAside(store).empty());
+    // The game itself still heals it, as ever.
+    EXPECT_EQ(Play("wait 10\nquit\n").status, 0);
+    EXPECT_EQ(MovedAside(store).size(), 1u);
+}
+
+TEST_F(StoreTroubleTest, AGameWithoutItsItemTableSaysSoAndEndsInsteadOfShowingNothing) {
+    // A copy of the game's assets, every file linked but the catalog and the item table.
+    const std::filesystem::path shipped = BLOCKFIELD_SOURCE_ASSETS;
+    const std::filesystem::path assets = dir / "assets";
+    auto linkAllBut = [](const std::filesystem::path& from, const std::filesystem::path& to,
+                         const std::string& except) {
+        std::filesystem::create_directories(to);
+        for (const auto& entry : std::filesystem::directory_iterator(from)) {
+            if (entry.path().filename() != except) {
+                std::filesystem::create_symlink(entry.path(), to / entry.path().filename());
+            }
+        }
+    };
+    struct Case {
+        const char* name;
+        // The catalog's item entry (none: left out) and the item table's text.
+        const char* catalogEntry;
+        const char* table;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"a catalog without the item table", nullptr, "", "\"ItemConfigs\" cannot be loaded"},
+        {"an item table that is not JSON", "tables/ItemConfigs.json", "{\"configs\": [",
+         "holds no item"},
+        {"an item table without items", "tables/ItemConfigs.json", R"({"configs": []})",
+         "holds no item"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(assets);
+        std::filesystem::create_directories(assets);
+        for (const auto& entry : std::filesystem::directory_iterator(shipped)) {
+            std::string name = entry.path().filename().string();
+            if (name != "catalog.json" && name != "tables") {
+                std::filesystem::create_symlink(entry.path(), assets / name);
+            }
+        }
+        linkAllBut(shipped / "tables", assets / "tables", "ItemConfigs.json");
+        std::ofstream(assets / "tables" / "ItemConfigs.json") << c.table;
+        Json catalog = Json::parse(ReadAll(shipped / "catalog.json"));
+        catalog.erase("ItemConfigs");
+        if (c.catalogEntry) {
+            catalog["ItemConfigs"] = c.catalogEntry;
+        }
+        std::ofstream(assets / "catalog.json") << catalog.dump();
+
+        // With CI=true a start that waits for ever would never end: the test would hang.
+        Result r = RunExecutable(dir, "--data-dir data --assets assets --frames 100000");
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_NE(r.err.find("游戏资源已损坏 无法开始"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+    }
 }

@@ -16,6 +16,11 @@ namespace {
 const std::string kSmall = R"({"gold":123,"level":4})";
 const std::string kLarge = "{\"blockIDs\":[" + std::string(60000, '1') + "]}";
 
+// A record the game could not use, still JSON: one a player may want back.
+std::string Broken(int n) {
+    return "[\"broken\", " + std::to_string(n) + "]";
+}
+
 class StoreHealingTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -53,8 +58,14 @@ TEST_F(StoreHealingTest, DamagedFilesAreRebuiltWithWhatCanBeReadAndKeptAside) {
          false},
         {"a ruined page inside a record", [](const auto& f) { RuinPage(f, 10); },
          StoreTroubleKind::RecordsLost, true, false},
+        {"cut to its first page", [](const auto& f) { Truncate(f, 1); }, StoreTroubleKind::Replaced,
+         false, false},
+        // The first page holds only the header and the table list, rebuilt from a new store's.
         {"its header overwritten", [](const auto& f) { OverwriteStart(f, std::string(100, 'x')); },
-         StoreTroubleKind::Replaced, false, false},
+         StoreTroubleKind::Healed, true, true},
+        {"its first page ruined", [](const auto& f) { RuinPage(f, 1); }, StoreTroubleKind::Healed,
+         true, true},
+        {"a column added to its table", AddColumn, StoreTroubleKind::Healed, true, true},
         {"overwritten by a text",
          [](const auto& f) {
              std::ofstream(f, std::ios::trunc) << "these are not the bytes of a store\n";
@@ -168,25 +179,29 @@ TEST_F(StoreHealingTest, BackupsAreDatedBoundedAndComeBack) {
     store.SetString("UserDatas.corrupt", "from an earlier version");
     std::vector<std::string> names;
     for (int i = 0; i < StoreBackups::kGenerations + 2; ++i) {
-        names.push_back(StoreBackups::Keep(store, "UserDatas", "broken " + std::to_string(i)));
+        names.push_back(StoreBackups::Keep(store, "UserDatas", Broken(i)));
         // The same text again is kept once.
-        EXPECT_EQ(StoreBackups::Keep(store, "UserDatas", "broken " + std::to_string(i)),
-                  names.back());
+        EXPECT_EQ(StoreBackups::Keep(store, "UserDatas", Broken(i)), names.back());
     }
     std::vector<std::string> kept = StoreBackups::Of(store, "UserDatas");
     ASSERT_EQ(kept.size(), static_cast<size_t>(StoreBackups::kGenerations));
     EXPECT_EQ(kept.back(), names.back());
-    EXPECT_EQ(store.GetString(kept.front()), "broken 2");
+    EXPECT_EQ(store.GetString(kept.front()), Broken(2));
     EXPECT_EQ(kept.front().rfind("UserDatas.corrupt.2", 0), 0u) << kept.front();
     EXPECT_TRUE(StoreBackups::Of(store, "User").empty());
 
     store.SetString("UserDatas", "the record of now");
     std::string message;
     ASSERT_TRUE(StoreBackups::Restore(store, "UserDatas", message)) << message;
-    EXPECT_EQ(store.GetString("UserDatas"), "broken 6");
+    EXPECT_EQ(store.GetString("UserDatas"), Broken(6));
     EXPECT_EQ(store.GetString(StoreBackups::Of(store, "UserDatas").back()), "the record of now");
     ASSERT_TRUE(StoreBackups::Restore(store, kept[1], message)) << message;
-    EXPECT_EQ(store.GetString("UserDatas"), "broken 3");
+    EXPECT_EQ(store.GetString("UserDatas"), Broken(3));
     EXPECT_FALSE(StoreBackups::Restore(store, "MapData", message));
     EXPECT_FALSE(StoreBackups::Restore(store, "UserDatas.corrupt.19990101-000000", message));
+    // What is not even JSON would only be kept aside again: it stays a backup.
+    std::string notJson = StoreBackups::Keep(store, "UserDatas", R"({"gold": 900, "level": )");
+    EXPECT_FALSE(StoreBackups::Restore(store, notJson, message));
+    EXPECT_NE(message.find("not JSON"), std::string::npos) << message;
+    EXPECT_EQ(store.GetString("UserDatas"), Broken(3));
 }

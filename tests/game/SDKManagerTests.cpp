@@ -122,6 +122,29 @@ TEST_F(SDKManagerTest, AnalyticsEventsReachTheSdkWithTheirParameterText) {
     EXPECT_EQ(java->calls().back().methodName, "UMEvent");
 }
 
+TEST_F(SDKManagerTest, TheAnalyticsLogIsRotatedAsTheLogIsAndStaysBounded) {
+    // Far more than the files may hold: the oldest events go, the newest stay.
+    const std::string padding(200, 'x');
+    size_t events = 4 * DesktopJavaRuntime::kAnalyticsMaxBytes / padding.size();
+    for (size_t i = 0; i < events; ++i) {
+        sdk->GAEvent("page" + std::to_string(i) + padding);
+    }
+    uintmax_t total = 0;
+    for (const char* name :
+         {"analytics.jsonl", "analytics.1.jsonl", "analytics.2.jsonl", "analytics.3.jsonl"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(std::filesystem::exists(dataDir / name));
+        EXPECT_LE(std::filesystem::file_size(dataDir / name),
+                  DesktopJavaRuntime::kAnalyticsMaxBytes);
+        total += std::filesystem::file_size(dataDir / name);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dataDir / "analytics.4.jsonl"));
+    EXPECT_GT(total, 3 * DesktopJavaRuntime::kAnalyticsMaxBytes);
+    std::vector<std::string> lines = AnalyticsLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find("page" + std::to_string(events - 1) + "x"), std::string::npos);
+}
+
 TEST(GAIntStringTest, WritesAtLeastThreeDigits) {
     struct Case {
         int value;

@@ -1,5 +1,6 @@
 // Store files damaged the ways a hostile world damages them: cut short, overwritten, replaced
-// by someone else's file or a folder, a page of a record ruined, held by another program. The
+// by someone else's file or a folder, a page of a record ruined, our table changed, another
+// database's write-ahead log beside it, held by another program. The
 // sound store they start from keeps a small record first and a large one (spread over many
 // overflow pages) after it, so a ruined page in the middle of the file hits the large one.
 #pragma once
@@ -40,6 +41,10 @@ inline void Truncate(const std::filesystem::path& file, size_t pages) {
     std::filesystem::resize_file(file, pages * kPageSize);
 }
 
+inline void TruncateBytes(const std::filesystem::path& file, size_t bytes) {
+    std::filesystem::resize_file(file, bytes);
+}
+
 // Page numbers count from 1, as SQLite's do.
 inline void RuinPage(const std::filesystem::path& file, size_t page) {
     std::fstream f(file, std::ios::binary | std::ios::in | std::ios::out);
@@ -63,18 +68,55 @@ inline void MakeForeign(const std::filesystem::path& file) {
     sqlite3_close(db);
 }
 
+// A column more in our table, as another tool might add one; every row keeps its key and value.
+inline void AddColumn(const std::filesystem::path& file) {
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    sqlite3_exec(db, "ALTER TABLE prefs ADD COLUMN note TEXT DEFAULT 'added';", nullptr, nullptr,
+                 nullptr);
+    sqlite3_close(db);
+}
+
+// The write-ahead log of another, small database, left under the store's log name as a crash
+// of that database's program would leave it: committed, never folded into its file.
+inline void PlantForeignLog(const std::filesystem::path& file) {
+    std::filesystem::path other = file.parent_path() / "other.sqlite3";
+    sqlite3* db = nullptr;
+    sqlite3_open(other.c_str(), &db);
+    sqlite3_exec(db,
+                 "PRAGMA journal_mode=WAL;"
+                 "CREATE TABLE prefs (key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+                 "INSERT INTO prefs VALUES ('UserDatas', '{\"gold\":1}');",
+                 nullptr, nullptr, nullptr);
+    std::filesystem::copy_file(other.string() + "-wal", file.string() + "-wal",
+                               std::filesystem::copy_options::overwrite_existing);
+    sqlite3_close(db);
+    std::filesystem::remove(other);
+}
+
 inline void ReplaceWithFolder(const std::filesystem::path& file) {
     std::filesystem::remove(file);
     std::filesystem::create_directories(file / "inside");
 }
 
-// The damaged files moved aside beside `file`, without their companions.
+// The damaged files moved aside beside `file`, without their companions; for a store's
+// companion ("prefs.sqlite3-wal"), its own copies moved aside.
 inline std::vector<std::filesystem::path> MovedAside(const std::filesystem::path& file) {
     std::vector<std::filesystem::path> found;
-    std::string prefix = file.filename().string() + engine::PreferenceStore::kDamagedFileInfix;
+    std::string name = file.filename().string();
+    std::string suffix;
+    for (const char* companion : {"-wal", "-shm"}) {
+        if (name.ends_with(companion)) {
+            suffix = companion;
+            name.resize(name.size() - suffix.size());
+        }
+    }
+    std::string prefix = name + engine::PreferenceStore::kDamagedFileInfix;
     for (const auto& entry : std::filesystem::directory_iterator(file.parent_path())) {
-        std::string name = entry.path().filename().string();
-        if (name.rfind(prefix, 0) == 0 && !name.ends_with("-wal") && !name.ends_with("-shm")) {
+        std::string foundName = entry.path().filename().string();
+        bool companion = foundName.ends_with("-wal") || foundName.ends_with("-shm");
+        if (foundName.rfind(prefix, 0) == 0 &&
+            (suffix.empty() ? !companion : foundName.ends_with(suffix))) {
             found.push_back(entry.path());
         }
     }

@@ -17,6 +17,10 @@ inline std::filesystem::path MakeTempDir(const std::string& tag) {
     auto dir = std::filesystem::temp_directory_path() /
                ("blockfield-" + tag + "-" + std::to_string(rng()));
     std::filesystem::create_directories(dir);
+    // The game refuses folders that others may write in, whatever the umask of the run.
+    std::filesystem::permissions(
+        dir, std::filesystem::perms::group_write | std::filesystem::perms::others_write,
+        std::filesystem::perm_options::remove);
     return dir;
 }
 

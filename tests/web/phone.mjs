@@ -72,7 +72,7 @@ export function findChromium() {
 // A phone in landscape: 844 x 390 CSS pixels at a pixel ratio of 2, touch only.
 export const phoneScreen = { width: 844, height: 390, pixelRatio: 2 };
 
-export async function launchPhone() {
+export async function launchPhone(screen = phoneScreen) {
   const browser = await chromium.launch({
     executablePath: findChromium(),
     args: [
@@ -86,8 +86,8 @@ export async function launchPhone() {
     ],
   });
   const context = await browser.newContext({
-    viewport: { width: phoneScreen.width, height: phoneScreen.height },
-    deviceScaleFactor: phoneScreen.pixelRatio,
+    viewport: { width: screen.width, height: screen.height },
+    deviceScaleFactor: screen.pixelRatio,
     isMobile: true,
     hasTouch: true,
   });

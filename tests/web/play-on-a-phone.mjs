@@ -102,7 +102,7 @@ async function loadPage() {
 
 const spots = {
   startLevel: at(0.5, 0.418),
-  helpBack: at(0.5, 0.796),
+  helpBack: at(0.5, 0.675),
   joystick: at(0.128, 0.724),
   jump: at(0.807, 0.738),
   sword: at(0.915, 0.814),

@@ -1,11 +1,10 @@
 #include "engine/core/Log.hpp"
 
-#include <spdlog/logger.h>
-#include <spdlog/sinks/rotating_file_sink.h>
-
 #include <cstdio>
 #include <memory>
 #include <utility>
+
+#include "engine/core/RotatingFile.hpp"
 
 namespace engine {
 namespace {
@@ -13,8 +12,8 @@ namespace {
 struct LogState {
     std::deque<LogEntry> history;
     size_t written = 0;
-    // Not registered with spdlog: each engine opens and closes its own file.
-    std::unique_ptr<spdlog::logger> file;
+    // Each engine opens and closes its own file.
+    std::unique_ptr<RotatingFile> file;
     bool echo = true;
 };
 
@@ -44,14 +43,19 @@ void Log::Write(LogLevel level, std::string_view text) {
     if (s.echo) {
         std::fprintf(stderr, "%s%.*s\n", tag, static_cast<int>(text.size()), text.data());
     }
-    if (s.file) {
-        s.file->log(level == LogLevel::Error ? spdlog::level::err : spdlog::level::info,
-                    spdlog::string_view_t(text.data(), text.size()));
-    }
     s.history.push_back({level, std::string(text)});
     ++s.written;
     if (s.history.size() > Log::kHistoryLimit) {
         s.history.pop_front();
+    }
+    std::string error;
+    if (s.file &&
+        !s.file->Write(
+            text, level == LogLevel::Error ? RotatingFile::Level::Error : RotatingFile::Level::Info,
+            error)) {
+        std::filesystem::path path = s.file->file();
+        s.file.reset();
+        Error("cannot write the log file " + path.string() + ": " + error);
     }
 }
 
@@ -79,19 +83,15 @@ void Log::SetFile(const std::filesystem::path& path) {
     if (path.empty()) {
         return;
     }
-    try {
-        auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(
-            path.string(), kMaxFileBytes, kRotatedFiles);
-        s.file = std::make_unique<spdlog::logger>("blockfield", std::move(sink));
-    } catch (const spdlog::spdlog_ex& e) {
-        Error("cannot write the log file " + path.string() + ": " + e.what());
+    // Same tags as the standard error lines, after the time.
+    auto file = std::make_unique<RotatingFile>(path, kMaxFileBytes, kRotatedFiles,
+                                               "%Y-%m-%d %H:%M:%S.%e [%l] %v");
+    std::string error;
+    if (!file->Open(error)) {
+        Error("cannot write the log file " + path.string() + ": " + error);
         return;
     }
-    // Same tags as the standard error lines, after the time.
-    s.file->set_pattern("%Y-%m-%d %H:%M:%S.%e [%l] %v");
-    s.file->set_level(spdlog::level::info);
-    // Every line reaches the disk at once: a crash keeps what led to it.
-    s.file->flush_on(spdlog::level::info);
+    s.file = std::move(file);
 }
 
 void Log::SetEchoToStderr(bool echo) {

@@ -3,8 +3,11 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "engine/core/Log.hpp"
+#include "engine/core/OwnFiles.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/Drawable.hpp"
 #include "engine/render/SdlColor.hpp"
@@ -335,9 +338,14 @@ bool Renderer::SaveScreenshot(const std::filesystem::path& file, std::string& er
     if (!shot) {
         return false;
     }
-    SDL_RWops* out = SDL_RWFromFile(file.string().c_str(), "wb");
+    std::FILE* stream = CreateOwnFile(file);
+    SDL_RWops* out = stream ? SDL_RWFromFP(stream, SDL_TRUE) : nullptr;
     if (!out) {
-        error = "cannot write " + file.string() + ": " + SDL_GetError();
+        error = "cannot write " + file.string() + ": " +
+                (stream ? SDL_GetError() : std::strerror(errno));
+        if (stream) {
+            std::fclose(stream);
+        }
         return false;
     }
     // The file is buffered: a full disk often shows only when it is closed, so the close is

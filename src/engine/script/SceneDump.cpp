@@ -1,6 +1,8 @@
 #include "engine/script/SceneDump.hpp"
 
-#include <fstream>
+#include <cstdio>
+
+#include "engine/core/OwnFiles.hpp"
 
 #include "engine/scene/ComponentRegistry.hpp"
 #include "engine/scene/Document.hpp"
@@ -63,13 +65,15 @@ Json DumpScene(const Scene& scene, long frame) {
 
 bool WriteSceneDump(const Scene& scene, long frame, const std::filesystem::path& file,
                     std::string& error) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    std::FILE* out = CreateOwnFile(file);
     if (!out) {
         error = "cannot write " + file.string();
         return false;
     }
-    out << DumpScene(scene, frame).dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
-    if (!out.flush()) {
+    std::string text =
+        DumpScene(scene, frame).dump(2, ' ', false, Json::error_handler_t::replace) + '\n';
+    bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    if (std::fclose(out) != 0 || !written) {
         error = "cannot write " + file.string();
         return false;
     }

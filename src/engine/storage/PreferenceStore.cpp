@@ -8,8 +8,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <random>
 
 #include "engine/core/Log.hpp"
+#include "engine/core/OwnFiles.hpp"
 #include "engine/storage/SqliteStatement.hpp"
 #include "engine/storage/StoreSalvage.hpp"
 #include "engine/storage/UtcStamp.hpp"
@@ -42,6 +44,8 @@ constexpr const char* kJournalMode = "PRAGMA journal_mode=WAL;";
 
 // Opening waits this long for another program; play never does (kFrameBusyTimeoutMs).
 constexpr int kBusyTimeoutMs = 2000;
+// The store is never opened through a symbolic link; SQLite checks that itself.
+constexpr int kOpenFlags = SQLITE_OPEN_NOFOLLOW;
 constexpr const char* kUpsert =
     "INSERT INTO prefs (key, value) VALUES (?1, ?2) "
     "ON CONFLICT(key) DO UPDATE SET value = excluded.value;";
@@ -69,7 +73,10 @@ void SyncFolder(const fs::path& folder) {
 // mount and a full disk all show here.
 bool ProbeWritable(const fs::path& folder, std::string& cause) {
     fs::path probe = folder / ".blockfield-write-probe";
-    int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // Made new, never through a link: what stands under its name is removed (a link itself,
+    // not what it points to).
+    ::unlink(probe.c_str());
+    int fd = OpenOwnFile(probe, O_CREAT | O_EXCL);
     if (fd < 0) {
         cause = "cannot create a file in " + folder.string() + ": " + ErrnoCause(errno);
         return false;
@@ -132,13 +139,11 @@ bool Exec(sqlite3* db, const char* sql, std::string& cause) {
 bool BuildStore(const fs::path& file, const StoreSalvage& salvage, std::string& cause) {
     RemoveWithCompanions(file);
     sqlite3* db = nullptr;
-    bool ok = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                              nullptr) == SQLITE_OK &&
-              Exec(db,
-                   "PRAGMA journal_mode=DELETE;"
-                   "CREATE TABLE prefs (key TEXT PRIMARY KEY, value TEXT NOT NULL);"
-                   "BEGIN;",
-                   cause);
+    bool ok =
+        sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | kOpenFlags,
+                        nullptr) == SQLITE_OK &&
+        Exec(db, (std::string("PRAGMA journal_mode=DELETE;") + kPrefsTableSql + "BEGIN;").c_str(),
+             cause);
     for (size_t i = 0; ok && i < salvage.records.size(); ++i) {
         SqliteStatement st(db, kUpsert);
         st.Bind(1, salvage.records[i].first);
@@ -173,6 +178,43 @@ std::string ImmutableUri(const fs::path& file) {
     return uri + "?immutable=1";
 }
 
+// Each store marks its header with a number of its own (SQLite's user version), so a
+// write-ahead log found beside it can be told apart from another database's: SQLite would read
+// any log in as the file's newest pages. 0: a store from before the mark, or no store.
+uint32_t FileMark(const fs::path& file) {
+    char header[64] = {};
+    int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    bool read = fd >= 0 && ::pread(fd, header, sizeof header, 0) == sizeof header;
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    if (!read || std::memcmp(header, "SQLite format 3", 16) != 0) {
+        return 0;
+    }
+    uint32_t mark = 0;
+    for (int i = 60; i < 64; ++i) {
+        mark = (mark << 8) | static_cast<unsigned char>(header[i]);
+    }
+    return mark;
+}
+
+uint32_t OpenMark(sqlite3* db) {
+    SqliteStatement st(db, "PRAGMA user_version;");
+    return st.Step() == SQLITE_ROW ? static_cast<uint32_t>(st.Int(0)) : 0;
+}
+
+std::string NewMarkSql() {
+    std::random_device random;
+    std::uniform_int_distribution<int32_t> pick(1, INT32_MAX);
+    return "PRAGMA user_version=" + std::to_string(pick(random)) + ";";
+}
+
+bool HasLog(const fs::path& file) {
+    std::error_code ec;
+    fs::path log = WithSuffix(file, "-wal");
+    return fs::is_regular_file(fs::symlink_status(log, ec)) && fs::file_size(log, ec) > 0;
+}
+
 std::string JoinKeys(const StoreSalvage& salvage) {
     std::string text;
     for (const std::string& key : salvage.lostKeys) {
@@ -192,6 +234,18 @@ PreferenceStore::PreferenceStore(const std::filesystem::path& file) : file_(file
         sqlite3_busy_timeout(db_, kFrameBusyTimeoutMs);
     }
     StartWorker();
+}
+
+PreferenceStore::PreferenceStore(const std::filesystem::path& file, ReadOnly) : file_(file) {
+    std::string cause;
+    if (!OpenToRead(cause)) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+    }
+    unwritableCause_ = "opened only to be read";
+    if (!cause.empty()) {
+        ReportTrouble(StoreTroubleKind::ReadFailed, cause);
+    }
 }
 
 PreferenceStore::~PreferenceStore() {
@@ -240,12 +294,31 @@ void PreferenceStore::Open() {
         cause = "cannot make the folder " + folder.string() + ": " + ec.message();
     } else if (ProbeWritable(folder, cause)) {
         FinishInterruptedHeal();
+        MoveStrangeCompanionsAside();
         if (OpenReadWrite()) {
             return;
         }
         cause = unwritableCause_;
     }
     OpenReadOnly(cause);
+}
+
+// SQLite opens the store's companions itself and follows links: one planted as the -wal
+// would have SQLite write into whatever it points to. Anything but a plain file under such a
+// name is not SQLite's, so it goes aside before SQLite looks.
+void PreferenceStore::MoveStrangeCompanionsAside() {
+    for (const char* suffix : kCompanions) {
+        fs::path companion = WithSuffix(file_, suffix);
+        std::error_code ec;
+        fs::file_status status = fs::symlink_status(companion, ec);
+        if (!fs::exists(status) || fs::is_regular_file(status)) {
+            continue;
+        }
+        fs::path moved = WithSuffix(companion, kDamagedFileInfix + UtcStamp());
+        fs::rename(companion, moved, ec);
+        Log::Error("偏好存储旁的文件不是普通文件，已移开: " + companion.string() + " -> " +
+                   moved.string() + (ec ? ": " + ec.message() : ""));
+    }
 }
 
 void PreferenceStore::FinishInterruptedHeal() {
@@ -276,8 +349,11 @@ bool PreferenceStore::OpenReadWrite() {
         Heal({StoreVerdict::NotADatabase, "something other than a file stands in its place"});
         return db_ != nullptr;
     }
-    if (sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
+    const uint32_t fileMark = FileMark(file_);
+    const bool hasLog = HasLog(file_);
+    if (sqlite3_open_v2(file_.c_str(), &db_,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | kOpenFlags,
+                        nullptr) != SQLITE_OK) {
         unwritableCause_ = "cannot open: " + SqliteCause(db_);
         sqlite3_close(db_);
         db_ = nullptr;
@@ -289,6 +365,9 @@ bool PreferenceStore::OpenReadWrite() {
     StoreInspection inspection = InspectStore(db_);
     switch (inspection.verdict) {
         case StoreVerdict::Sound:
+            if (hasLog && fileMark != 0 && OpenMark(db_) != fileMark) {
+                return SetForeignLogAside();
+            }
             return Prepare();
         case StoreVerdict::Busy:
             Log::Error("偏好存储被其他程序占用: " + file_.string() + ": " + inspection.cause);
@@ -300,10 +379,33 @@ bool PreferenceStore::OpenReadWrite() {
     }
 }
 
+// A log another database left under our log's name: the store itself is whole without it.
+// It is moved aside, never read in, and the store opened again on its own.
+bool PreferenceStore::SetForeignLogAside() {
+    sqlite3_close(db_);
+    db_ = nullptr;
+    fs::path moved = WithSuffix(file_, kDamagedFileInfix + UtcStamp());
+    std::error_code ec;
+    for (const char* suffix : {"-wal", "-shm"}) {
+        fs::rename(WithSuffix(file_, suffix), WithSuffix(moved, suffix), ec);
+        if (ec && std::string(suffix) == "-wal") {
+            unwritableCause_ = "cannot move a foreign log aside: " + ec.message();
+            return false;
+        }
+    }
+    SyncFolder(file_.parent_path());
+    Log::Error("偏好存储旁的预写日志属于另一个数据库，未读入，已另存为 " +
+               WithSuffix(moved, "-wal").string());
+    ReportTrouble(StoreTroubleKind::Healed, WithSuffix(moved, "-wal").string());
+    return OpenReadWrite();
+}
+
 bool PreferenceStore::Prepare() {
     std::string cause;
+    // A new store is marked before its log begins, so the mark is in the file itself.
+    std::string mark = OpenMark(db_) == 0 ? NewMarkSql() : "";
     if (!Exec(db_,
-              (std::string(kJournalMode) +
+              (mark + kJournalMode +
                "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY, value TEXT NOT NULL);")
                   .c_str(),
               cause)) {
@@ -333,12 +435,16 @@ void PreferenceStore::Heal(const StoreInspection& inspection) {
     }
     sqlite3_close(db_);
     db_ = nullptr;
+    std::error_code ec;
+    if (salvage.records.empty() && inspection.verdict != StoreVerdict::Foreign &&
+        fs::is_regular_file(fs::symlink_status(file_, ec))) {
+        salvage = SalvageWithNewFirstPage(file_, WithSuffix(file_, ".salvage"));
+    }
 
     fs::path healing = WithSuffix(file_, ".healing");
     fs::path healed = WithSuffix(file_, ".healed");
     fs::path moved;
     std::string cause;
-    std::error_code ec;
     if (!BuildStore(healing, salvage, cause)) {
         RemoveWithCompanions(healing);
         unwritableCause_ = "cannot build a new store: " + cause;
@@ -359,7 +465,8 @@ void PreferenceStore::Heal(const StoreInspection& inspection) {
     }
     Log::Error("偏好存储已修复 读出 " + std::to_string(salvage.records.size()) +
                " 条记录 原文件已另存为 " + moved.string());
-    if (inspection.verdict != StoreVerdict::Damaged) {
+    // Nothing read back is a new start, however the file was damaged.
+    if (salvage.records.empty()) {
         ReportTrouble(StoreTroubleKind::Replaced, moved.string());
     } else if (!salvage.lostKeys.empty() || salvage.lostUnnamed > 0) {
         Log::Error("偏好存储中无法读出的记录: " + JoinKeys(salvage));
@@ -367,7 +474,8 @@ void PreferenceStore::Heal(const StoreInspection& inspection) {
     } else {
         ReportTrouble(StoreTroubleKind::Healed, moved.string());
     }
-    if (sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | kOpenFlags, nullptr) !=
+        SQLITE_OK) {
         unwritableCause_ = "cannot open the new store: " + SqliteCause(db_);
         sqlite3_close(db_);
         db_ = nullptr;
@@ -380,14 +488,36 @@ void PreferenceStore::Heal(const StoreInspection& inspection) {
     }
 }
 
+// A store with a log is read with it, so the latest commits show; one without is read as a
+// file that cannot change, which needs no lock files beside it.
+bool PreferenceStore::OpenToRead(std::string& cause) {
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::symlink_status(file_, ec))) {
+        cause = fs::exists(fs::symlink_status(file_, ec)) ? "it is not a plain file" : "";
+        return false;
+    }
+    const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | kOpenFlags;
+    if (!HasLog(file_) || sqlite3_open_v2(file_.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+        if (sqlite3_open_v2(ImmutableUri(file_).c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+            cause = SqliteCause(db_);
+            return false;
+        }
+    }
+    StoreInspection inspection = InspectStore(db_);
+    if (inspection.verdict != StoreVerdict::Sound) {
+        cause = "the store is damaged (" + inspection.cause + ")";
+        return false;
+    }
+    return true;
+}
+
 void PreferenceStore::OpenReadOnly(const std::string& cause) {
     sqlite3_close(db_);
     db_ = nullptr;
-    std::error_code ec;
-    if (fs::is_regular_file(file_, ec) &&
-        sqlite3_open_v2(ImmutableUri(file_).c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
-                        nullptr) == SQLITE_OK &&
-        InspectStore(db_).verdict == StoreVerdict::Sound) {
+    std::string ignored;
+    if (OpenToRead(ignored)) {
         Log::Error("偏好存储只能读取: " + file_.string());
     } else {
         sqlite3_close(db_);

@@ -59,6 +59,10 @@ class PreferenceStore {
     // Opens (creating, checking, healing) the store; whatever fails is logged and kept in
     // troubles(), and the store answers as well as it still can.
     explicit PreferenceStore(const std::filesystem::path& file);
+    // Opens the store only to look at it: nothing is made, healed or written, and every write
+    // is refused. A damaged store reads as empty, with the damage as its one trouble.
+    struct ReadOnly {};
+    PreferenceStore(const std::filesystem::path& file, ReadOnly);
     ~PreferenceStore();
     PreferenceStore(const PreferenceStore&) = delete;
     PreferenceStore& operator=(const PreferenceStore&) = delete;
@@ -112,9 +116,12 @@ class PreferenceStore {
     void Open();
     bool OpenReadWrite();
     void OpenReadOnly(const std::string& cause);
+    bool OpenToRead(std::string& cause);
     void Heal(const StoreInspection& inspection);
     bool Prepare();
     void FinishInterruptedHeal();
+    void MoveStrangeCompanionsAside();
+    bool SetForeignLogAside();
     void StopWriting(StoreTroubleKind kind, std::string cause) const;
     std::optional<std::string> Read(const std::string& key) const;
     bool WriteNow(const std::vector<Change>& changes);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/core/Json.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/storage/UtcStamp.hpp"
 
@@ -99,6 +100,12 @@ bool Restore(PreferenceStore& store, const std::string& name, std::string& messa
     }
     std::string key = backup.substr(0, infix);
     std::string text = store.GetString(backup);
+    // Every record of ours is a JSON text: anything else would only be kept aside again at
+    // the next start, pushing out an older backup.
+    if (!Json::accept(text)) {
+        message = backup + " is not a readable record (not JSON); nothing was changed";
+        return false;
+    }
     std::vector<PreferenceStore::Change> changes;
     std::string kept;
     if (store.HasKey(key) && store.GetString(key) != text) {

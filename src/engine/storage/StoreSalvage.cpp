@@ -1,9 +1,15 @@
 #include "engine/storage/StoreSalvage.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 
+#include "engine/core/OwnFiles.hpp"
 #include "engine/storage/SqliteStatement.hpp"
 
 namespace engine {
@@ -21,8 +27,8 @@ StoreVerdict VerdictOfCode(int code) {
     }
 }
 
-// Our table: text keys and values, as this store has always made it.
-bool HasPrefsShape(sqlite3* db, std::string& cause) {
+// The columns of our table, in order; none when it cannot be read (`cause` says why).
+std::vector<std::string> PrefsColumns(sqlite3* db, std::string& cause) {
     SqliteStatement info(db, "SELECT name FROM pragma_table_info('prefs') ORDER BY cid;");
     std::vector<std::string> columns;
     int rc;
@@ -31,9 +37,63 @@ bool HasPrefsShape(sqlite3* db, std::string& cause) {
     }
     if (rc != SQLITE_DONE) {
         cause = SqliteCause(db);
+        columns.clear();
+    }
+    return columns;
+}
+
+std::string ReadBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+bool WriteBytes(const std::filesystem::path& file, const std::string& bytes) {
+    int fd = OpenOwnFile(file, O_CREAT | O_TRUNC);
+    if (fd < 0) {
         return false;
     }
-    return columns == std::vector<std::string>{"key", "value"};
+    bool ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    return ::close(fd) == 0 && ok;
+}
+
+// The page size the header gives, when the header is still a store's; else SQLite's default,
+// which every store of ours has.
+size_t PageSizeOf(const std::string& bytes) {
+    constexpr std::string_view kMagic("SQLite format 3\0", 16);
+    if (bytes.size() >= 100 && std::string_view(bytes).substr(0, 16) == kMagic) {
+        size_t size =
+            (static_cast<unsigned char>(bytes[16]) << 8) | static_cast<unsigned char>(bytes[17]);
+        size = size == 1 ? 65536 : size;
+        if (size >= 512 && size <= 65536 && (size & (size - 1)) == 0) {
+            return size;
+        }
+    }
+    return 4096;
+}
+
+void PutBigEndian32(std::string& bytes, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) {
+        bytes[at + i] = static_cast<char>((value >> (24 - 8 * i)) & 0xff);
+    }
+}
+
+// The first page of a new store of ours with pages of `pageSize` bytes; empty if it cannot be
+// made.
+std::string NewFirstPage(const std::filesystem::path& scratch, size_t pageSize) {
+    std::error_code ec;
+    std::filesystem::remove(scratch, ec);
+    sqlite3* db = nullptr;
+    std::string pragma = "PRAGMA page_size=" + std::to_string(pageSize) + ";";
+    bool made =
+        sqlite3_open_v2(scratch.c_str(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
+                        nullptr) == SQLITE_OK &&
+        sqlite3_exec(db, (pragma + kPrefsTableSql).c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    std::string page = made ? ReadBytes(scratch).substr(0, pageSize) : "";
+    return page.size() == pageSize ? page : "";
 }
 
 // Rowids in the order a statement yields them, up to the first failure.
@@ -88,11 +148,22 @@ StoreInspection InspectStore(sqlite3* db) {
         return result;
     }
     std::string shapeCause;
-    if (!hasPrefs || !HasPrefsShape(db, shapeCause)) {
-        if (result.verdict == StoreVerdict::Sound) {
-            result.verdict = StoreVerdict::Foreign;
-            result.cause = shapeCause.empty() ? "it holds no preference table of ours" : shapeCause;
-        }
+    std::vector<std::string> columns;
+    if (hasPrefs) {
+        columns = PrefsColumns(db, shapeCause);
+    }
+    bool keysAndValues = std::find(columns.begin(), columns.end(), "key") != columns.end() &&
+                         std::find(columns.begin(), columns.end(), "value") != columns.end();
+    if (result.verdict != StoreVerdict::Sound) {
+        return result;
+    }
+    if (!keysAndValues) {
+        result.verdict = StoreVerdict::Foreign;
+        result.cause = shapeCause.empty() ? "it holds no preference table of ours" : shapeCause;
+    } else if (columns.size() != 2) {
+        // Someone changed our table; its keys and values still read, into a table of our shape.
+        result.verdict = StoreVerdict::Damaged;
+        result.cause = "its table has " + std::to_string(columns.size()) + " columns, not 2";
     }
     return result;
 }
@@ -132,6 +203,34 @@ StoreSalvage SalvageStore(sqlite3* db) {
     std::sort(salvage.lostKeys.begin(), salvage.lostKeys.end());
     salvage.lostKeys.erase(std::unique(salvage.lostKeys.begin(), salvage.lostKeys.end()),
                            salvage.lostKeys.end());
+    return salvage;
+}
+
+StoreSalvage SalvageWithNewFirstPage(const std::filesystem::path& damaged,
+                                     const std::filesystem::path& scratch) {
+    StoreSalvage salvage;
+    std::string bytes = ReadBytes(damaged);
+    size_t pageSize = PageSizeOf(bytes);
+    if (bytes.size() < 2 * pageSize) {
+        return salvage;
+    }
+    std::string first = NewFirstPage(scratch, pageSize);
+    if (first.empty()) {
+        return salvage;
+    }
+    // The header counts the pages the file still has, so SQLite reads them all.
+    PutBigEndian32(first, 28, static_cast<uint32_t>(bytes.size() / pageSize));
+    bytes.replace(0, pageSize, first);
+    sqlite3* db = nullptr;
+    if (WriteBytes(scratch, bytes) &&
+        sqlite3_open_v2(scratch.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW,
+                        nullptr) == SQLITE_OK) {
+        salvage = SalvageStore(db);
+    }
+    sqlite3_close(db);
+    std::error_code ec;
+    std::filesystem::remove(scratch, ec);
+    std::filesystem::remove(scratch.string() + "-journal", ec);
     return salvage;
 }
 

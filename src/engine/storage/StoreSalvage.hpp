@@ -1,8 +1,16 @@
 // Looking at a store file before trusting it, and reading what can still be read out of a
 // damaged one. A damaged page loses only the records stored on it: the rows are found through
 // the table and its key index, each walked from both ends, and then read one by one.
+//
+// SQLite's own recovery stops at a ruined first page: it refuses the file whole, and the
+// library as the system ships it has neither its recovery API nor the page table that the
+// shell's .recover reads through. That page holds only the file's header and the list of its
+// tables, the same in every store of ours (our table made first, at page 2, its key index at
+// page 3), so a copy of the file gets the first page of a new, empty store and SQLite reads
+// the records from the pages that are left.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,5 +41,13 @@ struct StoreSalvage {
 
 StoreInspection InspectStore(sqlite3* db);
 StoreSalvage SalvageStore(sqlite3* db);
+// The records of `damaged` read through a new first page, in a copy made at `scratch` and
+// removed again; nothing when the file holds no page beyond its first.
+StoreSalvage SalvageWithNewFirstPage(const std::filesystem::path& damaged,
+                                     const std::filesystem::path& scratch);
+
+// The SQL that makes our table in a new store.
+inline constexpr const char* kPrefsTableSql =
+    "CREATE TABLE prefs (key TEXT PRIMARY KEY, value TEXT NOT NULL);";
 
 }  // namespace engine

@@ -99,6 +99,7 @@ void ItemService::LoadItemConfigs() {
     Assets().LoadAssetAsync("ItemConfigs", [this](bool ok, const engine::Asset& asset) {
         if (!ok) {
             engine::Log::Error("加载方块数据配置失败");
+            StopStart("the item table \"ItemConfigs\" cannot be loaded");
             return;
         }
         engine::Log::Info("ItemService 方块数据配置加载完毕");
@@ -109,8 +110,20 @@ void ItemService::LoadItemConfigs() {
                                    " 请检查Json ItemConfigs");
             }
         }
+        if (itemConfigDIC.empty()) {
+            StopStart("the item table " + asset.path + " holds no item");
+            return;
+        }
         ++asyncDoneCount;
     });
+}
+
+// Without its items the game would wait for ever on a black screen, or build worlds of
+// nothing: a damaged installation is said plainly and the game ends at once.
+void ItemService::StopStart(const std::string& cause) {
+    engine::Log::Error("游戏资源已损坏 无法开始: " + cause +
+                       "; reinstall the game, or point --assets at a complete assets folder");
+    engine::Engine::Current().Quit(kBrokenAssetsStatus);
 }
 
 void ItemService::LoadItemCompositeConfigs() {

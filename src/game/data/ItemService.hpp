@@ -22,6 +22,8 @@ class PoolManager;
 
 class ItemService : public ServiceBase {
   public:
+    // The exit status of a game that could not start for want of its item table.
+    static constexpr int kBrokenAssetsStatus = 2;
     ~ItemService() override;
 
     std::map<int, ItemConfig> itemConfigDIC;
@@ -67,6 +69,7 @@ class ItemService : public ServiceBase {
     engine::GameObject* TakeBlock(int itemID, const engine::Vector3* at);
     void LoadBlockAssetConfigs();
     void LoadItemConfigs();
+    void StopStart(const std::string& cause);
     void LoadItemCompositeConfigs();
     void LoadDropConfigs(const std::string& key, std::map<int, DropConfig>& table,
                          const std::string& loadingText, const std::string& failText,

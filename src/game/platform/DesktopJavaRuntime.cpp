@@ -1,7 +1,5 @@
 #include "game/platform/DesktopJavaRuntime.hpp"
 
-#include <fstream>
-
 #include "engine/Engine.hpp"
 #include "engine/core/Json.hpp"
 #include "engine/core/Log.hpp"
@@ -92,12 +90,20 @@ class DesktopJavaRuntime::CommonSdk : public JavaObject {
         engine::Json line;
         line["event"] = args[0];
         line["params"] = args[1];
-        std::ofstream out(owner_->AnalyticsFile(), std::ios::app);
-        if (!out) {
-            engine::Log::Error("无法写入统计日志: " + owner_->AnalyticsFile().string());
-            return;
+        std::filesystem::path file = owner_->AnalyticsFile();
+        std::unique_ptr<engine::RotatingFile>& out = state_->analytics;
+        std::string error;
+        if (!out || out->file() != file) {
+            out = std::make_unique<engine::RotatingFile>(file, kAnalyticsMaxBytes,
+                                                         kAnalyticsRotatedFiles, "%v");
+            if (!out->Open(error)) {
+                engine::Log::Error("无法写入统计日志: " + file.string() + ": " + error);
+            }
         }
-        out << line.dump() << '\n';
+        // A file that failed is told once; the events still reach the SDK.
+        if (out->IsOpen() && !out->Write(line.dump(), engine::RotatingFile::Level::Info, error)) {
+            engine::Log::Error("无法写入统计日志: " + file.string() + ": " + error);
+        }
     }
 
   private:

@@ -1,5 +1,6 @@
 // Stands in for the maker's SDK on the desktop. Every static call is recorded; each analytics
-// call ("UMEvent") is appended as one JSON line to <data-dir>/analytics.jsonl; advertisements
+// call ("UMEvent") is appended as one JSON line to <data-dir>/analytics.jsonl (rotated as the
+// log is, at kAnalyticsMaxBytes, keeping kAnalyticsRotatedFiles older ones); advertisements
 // answer with the SDK's messages to "unionSdkCallback" according to the chosen policy (the
 // record keeps the latest kCallLimit calls, so a long session does not grow it for ever):
 //   Complete - the success message arrives on the next frame (the default when headless),
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "engine/core/Object.hpp"
+#include "engine/core/RotatingFile.hpp"
 #include "game/platform/JavaBridge.hpp"
 
 class SimulatedAd;
@@ -32,6 +34,8 @@ struct JavaCall {
 class DesktopJavaRuntime : public JavaRuntime {
   public:
     static constexpr size_t kCallLimit = 4096;
+    static constexpr size_t kAnalyticsMaxBytes = 1024 * 1024;
+    static constexpr size_t kAnalyticsRotatedFiles = 3;
 
     explicit DesktopJavaRuntime(AdsPolicy policy = AdsPolicy::Complete)
         : state_(std::make_shared<State>()) {
@@ -55,6 +59,8 @@ class DesktopJavaRuntime : public JavaRuntime {
         AdsPolicy policy = AdsPolicy::Complete;
         std::deque<JavaCall> calls;
         std::filesystem::path analyticsFile;
+        // Open on the file the last event went to.
+        std::unique_ptr<engine::RotatingFile> analytics;
         engine::Ref<SimulatedAd> showingAd;
 
         void Record(JavaCall call) {
