@@ -146,11 +146,12 @@ void BM_SaveAndReadSandboxWorld(benchmark::State& state) {
     MapService* maps = GameLanuncher::Ins()->GetService<MapService>();
     constexpr int kFrames = 30;
     struct Width {
+        explicit Width(int half) : halfWidth(half) {}
         int halfWidth;
         double saved = 0, written = 0, read = 0, loaded = 0;
         std::vector<double> withSave, withoutSave, calls, saveFrames;
     };
-    Width widths[] = {{kDefaultWidth}, {kHugeWidth}};
+    Width widths[] = {Width(kDefaultWidth), Width(kHugeWidth)};
     for (auto _ : state) {
         for (Width& w : widths) {
             game.NewWorld(w.halfWidth);
