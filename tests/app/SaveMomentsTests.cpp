@@ -154,7 +154,7 @@ TEST_F(SaveMomentsTest, SavesFitOnADiskWithLittleMoreRoomThanTheStore) {
     // save's text about a seventh; a write-ahead log left to grow to its usual checkpoint would
     // need four.
     std::filesystem::create_directories(data);
-    if (geteuid() != 0 || mount("tmpfs", data.c_str(), "tmpfs", 0, "size=1m") != 0) {
+    if (geteuid() != 0 || mount("tmpfs", data.c_str(), "tmpfs", 0, "size=1m,mode=0700") != 0) {
         GTEST_SKIP() << "making a small file system needs root";
     }
     struct Unmount {
