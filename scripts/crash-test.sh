@@ -54,6 +54,9 @@ printf 'wait 10\ntap LoadSandBoxButton\nwait 120\nquit\n' >"$work/load.txt"
 sed -n '/^touch down/q;/^screenshot\|^dump/!p' tests/play/sandbox/rebirth-seed-3.txt >"$work/revive.txt"
 printf 'wait-seconds 600\nquit\n' >>"$work/revive.txt"
 
+# Line N of a file; nothing for line 0 (a run killed before its first save).
+nth() { [ "$1" -eq 0 ] || sed -n "$1p" "$2"; }
+
 # "blocks creatures items" of every combined save a log holds, in order.
 pairs() { grep -o "$saved: 方块 [0-9]* 生物 [0-9]* 物品 [0-9]*" "$1" | awk '{print $3, $5, $7}' || true; }
 
@@ -98,7 +101,7 @@ check() {
     stored="$(jq '.blockIDs | length' <<<"$world") $(jq '.monsterTypes | length' <<<"$world") $(jq '[.sandBoxItemDatas[] | select(.id >= 0) | .count] | add // 0' <<<"$user")"
     logged=$(pairs "$data/blockfield.log" | wc -l)
     if [ "$logged" -gt 0 ]; then
-        [ "$(sed -n "${logged}p" "$work/reference.pairs")" = "$(pairs "$data/blockfield.log" | tail -1)" ] ||
+        [ "$(nth "$logged" "$work/reference.pairs")" = "$(pairs "$data/blockfield.log" | tail -1)" ] ||
             { echo "FAIL $i the killed run left the reference path"; return 1; }
     fi
     # Saves are written off the frame and logged once they are in, so the store may be ahead of

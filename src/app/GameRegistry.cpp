@@ -11,6 +11,7 @@
 #include "game/creatures/OrganismBase.hpp"
 #include "game/creatures/Player.hpp"
 #include "game/creatures/PlayerManager.hpp"
+#include "game/creatures/SwingReach.hpp"
 #include "game/platform/SDKManager.hpp"
 #include "game/platform/SimulatedAd.hpp"
 #include "game/platform/UnionSdkCallback.hpp"
@@ -69,6 +70,7 @@ void RegisterAllComponents() {
     r.Register<Enemy_Burst>("Enemy_Burst");
     r.Register<NeutralOrganism>("NeutralOrganism");
     r.Register<Player>("Player");
+    r.Register<SwingReach>("SwingReach");
     r.Register<BaseItem>("BaseItem");
     r.Register<BaseBlock>("BaseBlock");
     r.Register<Block_Harm>("Block_Harm");

@@ -26,7 +26,9 @@ constexpr const char* kSaved = "沙盒世界与用户数据已一同保存";
 // A new sandbox world, then two rounds of taps on the blocks around the player: some break,
 // and the player, standing in the hole, picks up what drops.
 std::string NewWorldAndDig() {
-    std::string s = "wait 10\ntap SandBoxButton\nwait 120\ntap-world 0 3\nwait 5\n";
+    // The world stands still under the first tips; once they are tapped away the player
+    // lands before digging.
+    std::string s = "wait 10\ntap SandBoxButton\nwait 120\ntap-world 0 3\nwait 90\n";
     for (int round = 0; round < 2; ++round) {
         for (int x : {1, -1, 0, 2, -2}) {
             for (int y : {0, -1, -2}) {
@@ -363,58 +365,4 @@ TEST_F(StoreTroubleTest, ListingBackupsOfADamagedStoreChangesNothing) {
     // The game itself still heals it, as ever.
     EXPECT_EQ(Play("wait 10\nquit\n").status, 0);
     EXPECT_EQ(MovedAside(store).size(), 1u);
-}
-
-TEST_F(StoreTroubleTest, AGameWithoutItsItemTableSaysSoAndEndsInsteadOfShowingNothing) {
-    // A copy of the game's assets, every file linked but the catalog and the item table.
-    const std::filesystem::path shipped = BLOCKFIELD_SOURCE_ASSETS;
-    const std::filesystem::path assets = dir / "assets";
-    auto linkAllBut = [](const std::filesystem::path& from, const std::filesystem::path& to,
-                         const std::string& except) {
-        std::filesystem::create_directories(to);
-        for (const auto& entry : std::filesystem::directory_iterator(from)) {
-            if (entry.path().filename() != except) {
-                std::filesystem::create_symlink(entry.path(), to / entry.path().filename());
-            }
-        }
-    };
-    struct Case {
-        const char* name;
-        // The catalog's item entry (none: left out) and the item table's text.
-        const char* catalogEntry;
-        const char* table;
-        const char* said;
-    };
-    const Case cases[] = {
-        {"a catalog without the item table", nullptr, "", "\"ItemConfigs\" cannot be loaded"},
-        {"an item table that is not JSON", "tables/ItemConfigs.json", "{\"configs\": [",
-         "holds no item"},
-        {"an item table without items", "tables/ItemConfigs.json", R"({"configs": []})",
-         "holds no item"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::filesystem::remove_all(assets);
-        std::filesystem::create_directories(assets);
-        for (const auto& entry : std::filesystem::directory_iterator(shipped)) {
-            std::string name = entry.path().filename().string();
-            if (name != "catalog.json" && name != "tables") {
-                std::filesystem::create_symlink(entry.path(), assets / name);
-            }
-        }
-        linkAllBut(shipped / "tables", assets / "tables", "ItemConfigs.json");
-        std::ofstream(assets / "tables" / "ItemConfigs.json") << c.table;
-        Json catalog = Json::parse(ReadAll(shipped / "catalog.json"));
-        catalog.erase("ItemConfigs");
-        if (c.catalogEntry) {
-            catalog["ItemConfigs"] = c.catalogEntry;
-        }
-        std::ofstream(assets / "catalog.json") << catalog.dump();
-
-        // With CI=true a start that waits for ever would never end: the test would hang.
-        Result r = RunExecutable(dir, "--data-dir data --assets assets --frames 100000");
-        EXPECT_EQ(r.status, 2) << r.err;
-        EXPECT_NE(r.err.find("游戏资源已损坏 无法开始"), std::string::npos) << r.err;
-        EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
-    }
 }

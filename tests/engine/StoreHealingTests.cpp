@@ -205,3 +205,43 @@ TEST_F(StoreHealingTest, BackupsAreDatedBoundedAndComeBack) {
     EXPECT_NE(message.find("not JSON"), std::string::npos) << message;
     EXPECT_EQ(store.GetString("UserDatas"), Broken(3));
 }
+
+TEST_F(StoreHealingTest, AnotherDatabasesLogIsSetAsideAndTheStoresOwnLogIsReadIn) {
+    const std::filesystem::path log = file.string() + "-wal";
+    // A store from before stores were marked carries 0 in its header.
+    for (bool marked : {true, false}) {
+        SCOPED_TRACE(marked ? "a marked store" : "a store without a mark");
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        WriteGame();
+        if (!marked) {
+            sqlite3* db = nullptr;
+            sqlite3_open(file.c_str(), &db);
+            sqlite3_exec(db, "PRAGMA user_version=0;", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+        }
+        PlantForeignLog(file);
+        const std::string planted = ReadBytes(log);
+        PreferenceStore store(file);
+        EXPECT_TRUE(store.IsWritable());
+        EXPECT_EQ(store.GetString("UserDatas"), kSmall);
+        EXPECT_EQ(store.GetString("MapData"), kLarge);
+        std::vector<std::filesystem::path> aside = MovedAside(log);
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(ReadBytes(aside[0]), planted);
+    }
+
+    // The store's own log, left by a crash: its commits are the newest progress.
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "crashed");
+    WriteGame();
+    CopyAsACrashLeavesIt(file,
+                         "UPDATE prefs SET value = '{\"gold\":999}' WHERE key = 'UserDatas';"
+                         "DELETE FROM prefs WHERE key = 'MapData';",
+                         dir / "crashed" / "prefs.sqlite3", {"", "-wal", "-shm"});
+    PreferenceStore crashed(dir / "crashed" / "prefs.sqlite3");
+    EXPECT_TRUE(crashed.troubles().empty());
+    EXPECT_EQ(crashed.GetString("UserDatas"), "{\"gold\":999}");
+    EXPECT_FALSE(crashed.HasKey("MapData"));
+    EXPECT_TRUE(MovedAside(dir / "crashed" / "prefs.sqlite3-wal").empty());
+}

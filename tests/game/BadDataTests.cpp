@@ -182,6 +182,9 @@ TEST_F(BadDataTest, SaveRecordsTheGameCannotHoldAreMendedKeptAndPlayed) {
         const char* what;
         Json members;
         const char* logged;
+        // Whether something of the player's was thrown away: only then is the stored text
+        // kept aside (and the player told); a mend that loses nothing is only logged.
+        bool lost;
         std::function<bool(const UserData&)> mended;
     };
     // Written as text: the engine's JSON would take as long to build it as the game once took
@@ -194,34 +197,51 @@ TEST_F(BadDataTest, SaveRecordsTheGameCannotHoldAreMendedKeptAndPlayed) {
     const Case cases[] = {
         {"negative gold",
          {{"gold", -50}},
-         "字段已修复: UserData.gold -50 -> 0",
+         "存档修复: gold -50 -> 0",
+         false,
          [](const UserData& u) { return u.gold == 0; }},
         {"an unknown item",
          {{"itemDatas", Json::array({{{"id", 9999}, {"count", 3}}, {{"id", 4}, {"count", 2}}})}},
          "存档修复: itemDatas 未知的物品 9999",
+         true,
          [](const UserData& u) {
              return !u.itemDatas[0].HasData() && u.itemDatas[1] == ItemData{4, 2};
          }},
         {"a negative count",
          {{"sandBoxItemDatas", Json::array({{{"id", 4}, {"count", -2}}})}},
          "sandBoxItemDatas 4 x-2",
+         false,
          [](const UserData& u) { return !u.sandBoxItemDatas[0].HasData(); }},
         {"an unknown skin",
          {{"hasSkins", Json::array({0, 77})}, {"currentSkin", 77}},
          "存档修复: hasSkins 未知的皮肤 77",
+         true,
          [](const UserData& u) { return u.hasSkins == std::vector<int>{0} && u.currentSkin == 0; }},
         {"an unknown recipe",
          {{"UnlockBlocks", Json::array({3, 999})}},
          "存档修复: UnlockBlocks 未知的配方 999",
+         true,
          [](const UserData& u) { return u.UnlockBlocks == std::vector<int>{3}; }},
         {"a dead player",
          {{"levelHP", -1.0}},
-         "字段已修复: UserData.levelHP",
+         "存档修复: levelHP",
+         false,
          [](const UserData& u) { return u.levelHP == 20.0f; }},
         {"negative counters",
          {{"turntableStep", Json::array({-4, 1})}},
          "turntableStep -4 -> 0",
+         false,
          [](const UserData& u) { return u.turntableStep[0] == 0 && u.turntableStep[1] == 1; }},
+        {"an empty wheel, as an old record has it",
+         {{"turntableStep", Json::array()}},
+         "存档修复: turntableStep 长度 0 -> 8",
+         false,
+         [](const UserData& u) { return u.turntableStep == std::vector<int>(8, 0); }},
+        {"a wheel counter the wheel has no slot for",
+         {{"turntableStep", Json::array({0, 0, 0, 0, 0, 0, 0, 0, 4})}},
+         "存档修复: turntableStep 长度 9 -> 8",
+         true,
+         [](const UserData& u) { return u.turntableStep == std::vector<int>(8, 0); }},
     };
     for (const Case& c : cases) {
         StopGame();
@@ -233,9 +253,16 @@ TEST_F(BadDataTest, SaveRecordsTheGameCannotHoldAreMendedKeptAndPlayed) {
         StoreText("UserDatas", original);
         LogCapture log;
         StartGame();
-        EXPECT_TRUE(log.Contains(LogLevel::Error, c.logged)) << c.what;
+        EXPECT_TRUE(log.Contains(c.logged)) << c.what;
         EXPECT_TRUE(c.mended(Service<UserDataService>()->userData)) << c.what;
-        EXPECT_EQ(NewestBackup("UserDatas"), original) << c.what;
+        if (c.lost) {
+            EXPECT_EQ(NewestBackup("UserDatas"), original) << c.what;
+            EXPECT_TRUE(log.Contains(LogLevel::Error, "原文已另存为")) << c.what;
+        } else {
+            EXPECT_TRUE(Backups("UserDatas").empty()) << c.what;
+            EXPECT_FALSE(log.Contains(LogLevel::Error, "原文已另存为")) << c.what;
+            EXPECT_FALSE(log.Contains(LogLevel::Error, "存档修复")) << c.what;
+        }
         PlayALevel();
     }
 

@@ -97,9 +97,10 @@ TEST_F(UserDataTest, StoredMembersReplaceDefaultsAndMissingOnesKeepThem) {
     EXPECT_EQ(r.itemDatas.size(), 21u);
     ASSERT_EQ(r.sandBoxItemDatas.size(), 21u);
     EXPECT_EQ(r.sandBoxItemDatas[0], (ItemData{4, 9}));
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "存档修复: sandBoxItemDatas 长度 1 -> 21"));
-    // A mended record is kept aside as it was stored.
-    EXPECT_FALSE(Backups("UserDatas").empty());
+    // Padding the slots loses nothing: a repair, not damage, and nothing is kept aside.
+    EXPECT_TRUE(log.Contains(LogLevel::Info, "存档修复: sandBoxItemDatas 长度 1 -> 21"));
+    EXPECT_FALSE(log.Contains(LogLevel::Error, "存档修复"));
+    EXPECT_TRUE(Backups("UserDatas").empty());
 }
 
 TEST_F(UserDataTest, APlayerBeyondTheFirstLevelNeverSeesTheTutorialAgain) {
@@ -185,8 +186,10 @@ TEST_F(UserDataTest, ListsOfTheWrongLengthAreMendedToWhatTheGameIndexes) {
     EXPECT_EQ(r.curSelectItemID, 6);
     EXPECT_EQ(r.hasSkins, (std::vector<int>{0, 2}));
     EXPECT_EQ(r.level, 1);
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "字段已修复: UserData.level 0 -> 1"));
-    EXPECT_EQ(log.Count("存档修复"), 8u);
+    EXPECT_TRUE(log.Contains(LogLevel::Info, "存档修复: level 0 -> 1"));
+    EXPECT_EQ(log.Count("存档修复"), 9u);
+    // Only the item that found no slot was lost, so the stored text is kept for it.
+    EXPECT_FALSE(Backups("UserDatas").empty());
     // Out-of-range indexes are refused rather than followed.
     EXPECT_EQ(user->GetGiftWatchADSCount(2), 0);
     EXPECT_EQ(user->AddGiftWatchADSCount(-1, 1), 0);

@@ -77,20 +77,29 @@ inline void AddColumn(const std::filesystem::path& file) {
     sqlite3_close(db);
 }
 
-// The write-ahead log of another, small database, left under the store's log name as a crash
-// of that database's program would leave it: committed, never folded into its file.
+// Runs `sql` on the database `file` in write-ahead-log mode and, before closing it, copies its
+// files with `suffixes` ("" the file itself, "-wal", "-shm") to `copy` + suffix: what a crash of
+// its program at that moment leaves, commits in the log never folded into the file.
+inline void CopyAsACrashLeavesIt(const std::filesystem::path& file, const std::string& sql,
+                                 const std::filesystem::path& copy,
+                                 const std::vector<std::string>& suffixes) {
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    sqlite3_exec(db, ("PRAGMA journal_mode=WAL;" + sql).c_str(), nullptr, nullptr, nullptr);
+    for (const std::string& suffix : suffixes) {
+        std::filesystem::copy_file(file.string() + suffix, copy.string() + suffix,
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    sqlite3_close(db);
+}
+
+// The write-ahead log of another, small database, left under the store's log name.
 inline void PlantForeignLog(const std::filesystem::path& file) {
     std::filesystem::path other = file.parent_path() / "other.sqlite3";
-    sqlite3* db = nullptr;
-    sqlite3_open(other.c_str(), &db);
-    sqlite3_exec(db,
-                 "PRAGMA journal_mode=WAL;"
-                 "CREATE TABLE prefs (key TEXT PRIMARY KEY, value TEXT NOT NULL);"
-                 "INSERT INTO prefs VALUES ('UserDatas', '{\"gold\":1}');",
-                 nullptr, nullptr, nullptr);
-    std::filesystem::copy_file(other.string() + "-wal", file.string() + "-wal",
-                               std::filesystem::copy_options::overwrite_existing);
-    sqlite3_close(db);
+    CopyAsACrashLeavesIt(other,
+                         "CREATE TABLE prefs (key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+                         "INSERT INTO prefs VALUES ('UserDatas', '{\"gold\":1}');",
+                         file, {"-wal"});
     std::filesystem::remove(other);
 }
 

@@ -24,6 +24,7 @@
 #include "engine/storage/StoreBackups.hpp"
 #include "game/core/GameLanuncher.hpp"
 #include "game/core/GlobalEvent.hpp"
+#include "game/data/UserDataService.hpp"
 #include "game/platform/DesktopJavaRuntime.hpp"
 #include "support/EngineFixture.hpp"
 
@@ -155,7 +156,19 @@ class GameFixture : public ::testing::Test {
         BeforeSceneLoads();
         LoadScene();
         ASSERT_TRUE(RunUntilStarted());
+        if (guidesSeen) {
+            SeeTheGuides();
+        }
     }
+    // The first level's help and the first sandbox's tips cover the field, and the game stands
+    // still under them; a test of anything else plays as someone who has seen them.
+    void SeeTheGuides() {
+        UserData& record = GameLanuncher::Ins()->GetService<UserDataService>()->userData;
+        record.levelModeGuideComplete = true;
+        record.sandBoxGuidComplete = true;
+    }
+    // False for a test of the guides themselves: the game then starts as a new player's.
+    bool guidesSeen = true;
     // Runs between the engine and the scene: a test that stands in for a part of the game takes
     // its end of the bus here, before the scene's own listeners arrive.
     virtual void BeforeSceneLoads() {}

@@ -69,10 +69,11 @@ class ScriptedRun {
         ASSERT_TRUE(store.SetString("UserDatas", UserDataService::SerializeUserData(record)));
     }
     // `options` go to the executable after the usual ones.
-    void Play(const std::filesystem::path& script, const std::string& options = "") {
+    void Play(const std::filesystem::path& script, const std::string& options = "",
+              int seed = kScriptSeed) {
         const std::string cmd = "cd '" + dir_.string() +
                                 "' && CI=true '" BLOCKFIELD_EXECUTABLE "' --headless --seed " +
-                                std::to_string(kScriptSeed) + " --data-dir data --script '" +
+                                std::to_string(seed) + " --data-dir data --script '" +
                                 script.string() + "' " + options + " </dev/null >out.txt 2>err.txt";
         const int raw = std::system(cmd.c_str());
         const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -178,29 +179,55 @@ std::string ImmutableUri(const fs::path& file) {
     return uri + "?immutable=1";
 }
 
-// Each store marks its header with a number of its own (SQLite's user version), so a
-// write-ahead log found beside it can be told apart from another database's: SQLite would read
-// any log in as the file's newest pages. 0: a store from before the mark, or no store.
-uint32_t FileMark(const fs::path& file) {
-    char header[64] = {};
+// What the file itself says, before SQLite reads any log into it. SQLite takes any
+// write-ahead log beside a file as the file's newest pages, so a log left by another database
+// would replace the store. Two things tell such a log apart: each store marks its header with a
+// number of its own (SQLite's user version; 0 in stores from before the mark), and a store of
+// ours never shrinks (no vacuum), so a log that leaves fewer pages than the file has is not its
+// own.
+struct FileShape {
+    uint32_t mark = 0;
+    long long pages = 0;
+};
+
+uint32_t BigEndian(const unsigned char* bytes, int count) {
+    uint32_t value = 0;
+    for (int i = 0; i < count; ++i) {
+        value = (value << 8) | bytes[i];
+    }
+    return value;
+}
+
+FileShape ShapeOf(const fs::path& file) {
+    unsigned char header[64] = {};
+    struct stat st {};
     int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    bool read = fd >= 0 && ::pread(fd, header, sizeof header, 0) == sizeof header;
+    bool read =
+        fd >= 0 && ::pread(fd, header, sizeof header, 0) == sizeof header && ::fstat(fd, &st) == 0;
     if (fd >= 0) {
         ::close(fd);
     }
     if (!read || std::memcmp(header, "SQLite format 3", 16) != 0) {
-        return 0;
+        return {};
     }
-    uint32_t mark = 0;
-    for (int i = 60; i < 64; ++i) {
-        mark = (mark << 8) | static_cast<unsigned char>(header[i]);
-    }
-    return mark;
+    uint32_t pageSize = BigEndian(header + 16, 2);
+    pageSize = pageSize == 1 ? 65536 : pageSize;
+    return {BigEndian(header + 60, 4), pageSize >= 512 ? st.st_size / pageSize : 0};
+}
+
+long long Pragma(sqlite3* db, const char* sql) {
+    SqliteStatement st(db, sql);
+    return st.Step() == SQLITE_ROW ? st.Int(0) : 0;
 }
 
 uint32_t OpenMark(sqlite3* db) {
-    SqliteStatement st(db, "PRAGMA user_version;");
-    return st.Step() == SQLITE_ROW ? static_cast<uint32_t>(st.Int(0)) : 0;
+    return static_cast<uint32_t>(Pragma(db, "PRAGMA user_version;"));
+}
+
+// Whether the log SQLite read in with the file belongs to another database.
+bool LogIsForeign(sqlite3* db, const FileShape& file) {
+    return (file.mark != 0 && OpenMark(db) != file.mark) ||
+           Pragma(db, "PRAGMA page_count;") < file.pages;
 }
 
 std::string NewMarkSql() {
@@ -349,7 +376,7 @@ bool PreferenceStore::OpenReadWrite() {
         Heal({StoreVerdict::NotADatabase, "something other than a file stands in its place"});
         return db_ != nullptr;
     }
-    const uint32_t fileMark = FileMark(file_);
+    const FileShape shape = ShapeOf(file_);
     const bool hasLog = HasLog(file_);
     if (sqlite3_open_v2(file_.c_str(), &db_,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | kOpenFlags,
@@ -365,7 +392,7 @@ bool PreferenceStore::OpenReadWrite() {
     StoreInspection inspection = InspectStore(db_);
     switch (inspection.verdict) {
         case StoreVerdict::Sound:
-            if (hasLog && fileMark != 0 && OpenMark(db_) != fileMark) {
+            if (hasLog && LogIsForeign(db_, shape)) {
                 return SetForeignLogAside();
             }
             return Prepare();

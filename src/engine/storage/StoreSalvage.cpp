@@ -4,11 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 
+#include "engine/assets/TemplateLibrary.hpp"
 #include "engine/core/OwnFiles.hpp"
 #include "engine/storage/SqliteStatement.hpp"
 
@@ -40,13 +39,6 @@ std::vector<std::string> PrefsColumns(sqlite3* db, std::string& cause) {
         columns.clear();
     }
     return columns;
-}
-
-std::string ReadBytes(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
 }
 
 bool WriteBytes(const std::filesystem::path& file, const std::string& bytes) {
@@ -92,7 +84,10 @@ std::string NewFirstPage(const std::filesystem::path& scratch, size_t pageSize) 
                         nullptr) == SQLITE_OK &&
         sqlite3_exec(db, (pragma + kPrefsTableSql).c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close(db);
-    std::string page = made ? ReadBytes(scratch).substr(0, pageSize) : "";
+    std::string page;
+    if (made && ReadTextFile(scratch, page)) {
+        page.resize(std::min(page.size(), pageSize));
+    }
     return page.size() == pageSize ? page : "";
 }
 
@@ -209,7 +204,8 @@ StoreSalvage SalvageStore(sqlite3* db) {
 StoreSalvage SalvageWithNewFirstPage(const std::filesystem::path& damaged,
                                      const std::filesystem::path& scratch) {
     StoreSalvage salvage;
-    std::string bytes = ReadBytes(damaged);
+    std::string bytes;
+    ReadTextFile(damaged, bytes);
     size_t pageSize = PageSizeOf(bytes);
     if (bytes.size() < 2 * pageSize) {
         return salvage;

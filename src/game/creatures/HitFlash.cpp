@@ -18,7 +18,9 @@ void HitFlash::Start() {
     if (!flashing()) {
         held_.clear();
         std::vector<engine::SpriteRenderer*> sprites;
-        gameObject()->GetComponentsInChildren<engine::SpriteRenderer>(sprites);
+        // The figure only: a health bar beside it keeps its colours and stays readable.
+        engine::GameObject* figure = gameObject()->Find("Root");
+        (figure ? figure : gameObject())->GetComponentsInChildren<engine::SpriteRenderer>(sprites);
         for (engine::SpriteRenderer* sprite : sprites) {
             held_.push_back({sprite, sprite->color});
             sprite->color = kFlashColor;

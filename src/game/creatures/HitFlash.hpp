@@ -1,5 +1,5 @@
-// The flash of a creature that takes a hit: every sprite of its figure turns hit-red for
-// `kDuration` seconds of game time, then gets its own colour back. Colours are taken when a
+// The flash of a creature that takes a hit: every sprite of its figure (under "Root") turns hit-red
+// for `kDuration` seconds of game time, then gets its own colour back. Colours are taken when a
 // flash starts, so a hit during a flash only lengthens it; sprites whose colour the creature
 // itself drives (a fuse's flashing) simply take theirs again on their next frame.
 #pragma once

@@ -40,6 +40,12 @@ constexpr float kHPShowSeconds = 10.0f;
 constexpr float kGiveUpWanderSeconds = 10.0f;
 constexpr float kLevelCheckDelay = 0.5f;
 constexpr float kFellOutOfLevelY = -15.0f;
+// A creature rising faster than this is already in a jump.
+constexpr float kJumpRiseLimit = 0.1f;
+// The longest a knock-back holds off the creature's own drive, seconds.
+constexpr float kMaxKnockBackCarry = 0.25f;
+// Sums of physics steps reach a time limit only up to rounding.
+constexpr float kTimeSlack = 1e-4f;
 
 constexpr int kMaxDropWeight = 1'000'000;
 constexpr int kMaxDropCount = 1000;
@@ -103,6 +109,9 @@ void OrganismBase::Fields(engine::FieldVisitor& v) {
     v.Field("repelPower", repelPower);
     v.Field("vigilanceRadius", vigilanceRadius);
     v.Field("maxFollowRadius", maxFollowRadius);
+    v.Field("coyoteTime", coyoteTime);
+    v.Field("jumpBufferTime", jumpBufferTime);
+    v.Field("knockBackDistance", knockBackDistance);
 }
 
 void OrganismBase::Init() {
@@ -138,6 +147,10 @@ void OrganismBase::Init() {
     isDead = false;
     isFollowing = false;
     isRandomMoveing = false;
+    harmCDTime = 0.0f;
+    airTime_ = kLongAgo;
+    jumpAskedAgo_ = kLongAgo;
+    knockBackLeft_ = 0.0f;
 
     float halfHeight = bodyCollider ? bodyCollider->bounds().size.y * 0.5f : 0.0f;
     roleCenterUpOffset = {0, halfHeight, 0};
@@ -159,7 +172,9 @@ void OrganismBase::Init() {
     DisposeComp();
     comp = std::make_unique<engine::CompositeDisposable>();
     comp->Add(engine::EveryUpdate([this] {
-        if (HooksRun()) {
+        // A frame in which no game time passes (the game paused or covered) decides nothing:
+        // a hostile beside the player would strike at it with the clock stopped.
+        if (HooksRun() && engine::Time::deltaTime() > 0.0f) {
             OnUpdate();
         }
     }));
@@ -179,6 +194,18 @@ void OrganismBase::OnUpdate() {
     if (attackCDTime > 0) {
         attackCDTime -= engine::Time::deltaTime();
     }
+    if (harmCDTime > 0) {
+        harmCDTime -= engine::Time::deltaTime();
+    }
+}
+
+void OrganismBase::HarmTouch(float value, Vector3 from, float repelPower, float interval) {
+    // A hit that would glance off does not start the wait: the next touch after it hurts.
+    if (harmCDTime > 0 || isDead || Invulnerable()) {
+        return;
+    }
+    harmCDTime = interval;
+    OnDamage(value, from, repelPower);
 }
 
 void OrganismBase::Attack(float) {}
@@ -204,14 +231,19 @@ void OrganismBase::UpdateHPSprite() {
         return;
     }
     showHPDisposable.Dispose();
-    showHPDisposable = engine::Timer(kHPShowSeconds, [this] {
-        if (hpSpriteRoot) {
-            hpSpriteRoot->SetActive(false);
-        }
-        showHPDisposable.Dispose();
-    });
+    // A hurt creature wears its bar for as long as it is hurt, so a fight shows who is
+    // winning; a healed one shows it for a while, a dead one not at all.
+    bool hurt = currentHP > 0 && currentHP < maxHP;
+    if (!hurt && currentHP > 0) {
+        showHPDisposable = engine::Timer(kHPShowSeconds, [this] {
+            if (hpSpriteRoot) {
+                hpSpriteRoot->SetActive(false);
+            }
+            showHPDisposable.Dispose();
+        });
+    }
     if (hpSpriteRoot) {
-        hpSpriteRoot->SetActive(true);
+        hpSpriteRoot->SetActive(currentHP > 0);
     }
     float f = maxHP > 0 ? engine::Clamp(currentHP / maxHP, 0.0f, 1.0f) : 0.0f;
     engine::GameObject* fill = hpSprite->gameObject();
@@ -239,6 +271,11 @@ void OrganismBase::Dead(float delayRecycleTime) {
 
 void OrganismBase::Drop() {
     if (dropItems.empty()) {
+        // A creature without a list of its own drops by its kind's table, whose options may
+        // hold several items: the woolly's meat and wool (the wool makes a bed).
+        if (itemService && GameLanuncher::Ins()) {
+            itemService->DropOrganismItems(poolType, gameObject()->position());
+        }
         return;
     }
     std::vector<int> weights;
@@ -387,7 +424,12 @@ void OrganismBase::RigidbodyMove(bool isAI) {
     }
     float dt = engine::Time::fixedDeltaTime();
     velocity = body->velocity();
-    velocity.x = MoveTowards(velocity.x, desiredVelocity.x, maxAcceleration * dt);
+    // While a knock-back carries the creature, its own wish waits.
+    if (knockBackLeft_ > 0) {
+        knockBackLeft_ -= dt;
+    } else {
+        velocity.x = MoveTowards(velocity.x, desiredVelocity.x, maxAcceleration * dt);
+    }
 
     if (desiredClimb && desiredVelocity.y > 0) {
         velocity.y = MoveTowards(velocity.y, desiredVelocity.y, maxRunSpeed);
@@ -411,27 +453,52 @@ void OrganismBase::RigidbodyMove(bool isAI) {
         }
     }
 
-    if (desiredJump) {
-        desiredJump = false;
-        if (onGround && velocity.y <= 0.1f) {
-            float gy = engine::Physics2D::gravity().y;
-            velocity.y += std::sqrt(-2.0f * gy * jumpHeight);
-        }
-    }
+    JumpStep(dt);
 
     if (desiredRepelled) {
         desiredRepelled = false;
         velocity.x += desiredRepelledDirction.x;
+        // A hit from nearly straight above pushes a little for a moment, not slowly for ages.
+        float speed = std::fabs(desiredRepelledDirction.x);
+        knockBackLeft_ = speed > 0 ? std::min(knockBackDistance / speed, kMaxKnockBackCarry) : 0.0f;
     }
 
-    if (inputDirction.x != 0 && root) {
-        Vector3 scale = root->localScale();
-        float sign = inputDirction.x > 0 ? 1.0f : -1.0f;
-        root->SetLocalScale({sign * std::fabs(scale.x), scale.y, 0});
-    }
+    FaceTowards(inputDirction.x);
 
     body->SetVelocity(velocity);
     onGround = false;
+}
+
+void OrganismBase::JumpStep(float dt) {
+    // Standing: on the floor and not already rising from a jump.
+    bool standing = onGround && velocity.y <= kJumpRiseLimit;
+    airTime_ = standing ? 0.0f : airTime_ + dt;
+    jumpAskedAgo_ = desiredJump ? 0.0f : jumpAskedAgo_ + dt;
+    desiredJump = false;
+    if (jumpAskedAgo_ > jumpBufferTime + kTimeSlack) {
+        return;
+    }
+    bool coyote = !standing && airTime_ <= coyoteTime + kTimeSlack;
+    if (!(standing || coyote) || velocity.y > kJumpRiseLimit) {
+        return;
+    }
+    // Late off an edge the fall has begun: the jump starts from level, as it would have.
+    if (coyote) {
+        velocity.y = std::max(velocity.y, 0.0f);
+    }
+    float gy = engine::Physics2D::gravity().y;
+    velocity.y += std::sqrt(-2.0f * gy * jumpHeight);
+    jumpAskedAgo_ = kLongAgo;
+    airTime_ = kLongAgo;
+}
+
+void OrganismBase::FaceTowards(float x) {
+    if (x == 0 || !root) {
+        return;
+    }
+    Vector3 scale = root->localScale();
+    float sign = x > 0 ? 1.0f : -1.0f;
+    root->SetLocalScale({sign * std::fabs(scale.x), scale.y, 0});
 }
 
 Vector3 OrganismBase::GetDirction() const {

@@ -58,6 +58,16 @@ class OrganismBase : public PoolObject {
     float vigilanceRadius = 5.0f;
     float maxFollowRadius = 10.0f;
     float attackCDTime = 0.0f;
+    // Forgiveness of the jump, 0 for creatures that jump by rule: a jump asked for up to
+    // `coyoteTime` seconds after the feet left the ground still jumps, one asked for up to
+    // `jumpBufferTime` seconds before they land jumps on landing.
+    float coyoteTime = 0.0f;
+    float jumpBufferTime = 0.0f;
+    // How far a knock-back carries the creature before its own drive takes over again, so a
+    // hit reads however hard it was; with 0 the drive starts taking it back at the next step.
+    float knockBackDistance = 0.0f;
+    // Seconds before a harmful block may hurt this creature again while it stays on it.
+    float harmCDTime = 0.0f;
 
     engine::Ref<engine::Rigidbody2D> body;
     engine::Ref<engine::Collider2D> bodyCollider;
@@ -116,6 +126,15 @@ class OrganismBase : public PoolObject {
     void RigidbodyMove(bool isAI);
     engine::Vector3 GetDirction() const;
     void ReSetRootDirction();
+    // Turns "Root" to face the sign of `x`; 0 leaves the facing as it is.
+    void FaceTowards(float x);
+
+    // A harmful block touched: hurts by `value` unless the last such hurt is less than its
+    // block's `interval` ago, so standing on spikes costs a steady rate however the creature
+    // bounces on them or how many of them it touches.
+    void HarmTouch(float value, engine::Vector3 from, float repelPower, float interval);
+    // Whether hits glance off for now (the player just after a hit).
+    virtual bool Invulnerable() const { return false; }
 
     void Fields(engine::FieldVisitor& v) override;
     void OnDestroy() override;
@@ -137,7 +156,17 @@ class OrganismBase : public PoolObject {
     bool HooksRun() const;
 
   private:
+    // Serves a jump request, or keeps it for `jumpBufferTime`; takes off from the ground or
+    // within `coyoteTime` of leaving it.
+    void JumpStep(float dt);
     void CheckLevelComplete();
     void EvaluateGround(const engine::Collision2D& collision);
     void DisposeComp();
+
+    // Seconds since the feet were last on the ground and since the last jump request not yet
+    // served; the knock-back's carry still to go.
+    float airTime_ = kLongAgo;
+    float jumpAskedAgo_ = kLongAgo;
+    float knockBackLeft_ = 0.0f;
+    static constexpr float kLongAgo = 1e6f;
 };

@@ -14,6 +14,7 @@
 #include "game/core/GameSound.hpp"
 #include "game/core/GlobalEvent.hpp"
 #include "game/creatures/HitFlash.hpp"
+#include "game/creatures/HurtBlink.hpp"
 #include "game/creatures/PlayerManager.hpp"
 #include "game/data/ItemService.hpp"
 #include "game/data/UserDataService.hpp"
@@ -67,6 +68,7 @@ void Player::Fields(engine::FieldVisitor& v) {
     v.LayerMaskField("bedLayer", bedLayer);
     v.LayerMaskField("TNTlayer", TNTlayer);
     v.LayerMaskField("climbLayer", climbLayer);
+    v.Field("invulnerableTime", invulnerableTime);
 }
 
 void Player::UpdateSkin(engine::GameObject* skinObject) {
@@ -108,6 +110,8 @@ void Player::Init() {
         mainCamera = launcher->mainCamera;
     }
     userData = userDataService ? &userDataService->userData : nullptr;
+    engine::GameObject* swing = gameObject()->Find("Swing");
+    swingReach = swing ? swing->GetComponent<SwingReach>() : nullptr;
 
     RegisterBusHandlers();
     if (launcher && launcher->cameraController2D) {
@@ -187,6 +191,8 @@ void Player::ReSetState() {
     velocity = {};
     ClearMotionWishes();
     isDead = false;
+    invulnerableLeft = 0.0f;
+    HurtBlink::On(gameObject(), 0.0f);
     PlayAnimation("idle");
     if (roleAnimator) {
         roleAnimator->SetInteger("State", 0);
@@ -209,6 +215,9 @@ void Player::RaiseHPShow() {
 
 void Player::OnUpdate() {
     OrganismBase::OnUpdate();
+    if (invulnerableLeft > 0) {
+        invulnerableLeft -= engine::Time::deltaTime();
+    }
     if (isDead) {
         return;
     }
@@ -381,6 +390,8 @@ void Player::Attack(float) {
         return;
     }
     attackCDTime = attackCD;
+    // The stick says where the player means to strike: turn that way first.
+    FaceTowards(inputDirction.x);
     float damage = directAttackPower;
     ItemData selected;
     const ItemConfig* config = SelectedItemConfig(selected);
@@ -392,6 +403,9 @@ void Player::Attack(float) {
     }
     Vector3 position = gameObject()->position();
     Vector3 centre = position + roleCenterUpOffset + GetDirction() * attackPointOffsetX;
+    if (SwingReach* swing = swingReach.Get()) {
+        swing->Show(centre.xy(), attackBox, GetDirction().x);
+    }
     auto hits = engine::Physics2D::OverlapBoxAll(centre.xy(), attackBox, 0.0f,
                                                  static_cast<uint32_t>(attackLayer));
     // One creature per swing, however many stand in reach.
@@ -404,7 +418,23 @@ void Player::Attack(float) {
 }
 
 void Player::OnDamage(float value, Vector3 worldPos, float repelPower) {
+    bool hurts = !isDead && value > 0;
+    if (hurts && Invulnerable()) {
+        return;
+    }
     OrganismBase::OnDamage(value, worldPos, repelPower);
+    LoseHealth(value);
+    if (hurts && !isDead) {
+        invulnerableLeft = invulnerableTime;
+        HurtBlink::On(gameObject(), invulnerableTime);
+    }
+}
+
+void Player::SurviveDamage(float value) {
+    LoseHealth(value);
+}
+
+void Player::LoseHealth(float value) {
     if (!isDead && value > 0) {
         GameSound::Play("hurt");
         HitFlash::On(gameObject());

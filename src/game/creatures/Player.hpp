@@ -15,6 +15,7 @@
 #include "game/core/eGameState.hpp"
 #include "game/creatures/MotionSounds.hpp"
 #include "game/creatures/OrganismBase.hpp"
+#include "game/creatures/SwingReach.hpp"
 #include "game/data/ItemData.hpp"
 #include "game/world/Block_TNT.hpp"
 
@@ -47,6 +48,12 @@ class Player : public OrganismBase {
     engine::Ref<engine::SpriteRenderer> playerWeaponSprite;
     engine::Ref<Block_TNT> block_TNT;
     MotionSounds motionSounds;
+    // After a hit the player cannot be hit again for this long, and blinks meanwhile, so one
+    // touch of a creature, a blast or spikes is one hit.
+    float invulnerableTime = 0.5f;
+    float invulnerableLeft = 0.0f;
+    // The child "Swing" that shows where an attack reaches.
+    engine::Ref<SwingReach> swingReach;
 
     // Knock-back of a player attack.
     static constexpr float kAttackRepelPower = 5.0f;
@@ -63,6 +70,10 @@ class Player : public OrganismBase {
     void Attack(float hurt) override;
     void OnDamage(float value, engine::Vector3 worldPos, float repelPower) override;
     void Dead(float delayTime) override;
+    bool Invulnerable() const override { return invulnerableLeft > 0.0f; }
+    // Health lost to hunger: not a hit, so it neither waits for nor starts the time in which
+    // hits glance off.
+    void SurviveDamage(float value);
 
     // Where hostiles aim and where spawning keeps its distance from: the body's centre.
     engine::Vector3 GetCentralPoint() const {
@@ -104,6 +115,9 @@ class Player : public OrganismBase {
     void OnGameStateChange(eGameState state);
     void ClearMotionWishes();
     void RaiseHPShow();
+    // Health down by `value` (a hit or hunger), with the hurt's flash and sound, death at 0 and
+    // the HUD told.
+    void LoseHealth(float value);
     const ItemConfig* SelectedItemConfig(ItemData& selected) const;
 
     bool TapWorldPoint(engine::Vector2& world) const;

@@ -63,7 +63,7 @@ void PlayerManager::SurviveTick() {
     cursurviveDamageDuraction += kSurviveTickSeconds;
     if (surviveDamageInterval <= cursurviveDamageDuraction) {
         if (Player* p = player.Get()) {
-            p->OnDamage(surviveDamage, {}, 0.0f);
+            p->SurviveDamage(surviveDamage);
         }
         cursurviveDamageDuraction = 0.0f;
     }

@@ -258,9 +258,26 @@ bool ItemService::DropItem(int itemID, engine::Vector3 position) {
         return false;
     }
     const DropConfig& drop = table->second;
-    int option = WeightedPick(drop.weights, engine::Random::Range(0, drop.totalWeights));
+    SpawnDropOption(drop, WeightedPick(drop.weights, engine::Random::Range(0, drop.totalWeights)),
+                    position);
+    return true;
+}
+
+bool ItemService::DropOrganismItems(ePoolType kind, engine::Vector3 position) {
+    auto table = OrganismDropConfigsDIC.find(static_cast<int>(kind));
+    if (table == OrganismDropConfigsDIC.end()) {
+        return false;
+    }
+    const DropConfig& drop = table->second;
+    SpawnDropOption(drop,
+                    WeightedPick(drop.weights, engine::Random::Range(0, drop.totalWeights + 1)),
+                    position);
+    return true;
+}
+
+void ItemService::SpawnDropOption(const DropConfig& drop, int option, engine::Vector3 position) {
     if (option < 0) {
-        return true;
+        return;
     }
     std::vector<std::string> ids = SplitComma(drop.id[option]);
     std::vector<std::string> counts = SplitComma(drop.count[option]);
@@ -280,7 +297,6 @@ bool ItemService::DropItem(int itemID, engine::Vector3 position) {
             SpawnDropItem(*config, position);
         }
     }
-    return true;
 }
 
 void ItemService::SpawnDropItem(const ItemConfig& config, engine::Vector3 position) {

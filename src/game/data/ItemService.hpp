@@ -1,7 +1,8 @@
 // The static item data: items by id, recipes in file order, the drop tables of blocks and
 // creatures and the block sprites by key, all loaded asynchronously at start-up (five loads;
 // a failed one is logged and not retried, so start-up waits). At play time it answers
-// lookups, picks the pooled kind that shows a block, and spawns the drops of a broken block.
+// lookups, picks the pooled kind that shows a block, and spawns the drops of a broken block
+// or a dead creature.
 // Sprites are sprite names; an empty name means none.
 #pragma once
 
@@ -62,10 +63,16 @@ class ItemService : public ServiceBase {
     // Spawns the drops of a broken block at `position` by its weighted table; false when the
     // item has no table (the block then drops itself).
     bool DropItem(int itemID, engine::Vector3 position);
+    // Spawns a dead creature's drops by the table of its pool kind, where one option may hold
+    // several items (meat and wool); false when the kind has no table. As with a creature's
+    // own list, one draw more than the weights drops nothing.
+    bool DropOrganismItems(ePoolType kind, engine::Vector3 position);
     // One dropped item of `config` from the pool, under the map root at `position`.
     void SpawnDropItem(const ItemConfig& config, engine::Vector3 position);
 
   private:
+    // The items of one option of a drop table (none when `option` is negative).
+    void SpawnDropOption(const DropConfig& drop, int option, engine::Vector3 position);
     engine::GameObject* TakeBlock(int itemID, const engine::Vector3* at);
     void LoadBlockAssetConfigs();
     void LoadItemConfigs();

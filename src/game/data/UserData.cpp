@@ -1,7 +1,7 @@
 #include "game/data/UserData.hpp"
 
 #include <algorithm>
-#include <limits>
+#include <cstddef>
 #include <string>
 
 #include "engine/core/Log.hpp"
@@ -9,23 +9,35 @@
 
 namespace {
 
+// A repair that loses nothing of the player's: the game could not hold the value, and the
+// mended one is all it ever meant (a list padded to its slots, a negative counter).
 void LogRepair(const std::string& what) {
+    engine::Log::Info("存档修复: " + what);
+}
+
+// A repair that throws something of the player's away; the caller keeps the stored text.
+void LogLoss(const std::string& what) {
     engine::Log::Error("存档修复: " + what);
 }
 
+// Padding loses nothing; cutting loses only entries that held more than the fill.
 template <class T>
 int RepairLength(std::vector<T>& list, size_t length, const T& fill, const char* name) {
     if (list.size() == length) {
         return 0;
     }
-    LogRepair(std::string(name) + " 长度 " + std::to_string(list.size()) + " -> " +
-              std::to_string(length));
+    const bool loses =
+        list.size() > length && std::any_of(list.begin() + static_cast<std::ptrdiff_t>(length),
+                                            list.end(), [&](const T& e) { return e != fill; });
+    (loses ? LogLoss : LogRepair)(std::string(name) + " 长度 " + std::to_string(list.size()) +
+                                  " -> " + std::to_string(length));
     list.resize(length, fill);
-    return 1;
+    return loses ? 1 : 0;
 }
 
 int RepairInventory(std::vector<ItemData>& slots, const char* name) {
     const size_t length = UserData::kItemSlotCount;
+    int lost = 0;
     if (slots.size() > length) {
         for (size_t extra = length; extra < slots.size(); ++extra) {
             if (!slots[extra].HasData()) {
@@ -34,16 +46,18 @@ int RepairInventory(std::vector<ItemData>& slots, const char* name) {
             auto free = std::find_if(slots.begin(), slots.begin() + length,
                                      [](const ItemData& s) { return !s.HasData(); });
             if (free == slots.begin() + length) {
-                LogRepair(std::string(name) + " 背包已满 丢弃物品 " +
-                          std::to_string(slots[extra].id) + " x" +
-                          std::to_string(slots[extra].count));
+                LogLoss(std::string(name) + " 背包已满 丢弃物品 " +
+                        std::to_string(slots[extra].id) + " x" +
+                        std::to_string(slots[extra].count));
+                slots[extra].SetDataEmpty();
+                ++lost;
                 continue;
             }
             *free = slots[extra];
             slots[extra].SetDataEmpty();
         }
     }
-    return RepairLength(slots, length, ItemData{}, name);
+    return lost + RepairLength(slots, length, ItemData{}, name);
 }
 
 }  // namespace
@@ -129,7 +143,6 @@ engine::Json UserData::ParseText(std::string_view text) {
 }
 
 UserData UserData::FromJson(const engine::Json& j, int& typeErrors) {
-    constexpr int kMaxInt = std::numeric_limits<int>::max();
     UserData d;
     JsonFieldReader r(j, "UserData");
     r.Read("firstEnterLevel", d.firstEnterLevel);
@@ -143,14 +156,18 @@ UserData UserData::FromJson(const engine::Json& j, int& typeErrors) {
     r.Read("currentSkin", d.currentSkin);
     r.Read("hasSkins", d.hasSkins);
     r.Read("UnlockBlocks", d.UnlockBlocks);
-    r.ReadInRange("gold", d.gold, 0, kMaxInt);
+    r.Read("gold", d.gold);
+    if (d.gold < 0) {
+        LogRepair("gold " + std::to_string(d.gold) + " -> 0");
+        d.gold = 0;
+    }
     r.Read("levelHP", d.levelHP);
     if (d.levelHP <= 0.0f) {
         // A level game would start with a dead player.
-        r.Repaired("levelHP " + std::to_string(d.levelHP));
+        LogRepair("levelHP " + std::to_string(d.levelHP));
         d.levelHP = UserData().levelHP;
     }
-    r.ReadInRange("level", d.level, 1, kMaxInt);
+    r.Read("level", d.level);
     r.Read("curSelectItemID", d.curSelectItemID);
     r.ReadList<ItemData>("itemDatas", d.itemDatas, ItemData::FromJson);
     r.ReadList<ItemData>("sandBoxItemDatas", d.sandBoxItemDatas, ItemData::FromJson);
@@ -161,7 +178,7 @@ UserData UserData::FromJson(const engine::Json& j, int& typeErrors) {
                                   std::pair{"turntableStep", &d.turntableStep}}) {
         for (int& counter : *counters) {
             if (counter < 0) {
-                r.Repaired(std::string(name) + " " + std::to_string(counter) + " -> 0");
+                LogRepair(std::string(name) + " " + std::to_string(counter) + " -> 0");
                 counter = 0;
             }
         }
@@ -170,8 +187,8 @@ UserData UserData::FromJson(const engine::Json& j, int& typeErrors) {
                                std::pair{"sandBoxItemDatas", &d.sandBoxItemDatas}}) {
         for (ItemData& slot : *slots) {
             if (slot.HasData() && slot.count <= 0) {
-                r.Repaired(std::string(name) + " " + std::to_string(slot.id) + " x" +
-                           std::to_string(slot.count) + " -> 空");
+                LogRepair(std::string(name) + " " + std::to_string(slot.id) + " x" +
+                          std::to_string(slot.count) + " -> 空");
                 slot.SetDataEmpty();
             }
         }
@@ -183,15 +200,15 @@ UserData UserData::FromJson(const engine::Json& j, int& typeErrors) {
 int UserData::RepairIds(const std::function<bool(int)>& isItem,
                         const std::function<bool(int)>& isSkin,
                         const std::function<bool(int)>& isRecipe) {
-    int repairs = 0;
+    int lost = 0;
     if (isItem) {
         for (auto [name, slots] : {std::pair{"itemDatas", &itemDatas},
                                    std::pair{"sandBoxItemDatas", &sandBoxItemDatas}}) {
             for (ItemData& slot : *slots) {
                 if (slot.HasData() && !isItem(slot.id)) {
-                    LogRepair(std::string(name) + " 未知的物品 " + std::to_string(slot.id));
+                    LogLoss(std::string(name) + " 未知的物品 " + std::to_string(slot.id));
                     slot.SetDataEmpty();
-                    ++repairs;
+                    ++lost;
                 }
             }
         }
@@ -200,51 +217,48 @@ int UserData::RepairIds(const std::function<bool(int)>& isItem,
         auto unknown = [&](int id) { return id != 0 && !isSkin(id); };
         for (int id : hasSkins) {
             if (unknown(id)) {
-                LogRepair("hasSkins 未知的皮肤 " + std::to_string(id));
-                ++repairs;
+                LogLoss("hasSkins 未知的皮肤 " + std::to_string(id));
+                ++lost;
             }
         }
         std::erase_if(hasSkins, unknown);
         if (unknown(currentSkin) ||
             std::find(hasSkins.begin(), hasSkins.end(), currentSkin) == hasSkins.end()) {
+            // Wearing skin 0 instead takes nothing away: an unknown skin was counted above.
             LogRepair("currentSkin " + std::to_string(currentSkin) + " -> 0");
             currentSkin = 0;
-            ++repairs;
         }
     }
     if (isRecipe) {
         auto unknown = [&](int id) { return !isRecipe(id); };
         for (int id : UnlockBlocks) {
             if (unknown(id)) {
-                LogRepair("UnlockBlocks 未知的配方 " + std::to_string(id));
-                ++repairs;
+                LogLoss("UnlockBlocks 未知的配方 " + std::to_string(id));
+                ++lost;
             }
         }
         std::erase_if(UnlockBlocks, unknown);
     }
-    return repairs;
+    return lost;
 }
 
 int UserData::RepairLists() {
-    int repairs = RepairInventory(itemDatas, "itemDatas") +
-                  RepairInventory(sandBoxItemDatas, "sandBoxItemDatas") +
-                  RepairLength(giftWatchADSCounts, kGiftCount, 0, "giftWatchADSCounts") +
-                  RepairLength(turntableStep, kTurntableCount, 0, "turntableStep") +
-                  RepairLength(giftStates, kGiftCount, true, "giftStates");
+    int lost = RepairInventory(itemDatas, "itemDatas") +
+               RepairInventory(sandBoxItemDatas, "sandBoxItemDatas") +
+               RepairLength(giftWatchADSCounts, kGiftCount, 0, "giftWatchADSCounts") +
+               RepairLength(turntableStep, kTurntableCount, 0, "turntableStep") +
+               RepairLength(giftStates, kGiftCount, true, "giftStates");
     if (curSelectItemID < 0 || curSelectItemID >= kItemBarSlotCount) {
         LogRepair("curSelectItemID " + std::to_string(curSelectItemID));
         curSelectItemID = std::clamp(curSelectItemID, 0, kItemBarSlotCount - 1);
-        ++repairs;
     }
     if (level < 1) {
-        LogRepair("level " + std::to_string(level));
+        LogRepair("level " + std::to_string(level) + " -> 1");
         level = 1;
-        ++repairs;
     }
     if (std::find(hasSkins.begin(), hasSkins.end(), 0) == hasSkins.end()) {
         LogRepair("hasSkins 缺少皮肤 0");
         hasSkins.insert(hasSkins.begin(), 0);
-        ++repairs;
     }
-    return repairs;
+    return lost;
 }

@@ -46,19 +46,22 @@ struct UserData {
     // The stored text, parsed in time linear in its length; discarded when it is not JSON.
     static engine::Json ParseText(std::string_view text);
     // Reads a stored record over the defaults; `typeErrors` counts the members (or list
-    // elements) that had the wrong type and kept their defaults, and the values the game cannot
-    // hold that were mended (negative gold or counters to 0, a slot with no items emptied, a
-    // player's health of 0 or less to the default), each logged.
+    // elements) that had the wrong type and kept their defaults: what the player lost. Values
+    // the game cannot hold are mended without loss and logged as repairs (negative gold or
+    // counters to 0, a slot with no items emptied, a player's health of 0 or less to the
+    // default, a level below 1 to 1).
     static UserData FromJson(const engine::Json& j, int& typeErrors);
     // Once the tables are in: slots holding an item the item table does not know are emptied,
     // unknown skins leave `hasSkins` (skin 0 stays) and the selection falls back to skin 0 when
     // it is unknown or not owned, unknown recipes leave `UnlockBlocks`. A null check skips its
-    // part. Returns the number of repairs (each logged).
+    // part. Returns the number of things thrown away (items, skins, recipes); every repair is
+    // logged.
     int RepairIds(const std::function<bool(int)>& isItem, const std::function<bool(int)>& isSkin,
                   const std::function<bool(int)>& isRecipe);
     // Lists padded (with default entries) or cut to their lengths, the selected slot kept on
     // the item bar, the level at least 1 and skin 0 owned; each repair is logged. Items in
     // inventory slots past the last one move into free slots rather than being dropped.
-    // Returns the number of repairs.
+    // Returns the number of things lost: items that found no free slot and cut entries that
+    // held a value.
     int RepairLists();
 };

@@ -59,10 +59,11 @@ void UserDataService::ReadUserData() {
         userData = UserData();
         return;
     }
-    int typeErrors = 0;
-    userData = UserData::FromJson(stored, typeErrors);
-    typeErrors += userData.RepairLists();
-    if (typeErrors > 0) {
+    int lost = 0;
+    userData = UserData::FromJson(stored, lost);
+    lost += userData.RepairLists();
+    // Repairs that lose nothing were logged as such and need no backup or word to the player.
+    if (lost > 0) {
         // The members that could not be read keep their defaults; the original text is kept
         // so that nothing of the player's progress is lost for good.
         std::string backup = engine::StoreBackups::Keep(prefs, kUserDataKey, text);

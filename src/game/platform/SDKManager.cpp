@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.hpp"
 #include "engine/scene/Fields.hpp"
+#include "game/platform/SimulatedAd.hpp"
 
 SDKManager* SDKManager::ins = nullptr;
 
@@ -51,6 +52,10 @@ void SDKManager::RewardedCallBack() {
         CallBack<> action = std::exchange(rewardedCallBack, nullptr);
         action();
     }
+}
+
+bool SDKManager::IsAdOnScreen() const {
+    return interstitialOnScreen || SimulatedAd::AnyShowing();
 }
 
 void SDKManager::GAEvent(const std::string& eventName) {

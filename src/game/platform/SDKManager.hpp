@@ -19,6 +19,9 @@ class SDKManager : public engine::Component {
     CallBack<> interstitialCallBack;
     CallBack<> rewardedCallBack;
     std::unique_ptr<VelmorSDK> velmorSDK;
+    // Between the SDK's "onInterstitialShow" and its close or failure: the advertisement
+    // lies over the game.
+    bool interstitialOnScreen = false;
 
     void Fields(engine::FieldVisitor& v) override;
     void OnDestroy() override;
@@ -31,6 +34,9 @@ class SDKManager : public engine::Component {
     void GAEvent(const std::string& eventName);
     void GAEvent(const std::string& eventName, float value);
     static std::string GetGAIntString(int value);
+    // Whether an advertisement covers the game: the SDK's interstitial, or the desktop's
+    // stand-in overlay of either kind.
+    bool IsAdOnScreen() const;
 
   private:
     static SDKManager* ins;

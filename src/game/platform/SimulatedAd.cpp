@@ -21,9 +21,21 @@ void SimulatedAd::Awake() {
     }
 }
 
+void SimulatedAd::OnDestroy() {
+    closeClick_.Dispose();
+    SetShowing(false);
+}
+
+void SimulatedAd::SetShowing(bool showing) {
+    if (showing != showing_) {
+        showingCount_ += showing ? 1 : -1;
+        showing_ = showing;
+    }
+}
+
 void SimulatedAd::Show(SimulatedAdKind kind) {
     kind_ = kind;
-    showing_ = true;
+    SetShowing(true);
     bool video = kind == SimulatedAdKind::RewardVideo;
     remaining_ = video ? rewardVideoSeconds : interstitialSeconds;
     if (titleText) {
@@ -54,7 +66,7 @@ void SimulatedAd::Update() {
 }
 
 void SimulatedAd::Finish(bool watchedToTheEnd) {
-    showing_ = false;
+    SetShowing(false);
     closeClick_.Dispose();
     if (kind_ == SimulatedAdKind::RewardVideo) {
         if (watchedToTheEnd) {

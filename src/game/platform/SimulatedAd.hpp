@@ -23,19 +23,23 @@ class SimulatedAd : public engine::Component {
     // Ends the advertisement as if the player closed it now.
     void Dismiss();
     SimulatedAdKind kind() const { return kind_; }
+    // Whether an overlay is up: the play field behind it stands still meanwhile.
+    static bool AnyShowing() { return showingCount_ > 0; }
     float remainingSeconds() const { return remaining_; }
 
     void Awake() override;
     void Update() override;
-    void OnDestroy() override { closeClick_.Dispose(); }
+    void OnDestroy() override;
     void Fields(engine::FieldVisitor& v) override;
 
   private:
     void Finish(bool watchedToTheEnd);
+    void SetShowing(bool showing);
     void ShowRemaining();
 
     SimulatedAdKind kind_ = SimulatedAdKind::RewardVideo;
     float remaining_ = 0.0f;
     bool showing_ = false;
     engine::Disposable closeClick_;
+    static inline int showingCount_ = 0;
 };

@@ -21,8 +21,21 @@ void UnionSdkCallback::onRewardVideoComplete() {
     }
 }
 
+void UnionSdkCallback::onInterstitialShow() {
+    if (SDKManager* sdk = SDKManager::Ins()) {
+        sdk->interstitialOnScreen = true;
+    }
+}
+
 void UnionSdkCallback::onInterstitialClose() {
     if (SDKManager* sdk = SDKManager::Ins()) {
+        sdk->interstitialOnScreen = false;
         sdk->InterstitialCallBack();
+    }
+}
+
+void UnionSdkCallback::onInterstitialShowFail() {
+    if (SDKManager* sdk = SDKManager::Ins()) {
+        sdk->interstitialOnScreen = false;
     }
 }

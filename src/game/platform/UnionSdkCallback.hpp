@@ -1,5 +1,6 @@
 // Receives the SDK's messages (sent by name to the object "unionSdkCallback") and forwards the
-// two that matter: a rewarded video watched to its end, an interstitial closed.
+// two that matter: a rewarded video watched to its end, an interstitial closed; it also
+// tells when an interstitial lies over the game.
 #pragma once
 
 #include "engine/scene/Component.hpp"
@@ -11,9 +12,9 @@ class UnionSdkCallback : public engine::Component {
     void onRewardVideoComplete();
     void onRewardVideoClose() {}
     void onRewardVideoFail() {}
-    void onInterstitialShow() {}
+    void onInterstitialShow();
     void onInterstitialClose();
-    void onInterstitialShowFail() {}
+    void onInterstitialShowFail();
     void onFeedRenderSuccess() {}
     void onFeedRenderFail() {}
     void onSplashShow() {}

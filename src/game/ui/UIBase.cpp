@@ -47,6 +47,10 @@ void UIBase::OnOpen() {
     gameObject()->SetAsLastSibling();
     comp = std::make_unique<engine::CompositeDisposable>();
     isOpening = true;
+    openedOverGame_ = uIManager && uIManager->IsGameRunning();
+    if (uIManager) {
+        uIManager->RefreshFieldCover();
+    }
 }
 
 void UIBase::OnClose() {
@@ -57,6 +61,9 @@ void UIBase::OnClose() {
     PlacePanel(disablePosition);
     if (comp) {
         comp->Dispose();
+    }
+    if (uIManager) {
+        uIManager->RefreshFieldCover();
     }
 }
 

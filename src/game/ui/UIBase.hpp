@@ -40,6 +40,11 @@ class UIBase : public engine::Component {
     engine::RectTransform* PanelRect() const { return panelRect.Get(); }
     // Whether this window is the one in front, the only one that reads keys and pads.
     bool IsInFront() const;
+    // Whether the window hides the play field, which then stands still (the window manager
+    // holds the game's time while any window or advertisement covers it). A window opened over
+    // a running game does, unless it says otherwise; the menu and the end-of-game panels open
+    // between games and close as the next one starts.
+    virtual bool CoversField() const { return isOpening && openedOverGame_; }
 
     void OnDestroy() override;
     void Fields(engine::FieldVisitor& v) override;
@@ -51,6 +56,7 @@ class UIBase : public engine::Component {
     void PlacePanel(engine::Vector2 position);
 
     engine::Disposable languageFollow_;
+    bool openedOverGame_ = false;
 };
 
 // The manager's header completes the forwarding templates above.

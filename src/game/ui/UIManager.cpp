@@ -5,6 +5,9 @@
 #include "engine/Engine.hpp"
 #include "engine/scene/Fields.hpp"
 #include "engine/scene/Scene.hpp"
+#include "game/core/GameLanuncher.hpp"
+#include "game/core/GameService.hpp"
+#include "game/platform/SDKManager.hpp"
 
 void UIManager::Fields(engine::FieldVisitor& v) {
     v.Field("mainCanvas", mainCanvas);
@@ -17,7 +20,44 @@ void UIManager::Init() {
 }
 
 void UIManager::OnStart() {
+    gameService_ = GameLanuncher::Ins()->GetService<GameService>();
     GetAllUIBase();
+    // An advertisement ends by a message from the SDK, which no window hears.
+    coverCheck_ = engine::EveryUpdate([this] { RefreshFieldCover(); });
+}
+
+void UIManager::OnDestroy() {
+    coverCheck_.Dispose();
+}
+
+bool UIManager::IsFieldCovered() const {
+    if (isLoadingHelpMenu || openHelpHnadle) {
+        return true;
+    }
+    if (const SDKManager* sdk = SDKManager::Ins(); sdk && sdk->IsAdOnScreen()) {
+        return true;
+    }
+    for (const auto& [name, window] : allUIBase) {
+        if (const UIBase* w = window.Get(); w && w->CoversField()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool UIManager::IsGameRunning() const {
+    // Services go with the launcher.
+    return GameLanuncher::Ins() && gameService_ && gameService_->IsProcessing();
+}
+
+void UIManager::RefreshFieldCover() {
+    // Without a running game there is no field to hold.
+    bool hold = IsGameRunning() && IsFieldCovered();
+    if (hold == holdingField_) {
+        return;
+    }
+    holdingField_ = hold;
+    engine::Time::SetTimeScale(hold ? 0.0f : 1.0f);
 }
 
 void UIManager::GetAllUIBase() {
@@ -44,6 +84,7 @@ void UIManager::OpenHelpMenu() {
         return;
     }
     isLoadingHelpMenu = true;
+    RefreshFieldCover();
     int request = ++helpRequest_;
     engine::GameObject* parent = mainCanvas ? mainCanvas->gameObject() : nullptr;
     engine::Ref<UIManager> self = this;
@@ -72,4 +113,5 @@ void UIManager::CloseHelpMenu() {
         engine::Engine::Current().assets().ReleaseInstance(help);
     }
     openHelpHnadle = nullptr;
+    RefreshFieldCover();
 }

@@ -2,7 +2,9 @@
 // scene, initialises it, opens the ones the scene marks open and keeps one window per class
 // name; from then on windows are opened, closed and handed out by class. The help window is
 // the one window made at run time: instantiated from its asset under the main canvas on
-// request and released when it closes.
+// request and released when it closes. While a game runs and a window, the help or an
+// advertisement covers the play field, the manager holds the game's time scale at 0, so
+// nothing behind moves, hurts or drains; it gives the time back when the field is clear.
 #pragma once
 
 #include <map>
@@ -15,6 +17,8 @@
 #include "game/core/ManagerBase.hpp"
 #include "game/core/TypeName.hpp"
 #include "game/ui/UIBase.hpp"
+
+class GameService;
 
 // A source that hands a window to each subscriber, then opens it: the subscriber configures
 // the window while it is still closed. It never completes, and there is nothing to stop.
@@ -81,6 +85,15 @@ class UIManager : public ManagerBase {
     void OpenHelpMenu();
     void CloseHelpMenu();
 
+    // Whether a window, the help or an advertisement hides the play field now.
+    bool IsFieldCovered() const;
+    // Holds or frees the game's time by what covers the field; called by whatever opens or
+    // closes a cover, and every frame for advertisements that end by a message.
+    void RefreshFieldCover();
+    bool IsHoldingField() const { return holdingField_; }
+    bool IsGameRunning() const;
+    void OnDestroy() override;
+
     void Fields(engine::FieldVisitor& v) override;
 
   private:
@@ -88,6 +101,9 @@ class UIManager : public ManagerBase {
     // Which request the help window in flight belongs to, so that a load finishing after its
     // window was already closed is given back at once.
     int helpRequest_ = 0;
+    bool holdingField_ = false;
+    GameService* gameService_ = nullptr;
+    engine::Disposable coverCheck_;
 };
 
 template <class T>

@@ -41,9 +41,7 @@ void UIPanel::ShowFinishTime(const engine::Ref<engine::Text>& text, const GameSe
 }
 
 void UIPanel::ShowInterstitialThenSend(std::string eventName) {
-    if (SDKManager* sdk = SDKManager::Ins()) {
-        sdk->ShowInterstitialAds([name = std::move(eventName)] { SendGAEvent(name); });
-    }
+    RequestInterstitial([name = std::move(eventName)] { SendGAEvent(name); });
 }
 
 std::string UIPanel::LevelEvent(const std::string& prefix, int level) {

@@ -183,6 +183,9 @@ void UI_GameProcessing::Init() {
     HookButton(clicks_, sandBoxTipsButton, [self] {
         if (UI_GameProcessing* hud = self.Get()) {
             SetShown(hud->sandBoxTipsButton.Get(), false);
+            if (hud->uIManager) {
+                hud->uIManager->RefreshFieldCover();
+            }
         }
     });
 
@@ -232,6 +235,12 @@ void UI_GameProcessing::Init() {
     }
 }
 
+bool UI_GameProcessing::CoversField() const {
+    // The HUD frames the field; only the sandbox tips panel over it hides the play.
+    const engine::Button* tips = sandBoxTipsButton.Get();
+    return isOpening && tips && tips->gameObject()->activeInHierarchy();
+}
+
 void UI_GameProcessing::OnOpen() {
     UIBase::OnOpen();
     SetShown(sleepMask.Get(), false);
@@ -251,6 +260,9 @@ void UI_GameProcessing::OnOpen() {
             }
             userData->levelModeGuideComplete = true;
         }
+    }
+    if (uIManager) {
+        uIManager->RefreshFieldCover();
     }
     if (engine::GameObject* clock = worldTimeBG.Get()) {
         clock->SetActive(IsSandBox());
@@ -376,11 +388,16 @@ void UI_GameProcessing::JoystickStep() {
         if (thumb) {
             thumb->SetLocalPosition(engine::Vector3::From(shown));
         }
-        GlobalEvent::Ins()->ExecutionEvent<engine::Vector2>(eGlobalEvent::PlayerMove,
-                                                            offset.Normalized());
+        RaiseJoystickMove();
     } else if (thumb) {
         thumb->SetLocalPosition({});
     }
+}
+
+void UI_GameProcessing::RaiseJoystickMove() {
+    engine::Vector2 offset = ScreenToCanvas(PointerPosition()) - JoystickCentre();
+    GlobalEvent::Ins()->ExecutionEvent<engine::Vector2>(eGlobalEvent::PlayerMove,
+                                                        offset.Normalized());
 }
 
 void UI_GameProcessing::KeyboardStep() {
@@ -479,6 +496,11 @@ void UI_GameProcessing::OnJumpDown() {
 }
 
 void UI_GameProcessing::OnAttackDown() {
+    // The stick says which way the strike goes: the player hears where it points now, even
+    // when the button is pressed before the stick's move of this frame is read.
+    if (isTouchDown) {
+        RaiseJoystickMove();
+    }
     Raise(eGlobalEvent::PlayerAttack);
     SendGAEvent(IsSandBox() ? "page009" : "level_attack_" + LevelSuffix());
 }

@@ -92,6 +92,7 @@ class UI_GameProcessing : public UIBase {
     void Init() override;
     void OnOpen() override;
     void OnClose() override;
+    bool CoversField() const override;
     void OnLanguageChanged() override { UpdateLevelInfo(); }
 
     void UpdateItems(int selectID);
@@ -118,6 +119,8 @@ class UI_GameProcessing : public UIBase {
   private:
     void OnFrame();
     void JoystickStep();
+    // Tells the player where the held joystick points this frame.
+    void RaiseJoystickMove();
     void KeyboardStep();
     void ReleaseJoystick();
     void ReleaseKeys();

@@ -28,6 +28,8 @@ class UI_StoreNotice : public UIBase {
 
     void Init() override;
     void OnOpen() override;
+    // A strip at the foot of the screen: the game goes on under it.
+    bool CoversField() const override { return false; }
     void OnLanguageChanged() override { ShowLines(); }
 
     // The player's words for a trouble.

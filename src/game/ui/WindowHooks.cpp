@@ -1,7 +1,16 @@
 #include "game/ui/WindowHooks.hpp"
 
 #include "engine/ui/Text.hpp"
+#include "game/core/GameLanuncher.hpp"
 #include "game/data/UserDataService.hpp"
+#include "game/ui/UIManager.hpp"
+
+void HoldFieldUnderAd() {
+    GameLanuncher* launcher = GameLanuncher::Ins();
+    if (UIManager* ui = launcher ? launcher->GetManager<UIManager>() : nullptr) {
+        ui->RefreshFieldCover();
+    }
+}
 
 void ShowGold(engine::CompositeDisposable* comp, UserDataService* userData,
               const engine::Ref<engine::Text>& goldText) {

@@ -35,15 +35,20 @@ auto WhileAlive(W* window, void (W::*step)(A...)) {
     };
 }
 
+// Holds the game at once when the advertisement just requested lies over it.
+void HoldFieldUnderAd();
+
 inline void RequestRewardedVideo(CallBack<> reward) {
     if (SDKManager* sdk = SDKManager::Ins()) {
         sdk->ShowRewardedAds(std::move(reward));
+        HoldFieldUnderAd();
     }
 }
 
 inline void RequestInterstitial(CallBack<> onClose) {
     if (SDKManager* sdk = SDKManager::Ins()) {
         sdk->ShowInterstitialAds(std::move(onClose));
+        HoldFieldUnderAd();
     }
 }
 

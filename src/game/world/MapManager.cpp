@@ -504,6 +504,9 @@ void MapManager::SaveCurrentMap() {
 }
 
 void MapManager::DeleteCurrentMap() {
+    // A win confirmed for this map must not land on the next one: a level quit within the
+    // confirmation second and started again would be won at 00:00.
+    delayGameFinishedIDisposable.Dispose();
     if (sandBoxComp) {
         sandBoxComp->Dispose();
         sandBoxComp.reset();

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "game/core/GameService.hpp"
@@ -59,8 +60,7 @@ TEST_F(CreatureLifeTest, HealthStaysBetweenZeroAndFullAndReportsDeathAtZero) {
     }
 }
 
-TEST_F(CreatureLifeTest,
-       TheBarShowsHealthShrinkingToItsLeftEndAndHidesTenSecondsAfterTheLastChange) {
+TEST_F(CreatureLifeTest, TheBarShowsHealthShrinkingToItsLeftEndWhileHurtAndGoesAtFullOrDead) {
     OrganismBase* c = SpawnPlain({0, 5, 0});
     GameObject* bar = c->gameObject()->Find("HPBar");
     GameObject* fill = c->gameObject()->Find("HPBar/Fill");
@@ -75,17 +75,26 @@ TEST_F(CreatureLifeTest,
     EXPECT_TRUE(bar->activeSelf());
     EXPECT_FLOAT_EQ(fill->localScale().x, 0.75f * full);
     EXPECT_FLOAT_EQ(fill->localPosition().x - fill->localScale().x * 0.5f, leftEnd);
+    RunSeconds(30);
+    EXPECT_TRUE(bar->activeSelf()) << "still hurt, still showing";
 
-    RunSeconds(6);
-    c->AddOnSubHP_OutIsDead(-15);
-    EXPECT_FLOAT_EQ(fill->localScale().x, 0.0f);
-    RunSeconds(9);
-    EXPECT_TRUE(bar->activeSelf());  // 15 s after the first change, 9 after the last
-    RunSeconds(1.2);
+    // Healed to full it shows the change for ten seconds.
+    c->AddOnSubHP_OutIsDead(5);
+    EXPECT_FLOAT_EQ(fill->localScale().x, full);
+    RunSeconds(9.5);
+    EXPECT_TRUE(bar->activeSelf());
+    RunSeconds(1.0);
     EXPECT_FALSE(bar->activeSelf());
+
+    c->AddOnSubHP_OutIsDead(-8);
+    EXPECT_TRUE(bar->activeSelf());
+    c->AddOnSubHP_OutIsDead(-12);
+    EXPECT_FALSE(bar->activeSelf()) << "the dead wear no bar";
+    EXPECT_FLOAT_EQ(fill->localScale().x, 0.0f);
 
     // Init puts a reused creature's bar back to full and hidden.
     c->Init();
+    EXPECT_FALSE(bar->activeSelf());
     c->AddOnSubHP_OutIsDead(0);
     EXPECT_FLOAT_EQ(fill->localScale().x, full);
 }
@@ -152,10 +161,17 @@ TEST_F(CreatureLifeTest, DropRowsWithoutLootOrCountDropNothing) {
         c->Drop();
         EXPECT_EQ(dropped.size(), k.items) << k.row.id << " x" << k.row.count;
     }
+    // Without a list of its own a creature drops by its kind's table: the shambler's coins,
+    // meat or ingot, never anything else.
     c->dropItems.clear();
     c->Init();
-    c->Drop();
-    EXPECT_TRUE(dropped.size() <= 1u);
+    for (int i = 0; i < 20; ++i) {
+        dropped.clear();
+        c->Drop();
+        for (int id : dropped) {
+            EXPECT_TRUE(id == 401 || id == 301 || id == 304) << id;
+        }
+    }
 }
 
 TEST_F(CreatureLifeTest, OneRowOfWeightThreeDropsThreeTimesInFour) {
@@ -185,6 +201,30 @@ TEST_F(CreatureLifeTest, TheWeightsPickRowsInOrder) {
     EXPECT_NEAR(counts[301] / double(trials), 50 / 101.0, 0.025);
     EXPECT_NEAR(counts[307] / double(trials), 30 / 101.0, 0.025);
     EXPECT_NEAR(counts[304] / double(trials), 20 / 101.0, 0.025);
+}
+
+// The bed takes 3 wool: a woolly gives about 0.8 a kill, now and then with its meat, so a
+// sandbox player has a bed after a handful of the day's grazers.
+TEST_F(CreatureLifeTest, AWoollyDropsWoolAndMeatByItsKindsTable) {
+    OrganismBase* c = Spawn<OrganismBase>({0, 5, 0}, "Woolly", "OrganismBase");
+    ASSERT_TRUE(c->dropItems.empty());
+    const int kills = 3000;
+    int wool = 0;
+    int meat = 0;
+    int both = 0;
+    for (int i = 0; i < kills; ++i) {
+        dropped.clear();
+        c->Drop();
+        int w = static_cast<int>(std::count(dropped.begin(), dropped.end(), 307));
+        int m = static_cast<int>(std::count(dropped.begin(), dropped.end(), 301));
+        EXPECT_EQ(w + m, static_cast<int>(dropped.size())) << "only meat and wool";
+        wool += w;
+        meat += m;
+        both += (w > 0 && m > 0) ? 1 : 0;
+    }
+    EXPECT_NEAR(wool / double(kills), 80 / 101.0, 0.05);
+    EXPECT_NEAR(meat / double(kills), 120 / 101.0, 0.06);
+    EXPECT_NEAR(both / double(kills), 60 / 101.0, 0.04);
 }
 
 TEST_F(CreatureLifeTest, HooksStopOnlyForTheDeadOutsideARunningGame) {

@@ -181,6 +181,7 @@ TEST_F(CreatureMotionTest, AKnockBackAddsItsHorizontalPartForOneStep) {
         SCOPED_TRACE(k.name);
         ScriptedCreature* c = Spawn({0, 0.5f, 0});
         c->maxAcceleration = 100;  // 2 units per second per step, to watch it fade
+        c->knockBackDistance = 0;  // the drive takes over at once
         Settle(c);
         c->OnDamage(5, c->gameObject()->position() + k.from, 20);
         EXPECT_FLOAT_EQ(c->CurrentHP(), c->maxHP);  // the base reaction leaves health alone
@@ -191,6 +192,135 @@ TEST_F(CreatureMotionTest, AKnockBackAddsItsHorizontalPartForOneStep) {
         if (k.added != 0) {
             // The drive takes it back by at most 2 per step.
             EXPECT_NEAR(std::fabs(c->stepVelocities[1].x), std::fabs(k.added) - 2, 0.3f);
+        }
+        engine::Destroy(c->gameObject());
+        Frames(1);
+    }
+}
+
+TEST_F(CreatureMotionTest, AKnockBackCarriesTheCreatureItsDistanceBeforeItsWishReturns) {
+    Floor(-6, 6);
+    struct Case {
+        const char* name;
+        Vector3 from;  // relative to the creature
+        int carriedSteps;
+    };
+    // 1.1 units at 6 units a second is ten steps; a hit from nearly above pushes a little,
+    // for a moment only.
+    const Case cases[] = {{"from the left", {-1, 0, 0}, 10},
+                          {"from nearly above", {-0.01f, 1, 0}, 13}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ScriptedCreature* c = Spawn({0, 0.5f, 0});
+        c->knockBackDistance = 1.1f;
+        Settle(c);
+        // Walking left into the hit: the knock-back wins for a while all the same.
+        c->wish = {-2, 0, 0};
+        Steps(c, 5);
+        float x0 = c->gameObject()->position().x;
+        c->OnDamage(5, c->gameObject()->position() + k.from, 6);
+        const float kick = c->desiredRepelledDirction.x;
+        c->stepVelocities.clear();
+        Steps(c, 1);
+        // Meanwhile it wants to go the other way.
+        c->wish = {2, 0, 0};
+        Steps(c, 15);
+        for (int i = 0; i <= k.carriedSteps; ++i) {
+            EXPECT_NEAR(c->stepVelocities[static_cast<size_t>(i)].x, kick - 2.0f, 0.5f)
+                << "step " << i;
+        }
+        EXPECT_NEAR(c->stepVelocities[static_cast<size_t>(k.carriedSteps) + 1].x, 2.0f, 0.05f)
+            << "then the wish is back";
+        if (kick > 5) {
+            EXPECT_GT(c->gameObject()->position().x - x0, 0.7f) << "a knock-back one can see";
+        }
+        engine::Destroy(c->gameObject());
+        Frames(1);
+    }
+}
+
+TEST_F(CreatureMotionTest, AJumpAskedForJustAfterTheFeetLeftTheGroundStillJumps) {
+    struct Case {
+        float coyoteTime;
+        int airborneStep;  // the request meets the n-th movement step without ground
+        bool jumps;
+    };
+    const Case cases[] = {
+        {0.1f, 2, true}, {0.1f, 5, true}, {0.1f, 6, false}, {0.1f, 9, false}, {0.0f, 2, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "coyote " << k.coyoteTime << " s, airborne step " << k.airborneStep);
+        engine::GameObject* ledge = Block(0, 0);
+        ScriptedCreature* c = Spawn({0, 0.5f, 0});
+        c->coyoteTime = k.coyoteTime;
+        Settle(c);
+        engine::Destroy(ledge);
+        // The first movement step that finds the body falling is airborne step 1.
+        c->arrivalVelocities.clear();
+        while (c->arrivalVelocities.empty() || c->arrivalVelocities.back().y > -0.05f) {
+            Steps(c, 1);
+        }
+        Steps(c, k.airborneStep - 2);
+        c->desiredJump = true;
+        c->stepVelocities.clear();
+        Steps(c, 1);
+        if (k.jumps) {
+            // Taken off from level: as high as a jump from the ground.
+            EXPECT_NEAR(c->stepVelocities[0].y, JumpSpeed(c->jumpHeight), 0.05f);
+        } else {
+            EXPECT_LT(c->stepVelocities[0].y, 0.0f);
+        }
+        engine::Destroy(c->gameObject());
+        Frames(1);
+    }
+}
+
+TEST_F(CreatureMotionTest, AJumpAskedForJustBeforeLandingJumpsOnLanding) {
+    Floor(-6, 6);
+    const Vector3 drop{0, 4, 0};
+    // The step on which a creature dropped from there lands: its body arrives stopped.
+    auto landingStep = [](const ScriptedCreature* c) -> int {
+        bool fell = false;
+        for (size_t i = 0; i < c->arrivalVelocities.size(); ++i) {
+            fell = fell || c->arrivalVelocities[i].y < -1.0f;
+            if (fell && c->arrivalVelocities[i].y > -0.5f) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    };
+    ScriptedCreature* probe = Spawn(drop);
+    Steps(probe, 60);
+    const int landing = landingStep(probe);
+    ASSERT_GT(landing, 10);
+    engine::Destroy(probe->gameObject());
+    Frames(1);
+
+    struct Case {
+        float bufferTime;
+        int early;  // steps before the landing step that the request comes
+        bool jumps;
+    };
+    const Case cases[] = {
+        {0.1f, 0, true}, {0.1f, 3, true}, {0.1f, 5, true}, {0.1f, 7, false}, {0.0f, 1, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "buffer " << k.bufferTime << " s, " << k.early << " steps early");
+        ScriptedCreature* c = Spawn(drop);
+        c->jumpBufferTime = k.bufferTime;
+        Steps(c, landing - k.early);
+        c->desiredJump = true;
+        Steps(c, k.early + 2);
+        ASSERT_EQ(landingStep(c), landing) << "lands as the probe did";
+        const float atLanding = c->stepVelocities[static_cast<size_t>(landing)].y;
+        if (k.jumps) {
+            EXPECT_NEAR(atLanding, JumpSpeed(c->jumpHeight), 0.3f);
+        } else {
+            EXPECT_LT(atLanding, 1.0f);
+            Steps(c, 30);
+            for (Vector2 v : c->stepVelocities) {
+                EXPECT_LT(v.y, 5.0f) << "forgotten, not kept for later";
+            }
         }
         engine::Destroy(c->gameObject());
         Frames(1);

@@ -1,5 +1,6 @@
 #include "engine/physics/CapsuleCollider2D.hpp"
 #include "game/creatures/CreatureFixture.hpp"
+#include "game/data/ItemService.hpp"
 
 using engine::GameObject;
 using engine::Vector3;
@@ -33,7 +34,10 @@ TEST_F(CreatureTemplateTest, EveryCreatureFindsItsPartsAndPlaysEveryState) {
         EXPECT_EQ(c->poolType, k.pool);
         EXPECT_EQ(go->layer(), engine::Layers::NameToLayer(k.layer));
         EXPECT_FLOAT_EQ(c->CurrentHP(), k.maxHP);
-        EXPECT_FALSE(c->dropItems.empty());
+        // Each kind drops by its row of the creature drop table, not by a list of its own.
+        EXPECT_TRUE(c->dropItems.empty());
+        EXPECT_TRUE(
+            Service<ItemService>()->OrganismDropConfigsDIC.contains(static_cast<int>(k.pool)));
         EXPECT_EQ(c->blockLayer & (1 << engine::Layers::NameToLayer("Ground")),
                   1 << engine::Layers::NameToLayer("Ground"));
 

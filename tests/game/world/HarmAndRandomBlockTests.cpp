@@ -25,17 +25,50 @@ class HarmAndRandomBlockTest : public WorldFixture {
 
 }  // namespace
 
-TEST_F(HarmAndRandomBlockTest, AHarmBlockHurtsACreatureOnceWhenItLandsAndNotWhileItStands) {
+TEST_F(HarmAndRandomBlockTest, AHarmBlockHurtsWhenTouchedAndAgainEachIntervalWhileTouched) {
+    // Standing on one spike, across two, and on magma: one hurt per interval all the same.
+    struct Case {
+        int item;
+        std::vector<float> xs;
+    };
+    const Case cases[] = {{8, {0}}, {8, {-0.5f, 0.5f}}, {9, {0}}};
+    for (const Case& c : cases) {
+        std::vector<Block_Harm*> harms;
+        for (float x : c.xs) {
+            harms.push_back(Place<Block_Harm>(c.item, x, 0));
+        }
+        HitRecorder* creature = Creature({0, 3, 0});
+        const float interval = harms[0]->harmInterval;
+        ASSERT_GT(interval, 0.0f);
+        RunSeconds(0.6);
+        ASSERT_EQ(creature->hits.size(), 1u) << "item " << c.item << ": the landing hurts";
+        EXPECT_FLOAT_EQ(creature->hits[0].value, harms[0]->harmPower);
+        EXPECT_FLOAT_EQ(creature->hits[0].repel, harms[0]->repelPower);
+        RunSeconds(3.0 * interval);
+        ASSERT_EQ(creature->hits.size(), 4u) << "item " << c.item << ": a steady rate";
+        for (size_t i = 1; i < creature->hits.size(); ++i) {
+            EXPECT_NEAR(creature->hits[i].time - creature->hits[i - 1].time, interval, 0.04);
+        }
+        engine::Destroy(creature->gameObject());
+        for (Block_Harm* harm : harms) {
+            harm->BlockOnDestroy(false);
+        }
+        Frames(2);
+    }
+}
+
+TEST_F(HarmAndRandomBlockTest, BouncingOnAHarmBlockHurtsNoFasterThanStandingOnIt) {
     Floor(-3, 3);
     auto* harm = Place<Block_Harm>(8, 0, 1);
-    HitRecorder* creature = Creature({0, 3, 0});
-    RunSeconds(2);
-    ASSERT_EQ(creature->hits.size(), 1u);
-    EXPECT_FLOAT_EQ(creature->hits[0].value, harm->harmPower);
-    EXPECT_FLOAT_EQ(creature->hits[0].repel, harm->repelPower);
-    EXPECT_FLOAT_EQ(creature->hits[0].from.y, 1.0f);
-    RunSeconds(2);
-    EXPECT_EQ(creature->hits.size(), 1u);
+    HitRecorder* creature = Creature({0, 2, 0});
+    // Thrown up and landing on the spike again three times a second, as a creature knocked
+    // about on it is: a dozen touches.
+    for (int i = 0; i < 12; ++i) {
+        Frames(20);
+        creature->body->SetVelocity({0.0f, 4.0f});
+    }
+    EXPECT_LE(creature->hits.size(), static_cast<size_t>(4.0 / harm->harmInterval) + 1);
+    EXPECT_GE(creature->hits.size(), 3u);
 }
 
 TEST_F(HarmAndRandomBlockTest, AHarmBlockSparesLayersItDoesNotHarm) {

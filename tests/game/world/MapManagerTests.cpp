@@ -365,6 +365,19 @@ TEST_F(MapManagerTest, NoWinBeforeTheGuideOrAfterTheLevelChanged) {
     EXPECT_EQ(user->GetLevel(), 5);
 }
 
+TEST_F(MapManagerTest, AWinPendingWhenTheLevelIsQuitDiesWithItsMap) {
+    StartLevel(true);
+    ClearLevel();
+    RunSeconds(0.6);
+    ASSERT_TRUE(game->IsProcessing()) << "the win is still being confirmed";
+    game->GameNotStarted();
+    StartLevel(true);
+    RunSeconds(2.0);
+    EXPECT_TRUE(game->IsProcessing()) << "the fresh map was won without being played";
+    EXPECT_EQ(user->GetLevel(), 1);
+    EXPECT_FALSE(KeyBlocks().empty());
+}
+
 TEST_F(MapManagerTest, ReturningToTheMenuRemovesTheWorldAndSendsCreaturesBackToTheirPools) {
     StartLevel(true);
     ASSERT_GT(map->monsterRoot->childCount(), 0u);

@@ -19,13 +19,15 @@ struct Hit {
     float value;
     engine::Vector3 from;
     float repel;
+    // Game time of the hit.
+    double time = 0.0;
 };
 
 class HitRecorder : public OrganismBase {
   public:
     std::vector<Hit> hits;
     void OnDamage(float value, engine::Vector3 worldPos, float repel) override {
-        hits.push_back({value, worldPos, repel});
+        hits.push_back({value, worldPos, repel, engine::Engine::Current().time()});
     }
 };
 
