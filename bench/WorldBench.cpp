@@ -3,7 +3,10 @@
 // removing it again, and a frame of play in it, on the default width and on wider ones. Each figure
 // is printed beside its budget; the ratios come from worlds built and played in the same run.
 #include <benchmark/benchmark.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include "BenchEngine.hpp"
 
@@ -130,28 +133,64 @@ BENCHMARK(BM_LoadSandboxWorld)->Unit(benchmark::kMillisecond)->Iterations(10);
 // Saving the world as the player does by sleeping or leaving through the pause panel (the
 // world and the player's record in one write), on the default world and on the 10,000-column
 // one, and reading each back as the game does at launch, then loading it from the menu.
+// The worst of `n` frames.
+double WorstFrame(engine::Engine& eng, int n) {
+    double worst = 0;
+    for (int i = 0; i < n; ++i) {
+        auto at = Clock::now();
+        eng.RunFrame();
+        worst = std::max(worst, Since(at));
+    }
+    return worst;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+// What a player meets when a world is saved (P, a sleep, the autosave): the frame of the save
+// and the frames that follow while the worker writes, against as many frames without a save
+// just before; then the time until the save is on disk, and reading and loading the world.
 void BM_SaveAndReadSandboxWorld(benchmark::State& state) {
     Game game;
     MapService* maps = GameLanuncher::Ins()->GetService<MapService>();
+    constexpr int kFrames = 30;
     struct Width {
+        explicit Width(int half) : halfWidth(half) {}
         int halfWidth;
-        double saved = 0, read = 0, loaded = 0;
+        double saved = 0, written = 0, read = 0, loaded = 0;
+        std::vector<double> withSave, withoutSave, calls, saveFrames;
     };
-    Width widths[] = {{kDefaultWidth}, {kHugeWidth}};
+    Width widths[] = {Width(kDefaultWidth), Width(kHugeWidth)};
     for (auto _ : state) {
         for (Width& w : widths) {
             game.NewWorld(w.halfWidth);
+            game.eng->prefs().Flush();
+            game.eng->RunFrames(5);
+            w.withoutSave.push_back(WorstFrame(*game.eng, kFrames + 1));
             auto start = Clock::now();
             game.map->SaveCurrentMap();
-            w.saved += Since(start);
+            w.calls.push_back(Since(start));
+            game.eng->RunFrame();
+            double frame = Since(start);
+            w.saved += frame;
+            double after = WorstFrame(*game.eng, kFrames);
+            w.withSave.push_back(std::max(frame, after));
+            w.saveFrames.push_back(frame);
+            game.eng->prefs().Flush();
+            w.written += Since(start);
             game.Leave();
             start = Clock::now();
             maps->Init();
-            w.read += Since(start);
             // The level maps come back in a later frame.
             while (!maps->asyncLoadDone) {
                 game.eng->RunFrame();
             }
+            // The stored world is read meanwhile; loading waits for whatever is left of it.
+            game.map->LoadSandBoxMap(true);
+            w.read += Since(start);
+            game.Leave();
             start = Clock::now();
             game.map->LoadSandBoxMap(true);
             w.loaded += Since(start);
@@ -159,15 +198,70 @@ void BM_SaveAndReadSandboxWorld(benchmark::State& state) {
         }
     }
     double n = static_cast<double>(state.iterations());
+    const Width& huge = widths[1];
     state.counters["save_world_ms"] = widths[0].saved / n * kMs;
-    state.counters["read_world_ms"] = widths[0].read / n * kMs;
-    state.counters["save_world_100x_ms"] = widths[1].saved / n * kMs;
-    state.counters["budget_save_world_100x_ms"] = 100;
-    state.counters["read_world_100x_ms"] = widths[1].read / n * kMs;
-    state.counters["load_world_100x_ms"] = widths[1].loaded / n * kMs;
+    // A busy machine stalls any frame now and then: the median run's worst frame is the figure.
+    state.counters["save_frame_100x_ms"] = Median(huge.withSave) * kMs;
+    state.counters["budget_save_frame_100x_ms"] = 4;
+    state.counters["frame_worst_100x_ms"] = Median(huge.withoutSave) * kMs;
+    state.counters["save_call_100x_ms"] = Median(huge.calls) * kMs;
+    state.counters["save_own_frame_100x_ms"] = Median(huge.saveFrames) * kMs;
+    state.counters["save_world_100x_written_ms"] = huge.written / n * kMs;
+    state.counters["read_world_100x_ms"] = huge.read / n * kMs;
+    state.counters["load_world_100x_ms"] = huge.loaded / n * kMs;
     state.counters["world_100x_blocks"] = static_cast<double>(maps->GetMapData().BlockCount());
 }
-BENCHMARK(BM_SaveAndReadSandboxWorld)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SaveAndReadSandboxWorld)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The real executable from its start to its first menu frame, with a saved 10,000-column world
+// in its data folder: the time a player waits for the menu.
+void BM_StartUpWithASavedWideWorld(benchmark::State& state) {
+    const std::filesystem::path data = BenchEngineOptions().dataDir;
+    {
+        Game game;
+        game.NewWorld(kHugeWidth);
+        game.map->SaveCurrentMap();
+        game.eng->prefs().Flush();
+    }
+    double total = 0, worst = 0;
+    for (auto _ : state) {
+        int out[2];
+        if (pipe(out) != 0) {
+            state.SkipWithError("no pipe");
+            return;
+        }
+        auto start = Clock::now();
+        pid_t pid = fork();
+        if (pid == 0) {
+            dup2(out[1], STDERR_FILENO);
+            close(out[0]);
+            setenv("CI", "true", 1);
+            execl(BLOCKFIELD_EXECUTABLE, BLOCKFIELD_EXECUTABLE, "--headless", "--data-dir",
+                  data.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(out[1]);
+        // The last window is made in the frame the menu first shows.
+        std::string seen;
+        char buffer[4096];
+        ssize_t got;
+        while (seen.find("初始化UI: UI_Settings") == std::string::npos &&
+               (got = read(out[0], buffer, sizeof buffer)) > 0) {
+            seen.append(buffer, static_cast<size_t>(got));
+        }
+        double took = Since(start);
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        close(out[0]);
+        total += took;
+        worst = std::max(worst, took);
+    }
+    state.counters["start_menu_100x_ms"] = worst * kMs;
+    state.counters["budget_start_menu_100x_ms"] = 150;
+    state.counters["start_menu_100x_mean_ms"] =
+        total / static_cast<double>(state.iterations()) * kMs;
+}
+BENCHMARK(BM_StartUpWithASavedWideWorld)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // How making a new world grows with its width: the ten and the hundred times wider worlds, as
 // figures without a budget. (A ratio of times per column could not fail: the scene objects of

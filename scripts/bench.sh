@@ -21,7 +21,7 @@ cmake --build "$build" --target blockfield_bench -j "$jobs" > /dev/null
 out="$build/goals.json"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 "$build/blockfield_bench" \
-    --benchmark_filter='BM_PhysicsStepAgainstRawBox2D|BM_NewSandboxWorld|BM_LoadSandboxWorld|BM_NewWorldByWidth|BM_FrameAgainstWorldWidth|BM_FrameWithItemsAcrossTheWorld|BM_SaveAndReadSandboxWorld|BM_DrawSandboxFrame' \
+    --benchmark_filter='BM_PhysicsStepAgainstRawBox2D|BM_NewSandboxWorld|BM_LoadSandboxWorld|BM_NewWorldByWidth|BM_FrameAgainstWorldWidth|BM_FrameWithItemsAcrossTheWorld|BM_SaveAndReadSandboxWorld|BM_StartUpWithASavedWideWorld|BM_DrawSandboxFrame' \
     --benchmark_format=console --benchmark_out="$out" --benchmark_out_format=json >&2
 # The frame in a real window: on the display there is, else on a virtual one.
 window_out="$build/window.json"

@@ -5,8 +5,8 @@
 #   1. the store opens and passes SQLite's integrity check;
 #   2. both records, UserDatas and MapData, parse as JSON objects;
 #   3. world and inventory agree: the stored pair (blocks, creatures, items) is the one of the
-#      last save the killed run logged, or of the save after it (committed, killed before its
-#      log line), as an uninterrupted run of the same game saved them;
+#      last save the killed run logged, or of a later one (written off the frame and killed
+#      before its log line), as an uninterrupted run of the same game saved them;
 #   4. the game restarts, loads the world and saves back the same blocks and items.
 # Then it kills REVIVE_KILLS games (default N/10 + 6) in the moments after a sandbox revive:
 # the death deleted the saved world, the player watched the video and plays on; killed 0 to
@@ -97,20 +97,22 @@ check() {
     fi
     jq -e 'type == "object"' <<<"$world" >/dev/null || { echo "FAIL $i MapData"; return 1; }
     [ -n "$user" ] || { echo "FAIL $i world without record"; return 1; }
-    local stored logged next
+    local stored logged
     stored="$(jq '.blockIDs | length' <<<"$world") $(jq '.monsterTypes | length' <<<"$world") $(jq '[.sandBoxItemDatas[] | select(.id >= 0) | .count] | add // 0' <<<"$user")"
     logged=$(pairs "$data/blockfield.log" | wc -l)
-    next=$(nth "$((logged + 1))" "$work/reference.pairs")
     if [ "$logged" -gt 0 ]; then
         [ "$(nth "$logged" "$work/reference.pairs")" = "$(pairs "$data/blockfield.log" | tail -1)" ] ||
             { echo "FAIL $i the killed run left the reference path"; return 1; }
     fi
-    if [ "$stored" != "$(nth "$logged" "$work/reference.pairs")" ] && [ "$stored" != "$next" ]; then
-        echo "FAIL $i world and inventory disagree: stored '$stored', last logged save $logged"
-        return 1
-    fi
-    local phase=logged
-    [ "$stored" = "$next" ] && [ "$stored" != "$(nth "$logged" "$work/reference.pairs")" ] && phase=unlogged
+    # Saves are written off the frame and logged once they are in, so the store may be ahead of
+    # the log (a fast game hands saves over quicker than the disk takes them; saves waiting
+    # together go in as one), never behind it: the stored pair is that of the last logged save
+    # or of a later one.
+    local phase=logged ahead
+    ahead=$(awk -v from="$logged" -v want="$stored" 'NR >= from && $0 == want { print NR - from; exit }' "$work/reference.pairs")
+    [ -n "$ahead" ] ||
+        { echo "FAIL $i world and inventory disagree: stored '$stored', last logged save $logged"; return 1; }
+    [ "$ahead" -eq 0 ] || phase=unlogged
     "$exe" --headless --data-dir "$data" --script "$work/load.txt" >"$data/restart.out" 2>&1 ||
         { echo "FAIL $i restart exit $?"; return 1; }
     local back
@@ -168,7 +170,7 @@ echo "kills: $runs, failures: $fails"
 echo "  killed before the store held a table: $(grep -c '^ok before-store' <<<"$results" || true)"
 echo "  killed before the first world save: $(grep -c '^ok before-world' <<<"$results" || true)"
 echo "  stored = the last save logged: $(grep -c '^ok logged' <<<"$results" || true)"
-echo "  stored = a save committed but not yet logged: $(grep -c '^ok unlogged' <<<"$results" || true)"
+echo "  stored = a later save, committed but not yet logged: $(grep -c '^ok unlogged' <<<"$results" || true)"
 saves=$(grep -o 'after save [0-9]*' <<<"$results" | awk '{print $3}' | sort -n | uniq | wc -l || true)
 echo "  kills landed after $saves different saves of the $(wc -l <"$work/reference.pairs")"
 grep '^FAIL' <<<"$results" || true

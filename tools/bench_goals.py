@@ -18,6 +18,8 @@ GOALS = [
     ("resident_100x_mb", "Memory with a 100x wider world in play", "MB", "<="),
     ("new_world_ms", "New sandbox world, default size", "ms", "<="),
     ("load_world_ms", "Saved sandbox world loaded, default size", "ms", "<="),
+    ("save_frame_100x_ms", "Worst frame from a save of a 100x wider world (10,000 columns) on", "ms", "<="),
+    ("start_menu_100x_ms", "Start-up to the first menu frame with a saved 100x wider world", "ms", "<="),
     ("draw_frame_ms", "Software-rendered sandbox frame at 1280x720", "ms", "<="),
 ] + [
     (f"window_{renderer}_{height}p_{world}_ms",
@@ -51,9 +53,11 @@ FIGURES = [
     ("frame_100x_with_items_ms", "Frame of a 100x wider world, 100 items dropped across it", "ms"),
     ("live_chunks", "Chunks in play, 100x wider world, no items dropped", ""),
     ("live_chunks_with_items", "Chunks in play, 100x wider world, 100 items dropped across it", ""),
-    ("save_world_ms", "Sandbox world saved, default size", "ms"),
-    ("save_world_100x_ms", "Sandbox world saved, 100x wider (10,000 columns)", "ms"),
-    ("read_world_100x_ms", "Saved 100x wider world read from the store at launch", "ms"),
+    ("save_world_ms", "Frame of a save, default size", "ms"),
+    ("frame_worst_100x_ms", "Worst frame of a 100x wider world without a save, same run", "ms"),
+    ("save_call_100x_ms", "The save's own share of its frame, 100x wider world", "ms"),
+    ("save_world_100x_written_ms", "Sandbox world saved, 100x wider, until it is on disk (off the frame)", "ms"),
+    ("read_world_100x_ms", "Saved 100x wider world read at launch and loaded from the menu", "ms"),
     ("load_world_100x_ms", "Saved 100x wider world loaded from the menu", "ms"),
 ] + [
     (f"window_opengl_{height}p_{world}_ms",

@@ -93,7 +93,7 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out) {
         "run is headless and nothing needs a display or a terminal. Headless runs use a fixed\n"
         "frame time (1/60 s unless --fixed-dt says otherwise) and the --seed, so they replay\n"
         "exactly; leaving the run (after --frames, a script's quit or its end) quits the game\n"
-        "as a phone would, saving progress; so does SIGINT or SIGTERM.\n\n" +
+        "as a phone would, saving progress; so does SIGINT, SIGTERM or SIGHUP.\n\n" +
         std::string(engine::ScriptLanguageSummary()) +
         "\nExit status: 0 on a normal end; 2 for a bad command line, an unreadable scene or\n"
         "script, a script error, a failed screenshot or a damaged item table; 3 when an\n"

@@ -20,6 +20,8 @@ void Install(void (*handler)(int)) {
     action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    // A closed terminal or a logout.
+    sigaction(SIGHUP, &action, nullptr);
 }
 
 }  // namespace

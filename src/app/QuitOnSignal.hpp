@@ -1,4 +1,4 @@
-// SIGINT and SIGTERM end the run the way the player's quit does: the frame finishes, the
+// SIGINT, SIGTERM and SIGHUP end the run the way the player's quit does: the frame finishes, the
 // game's quit handling saves, and the run exits with 128 + the signal's number. The handler
 // only notes the signal; the engine acts on it at the end of the frame.
 #pragma once

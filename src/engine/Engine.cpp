@@ -91,7 +91,9 @@ void Engine::DeliverMessages() {
 }
 
 void Engine::RunFrame(double realDelta) {
+    const auto frameStart = std::chrono::steady_clock::now();
     assets_->BeginFrame(frameCount_);
+    prefs_->Poll();
     DeliverMessages();
 
     input_.BeginFrame();
@@ -127,6 +129,12 @@ void Engine::RunFrame(double realDelta) {
 
     for (auto& m : modules_) {
         m->Render();
+    }
+    const double took =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - frameStart).count();
+    if (took > kSlowFrameSeconds) {
+        Log::Info("帧耗时过长: 第 " + std::to_string(frameCount_) + " 帧 " +
+                  std::to_string(static_cast<int>(took * 1000.0)) + " ms");
     }
     ++frameCount_;
 }
@@ -200,6 +208,10 @@ void Engine::Quit(int exitCode) {
 void Engine::ApplicationPause(bool paused) {
     scene_->Broadcast([paused](Component& c) { c.OnApplicationPause(paused); });
     applicationPause_.OnNext(paused);
+    // An app in the background may be ended without a word: what it saved must be on disk.
+    if (paused) {
+        prefs_->Flush();
+    }
 }
 
 void Engine::ApplicationQuit() {
@@ -209,6 +221,8 @@ void Engine::ApplicationQuit() {
     quitDelivered_ = true;
     scene_->Broadcast([](Component& c) { c.OnApplicationQuit(); });
     applicationQuit_.OnNext(Unit{});
+    // The process ends next: every save handed to the store's worker is written first.
+    prefs_->Flush();
 }
 
 Disposable EveryUpdate(std::function<void()> action) {

@@ -235,15 +235,18 @@ TEST_F(StoreTroubleTest, AFullDiskKeepsThePreviousSaveWholeAndSaysSo) {
     SeedStore();
     std::ofstream(dir / "play.txt")
         << "wait 10\ntap LoadSandBoxButton\nwait 60\ntap-world 0 3\n"
-           "wait 5\nkey down p\nwait 1\nkey up p\nwait 5\n"
-        << "expect-log 存档提示: " << UI_StoreNotice::Message(StoreTroubleKind::WriteFailed)
-        << "\nquit\n";
+           "wait 5\nkey down p\nwait 1\nkey up p\nwait 5\nquit\n";
     // No file may grow past 48 KiB (96 blocks of 512 bytes for the shell that runs the game):
     // room for the store's lock files and the log, too little for most saves of the world.
     Result r =
         RunExecutable(dir, "--data-dir data --script play.txt", "trap '' XFSZ; ulimit -f 96;");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("偏好存储写入失败: MapData, UserDatas"), std::string::npos) << r.err;
+    // The save fails on the store's worker; the player is told by the time the game ends.
+    EXPECT_NE(r.err.find(std::string("存档提示: ") +
+                         UI_StoreNotice::Message(StoreTroubleKind::WriteFailed)),
+              std::string::npos)
+        << r.err;
     // A failed save is rolled back whole: the store holds the last save that was logged.
     Json world = Stored("MapData");
     ASSERT_TRUE(world.is_object());
@@ -259,12 +262,13 @@ TEST_F(StoreTroubleTest, PSavesWorldAndInventoryTogetherSoAKillRightAfterKeepsTh
         << NewWorldAndDig() << "key down p\nwait 1\nkey up p\nwait 100000\n";
     Running game(dir, {"--data-dir", "data", "--script", "play.txt"}, dir / "err.txt");
     ASSERT_TRUE(WaitForLines(dir / "err.txt", "保存用户数据"));
-    ASSERT_TRUE(WaitForLines(dir / "err.txt", kSaved, 3));
+    // The world made, then P.
+    ASSERT_TRUE(WaitForLines(dir / "err.txt", kSaved, 2));
     game.Signal(SIGKILL);
     EXPECT_EQ(game.Wait(), 128 + SIGKILL);
 
     std::vector<std::string> pairs = SavedPairs(ReadAll(dir / "err.txt"));
-    ASSERT_EQ(pairs.size(), 3u);
+    ASSERT_EQ(pairs.size(), 2u);
     Json world = Stored("MapData");
     Json user = Stored("UserDatas");
     int items = 0;
@@ -288,7 +292,7 @@ TEST_F(StoreTroubleTest, SigtermSavesAsAQuitDoesAndASecondGameOnTheFolderIsRefus
                                     << "key down p\nwait 1\nkey up p\nwait 1\n"
                                        "tap PauseButton\nwait 100000\n";
     Running game(dir, {"--data-dir", "data", "--script", "play.txt"}, dir / "err.txt");
-    ASSERT_TRUE(WaitForLines(dir / "err.txt", kSaved, 3));
+    ASSERT_TRUE(WaitForLines(dir / "err.txt", kSaved, 2));
 
     Result second = RunExecutable(dir, "--data-dir data --frames 5");
     EXPECT_EQ(second.status, 4);

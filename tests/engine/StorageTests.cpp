@@ -60,6 +60,8 @@ TEST(PreferenceStoreTest, ValuesSurviveAProcessRestart) {
         PreferenceStore store(file);
         bool ok = store.SetString("UserDatas", "{\"gold\":5}") && store.SetString("gone", "x") &&
                   store.DeleteKey("gone") && store.SetString("quote", "it's \"quoted\"; DROP");
+        // Writes are on disk once flushed, as every quit does; _exit skips the destructor.
+        store.Flush();
         _exit(ok ? 0 : 1);
     }
     int status = 0;

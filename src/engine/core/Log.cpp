@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "engine/core/RotatingFile.hpp"
 
@@ -15,6 +16,8 @@ struct LogState {
     std::unique_ptr<RotatingFile> file;
     bool echo = true;
 };
+
+thread_local std::vector<LogEntry>* gHeld = nullptr;
 
 LogState& State() {
     static LogState state;
@@ -31,6 +34,10 @@ void Log::Error(std::string_view text) {
 }
 
 void Log::Write(LogLevel level, std::string_view text) {
+    if (gHeld) {
+        gHeld->push_back({level, std::string(text)});
+        return;
+    }
     LogState& s = State();
     const char* tag = level == LogLevel::Error ? "[error] " : "[info] ";
     if (s.echo) {
@@ -49,6 +56,24 @@ void Log::Write(LogLevel level, std::string_view text) {
         std::filesystem::path path = s.file->file();
         s.file.reset();
         Error("cannot write the log file " + path.string() + ": " + error);
+    }
+}
+
+LogHold::LogHold() : outer_(gHeld) {
+    gHeld = &entries_;
+}
+
+LogHold::~LogHold() {
+    gHeld = outer_;
+}
+
+std::vector<LogEntry> LogHold::Take() {
+    return std::exchange(entries_, {});
+}
+
+void LogHold::Replay(const std::vector<LogEntry>& entries) {
+    for (const LogEntry& e : entries) {
+        Log::Write(e.level, e.text);
     }
 }
 

@@ -46,6 +46,23 @@ class Log {
     static size_t Count(std::string_view text);
 };
 
+// Holds what this thread logs instead of writing it, until Take(): the log is the main
+// thread's, so work done on another thread hands its lines over to be written there.
+class LogHold {
+  public:
+    LogHold();
+    ~LogHold();
+    LogHold(const LogHold&) = delete;
+    LogHold& operator=(const LogHold&) = delete;
+    std::vector<LogEntry> Take();
+    // Writes held lines, on the main thread.
+    static void Replay(const std::vector<LogEntry>& entries);
+
+  private:
+    std::vector<LogEntry> entries_;
+    std::vector<LogEntry>* outer_;
+};
+
 // Test helper: remembers where the history stood and answers for what was logged since.
 class LogCapture {
   public:

@@ -43,6 +43,7 @@ constexpr const char* kJournalMode = "PRAGMA journal_mode=DELETE;";
 constexpr const char* kJournalMode = "PRAGMA journal_mode=WAL;";
 #endif
 
+// Opening waits this long for another program; play never does (kFrameBusyTimeoutMs).
 constexpr int kBusyTimeoutMs = 2000;
 // The store is never opened through a symbolic link; SQLite checks that itself.
 constexpr int kOpenFlags = SQLITE_OPEN_NOFOLLOW;
@@ -256,6 +257,10 @@ std::string JoinKeys(const StoreSalvage& salvage) {
 
 PreferenceStore::PreferenceStore(const std::filesystem::path& file) : file_(file) {
     Open();
+    if (db_) {
+        sqlite3_busy_timeout(db_, kFrameBusyTimeoutMs);
+    }
+    StartWorker();
 }
 
 PreferenceStore::PreferenceStore(const std::filesystem::path& file, ReadOnly) : file_(file) {
@@ -271,7 +276,25 @@ PreferenceStore::PreferenceStore(const std::filesystem::path& file, ReadOnly) : 
 }
 
 PreferenceStore::~PreferenceStore() {
+    Flush();
+#ifndef __EMSCRIPTEN__
+    worker_.reset();
+#endif
     sqlite3_close(db_);
+}
+
+void PreferenceStore::StartWorker() {
+#ifndef __EMSCRIPTEN__
+    if (!IsWritable()) {
+        return;
+    }
+    std::string cause;
+    worker_ = StoreWorker::Start(file_, cause);
+    if (!worker_) {
+        // Writes still work, only in the frame.
+        Log::Error("偏好存储写入线程无法启动: " + file_.string() + ": " + cause);
+    }
+#endif
 }
 
 void PreferenceStore::ReportTrouble(StoreTroubleKind kind, std::string detail) const {
@@ -532,6 +555,13 @@ void PreferenceStore::OpenReadOnly(const std::string& cause) {
 }
 
 std::optional<std::string> PreferenceStore::Read(const std::string& key) const {
+    if (auto p = pending_.find(key); p != pending_.end()) {
+        if (p->second.known) {
+            return p->second.value;
+        }
+        // Made by the worker: wait for it, once.
+        const_cast<PreferenceStore*>(this)->Flush();
+    }
     if (!db_) {
         return std::nullopt;
     }
@@ -545,7 +575,9 @@ std::optional<std::string> PreferenceStore::Read(const std::string& key) const {
         std::string cause = SqliteCause(db_);
         Log::Error("偏好存储读取失败: " + key + ": " + cause);
         // What is stored is unknown now; writing over it could destroy the player's progress.
-        if (writable_) {
+        // A store that another program holds for a moment is no such doubt: our own writes
+        // wait for it.
+        if (writable_ && (sqlite3_extended_errcode(db_) & 0xff) != SQLITE_BUSY) {
             StopWriting(StoreTroubleKind::ReadFailed, key + ": " + cause);
         }
     }
@@ -553,7 +585,20 @@ std::optional<std::string> PreferenceStore::Read(const std::string& key) const {
 }
 
 bool PreferenceStore::HasKey(const std::string& key) const {
-    return Read(key).has_value();
+    if (auto p = pending_.find(key); p != pending_.end()) {
+        return !p->second.known || p->second.value.has_value();
+    }
+    if (!db_) {
+        return false;
+    }
+    // Without reading the value, which may be a whole world.
+    SqliteStatement st(db_, "SELECT 1 FROM prefs WHERE key = ?1;");
+    st.Bind(1, key);
+    int rc = st.Step();
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        return Read(key).has_value();
+    }
+    return rc == SQLITE_ROW;
 }
 
 std::string PreferenceStore::GetString(const std::string& key,
@@ -563,6 +608,9 @@ std::string PreferenceStore::GetString(const std::string& key,
 
 std::vector<std::string> PreferenceStore::Keys(const std::string& prefix) const {
     std::vector<std::string> keys;
+    if (!pending_.empty()) {
+        const_cast<PreferenceStore*>(this)->Flush();
+    }
     if (!db_) {
         return keys;
     }
@@ -588,40 +636,136 @@ bool PreferenceStore::DeleteKey(const std::string& key) {
     return Write({{key, std::nullopt}});
 }
 
-bool PreferenceStore::Write(const std::vector<Change>& changes) {
-    std::string keys;
-    for (const Change& c : changes) {
-        keys += (keys.empty() ? "" : ", ") + c.key;
+namespace {
+
+std::string KeysOf(const std::vector<std::string>& keys) {
+    std::string text;
+    for (const std::string& k : keys) {
+        text += (text.empty() ? "" : ", ") + k;
     }
+    return text;
+}
+
+std::vector<std::string> KeysOf(const std::vector<PreferenceStore::Change>& changes) {
+    std::vector<std::string> keys;
+    for (const PreferenceStore::Change& c : changes) {
+        keys.push_back(c.key);
+    }
+    return keys;
+}
+
+}  // namespace
+
+bool PreferenceStore::Write(const std::vector<Change>& changes, Done done) {
+#ifndef __EMSCRIPTEN__
+    if (worker_ && IsWritable()) {
+        uint64_t job = worker_->QueueWrite([changes] { return changes; });
+        Handed(job, KeysOf(changes), changes.data(), std::move(done));
+        return true;
+    }
+#endif
+    bool ok = WriteNow(changes);
+    if (done) {
+        done(ok);
+    }
+    return ok;
+}
+
+bool PreferenceStore::WriteBuilt(const std::vector<std::string>& keys,
+                                 std::function<std::vector<Change>()> build, Done done) {
+#ifndef __EMSCRIPTEN__
+    if (worker_ && IsWritable()) {
+        uint64_t job = worker_->QueueWrite(std::move(build));
+        Handed(job, keys, nullptr, std::move(done));
+        return true;
+    }
+#endif
+    return Write(build(), std::move(done));
+}
+
+void PreferenceStore::Handed(uint64_t job, const std::vector<std::string>& keys,
+                             const Change* values, Done done) {
+    for (size_t i = 0; i < keys.size(); ++i) {
+        Pending& p = pending_[keys[i]];
+        p.job = job;
+        p.known = values != nullptr;
+        p.value = values ? values[i].value : std::nullopt;
+    }
+    waiting_[job] = {KeysOf(keys), std::move(done)};
+}
+
+void PreferenceStore::QueueRead(const std::string& key,
+                                std::function<void(std::optional<std::string>)> use) {
+#ifndef __EMSCRIPTEN__
+    if (worker_ && !pending_.count(key)) {
+        worker_->QueueRead(key, std::move(use));
+        return;
+    }
+#endif
+    use(Read(key));
+}
+
+void PreferenceStore::Poll() {
+#ifndef __EMSCRIPTEN__
+    if (!worker_) {
+        return;
+    }
+    for (StoreWorker::Outcome& outcome : worker_->TakeOutcomes()) {
+        LogHold::Replay(outcome.log);
+        if (outcome.job == 0) {
+            Log::Error("偏好存储被其他程序占用 存档稍后重试: " + file_.string() + ": " +
+                       outcome.cause);
+            ReportTrouble(StoreTroubleKind::Delayed, outcome.cause);
+            continue;
+        }
+        auto w = waiting_.find(outcome.job);
+        if (w == waiting_.end()) {
+            if (!outcome.ok) {
+                Log::Error("偏好存储读取失败: " + outcome.cause);
+            }
+            continue;
+        }
+        Waiting waiting = std::move(w->second);
+        waiting_.erase(w);
+        for (auto p = pending_.begin(); p != pending_.end();) {
+            p = p->second.job == outcome.job ? pending_.erase(p) : std::next(p);
+        }
+        if (!outcome.ok) {
+            Log::Error("偏好存储写入失败: " + waiting.keys + ": " + outcome.cause);
+            ReportTrouble(StoreTroubleKind::WriteFailed, waiting.keys + ": " + outcome.cause);
+        } else {
+            PersistDataFolder();
+        }
+        if (waiting.done) {
+            waiting.done(outcome.ok);
+        }
+    }
+#endif
+}
+
+void PreferenceStore::Flush() {
+#ifndef __EMSCRIPTEN__
+    if (worker_) {
+        worker_->Flush();
+        Poll();
+    }
+#endif
+}
+
+bool PreferenceStore::WriteNow(const std::vector<Change>& changes) {
+    std::string keys = KeysOf(KeysOf(changes));
     if (!IsWritable()) {
         Log::Error("偏好存储写入失败: " + keys + ": " +
                    (unwritableCause_.empty() ? "the store is not open" : unwritableCause_));
         return false;
     }
     std::string cause;
-    bool ok = Exec(db_, "BEGIN IMMEDIATE;", cause);
-    for (size_t i = 0; ok && i < changes.size(); ++i) {
-        const Change& c = changes[i];
-        SqliteStatement st(db_, c.value ? kUpsert : "DELETE FROM prefs WHERE key = ?1;");
-        st.Bind(1, c.key);
-        if (c.value) {
-            st.Bind(2, *c.value);
-        }
-        if (st.Step() != SQLITE_DONE) {
-            cause = SqliteCause(db_);
-            ok = false;
-        }
-    }
-    ok = ok && Exec(db_, "COMMIT;", cause);
-    if (!ok) {
-        std::string ignored;
-        if (!sqlite3_get_autocommit(db_)) {
-            Exec(db_, "ROLLBACK;", ignored);
-        }
+    if (CommitChanges(db_, changes, cause) != SQLITE_OK) {
         Log::Error("偏好存储写入失败: " + keys + ": " + cause);
         ReportTrouble(StoreTroubleKind::WriteFailed, keys + ": " + cause);
         return false;
     }
+    sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     PersistDataFolder();
     return true;
 }

@@ -9,19 +9,31 @@
 // only renamed into place once complete, and an interrupted heal is finished or redone at the
 // next opening.
 //
+// Writes are handed to a worker thread (StoreWorker) and return at once; until they are in,
+// reads answer with what was handed over, so the game sees its own writes at once. What a
+// write did comes back with Poll(), once a frame; Flush() waits for everything handed over,
+// as a quit must. A store that another program holds makes writes wait and be tried again,
+// told once (Delayed), and reads on the main thread give up after a few milliseconds.
+//
 // A store that cannot be written (an unwritable folder, another program holding it, a read
 // that failed) refuses every write for the session, so a session that could not read the
 // player's progress never overwrites it. Every failure is logged with its cause and kept as a
 // trouble, published as it happens, for the game to tell the player.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/rx/Subject.hpp"
 #include "engine/storage/StoreTrouble.hpp"
+#include "engine/storage/StoreWorker.hpp"
 
 struct sqlite3;
 
@@ -31,11 +43,18 @@ struct StoreInspection;
 
 class PreferenceStore {
   public:
-    // One key's new value; no value deletes the key.
-    struct Change {
-        std::string key;
-        std::optional<std::string> value;
+    using Change = StoreChange;
+    // Told on the main thread whether a write reached the disk.
+    using Done = std::function<void(bool stored)>;
+    // A value read on the worker thread, for work done there too; `ready` is set once it is in.
+    template <class T>
+    struct Later {
+        std::atomic<bool> ready{false};
+        T value{};
     };
+
+    // Main-thread reads give up on a store another program holds after this long.
+    static constexpr int kFrameBusyTimeoutMs = 10;
 
     // Opens (creating, checking, healing) the store; whatever fails is logged and kept in
     // troubles(), and the store answers as well as it still can.
@@ -59,8 +78,30 @@ class PreferenceStore {
 
     bool SetString(const std::string& key, const std::string& value);
     bool DeleteKey(const std::string& key);
-    // All the changes in one transaction: every one of them is stored, or none.
-    bool Write(const std::vector<Change>& changes);
+    // All the changes in one transaction: every one of them is stored, or none. False when the
+    // store takes no writes; whether the write then reached the disk goes to `done`.
+    bool Write(const std::vector<Change>& changes, Done done = {});
+    // Like Write, but the changes (to `keys`, each given a value) are made by `build` on the
+    // worker thread, so a large text costs the frame nothing. `build` must own what it reads.
+    bool WriteBuilt(const std::vector<std::string>& keys,
+                    std::function<std::vector<Change>()> build, Done done = {});
+    // Reads `key` once the writes handed over before are in and runs `use` on it, on the worker
+    // thread when there is one (what `use` logs is written on the main thread later); the
+    // result is ready when `Later::ready` is set, at the latest after Flush().
+    template <class T>
+    std::shared_ptr<Later<T>> ReadLater(const std::string& key,
+                                        std::function<T(std::optional<std::string>)> use) {
+        auto later = std::make_shared<Later<T>>();
+        QueueRead(key, [later, use = std::move(use)](std::optional<std::string> text) {
+            later->value = use(std::move(text));
+            later->ready = true;
+        });
+        return later;
+    }
+    // What the worker finished since the last call: callbacks, troubles, its log lines.
+    void Poll();
+    // Returns once everything handed over is written (or has failed), callbacks run.
+    void Flush();
 
     // Everything that went wrong since the store was opened, oldest first.
     const std::vector<StoreTrouble>& troubles() const { return troubles_; }
@@ -83,6 +124,11 @@ class PreferenceStore {
     bool SetForeignLogAside();
     void StopWriting(StoreTroubleKind kind, std::string cause) const;
     std::optional<std::string> Read(const std::string& key) const;
+    bool WriteNow(const std::vector<Change>& changes);
+    void QueueRead(const std::string& key, std::function<void(std::optional<std::string>)> use);
+    void Handed(uint64_t job, const std::vector<std::string>& keys, const Change* values,
+                Done done);
+    void StartWorker();
 
     std::filesystem::path file_;
     sqlite3* db_ = nullptr;
@@ -91,6 +137,23 @@ class PreferenceStore {
     mutable std::string unwritableCause_;
     mutable std::vector<StoreTrouble> troubles_;
     mutable Subject<StoreTrouble> troubleReported_;
+
+#ifndef __EMSCRIPTEN__
+    std::unique_ptr<StoreWorker> worker_;
+#endif
+    // Keys handed to the worker and not yet written: the newest job's value for each (none:
+    // deleted; unknown: made by the worker).
+    struct Pending {
+        uint64_t job = 0;
+        bool known = false;
+        std::optional<std::string> value;
+    };
+    std::map<std::string, Pending> pending_;
+    struct Waiting {
+        std::string keys;
+        Done done;
+    };
+    std::map<uint64_t, Waiting> waiting_;
 };
 
 }  // namespace engine

@@ -23,6 +23,8 @@ enum class StoreTroubleKind {
     ReadFailed,
     // One save did not reach the disk; the previous values are still stored.
     WriteFailed,
+    // Another program holds the store for now; the saves wait and are tried again.
+    Delayed,
 };
 
 struct StoreTrouble {

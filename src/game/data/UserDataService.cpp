@@ -262,6 +262,12 @@ void UserDataService::ReSetGiftState() {
     SaveUserData();
 }
 
+void UserDataService::ReSetGifts() {
+    userData.giftWatchADSCounts.assign(UserData::kGiftCount, 0);
+    userData.giftStates.assign(UserData::kGiftCount, true);
+    SaveUserData();
+}
+
 int UserDataService::GetTurntableStep(int id) const {
     const auto& steps = userData.turntableStep;
     return InRange(id, steps.size(), "turntableStep") ? steps[id] : 0;

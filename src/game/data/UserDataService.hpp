@@ -68,6 +68,8 @@ class UserDataService : public ServiceBase {
     bool GetGiftState(int giftType) const;
     bool SetGiftState(int giftType, bool value);
     void ReSetGiftState();
+    // Both resets above with a single save, as a sandbox game begins.
+    void ReSetGifts();
 
     int GetTurntableStep(int id) const;
     void AddTurntableStep(int id);

@@ -41,6 +41,14 @@ void UI_Menu::Init() {
     HookButton(hooks_, helpButton, [this] { OpenHelpMenu(); });
     HookButton(hooks_, turntableButton, [this] { OpenTurntable(); });
     HookButton(hooks_, settingsButton, [this] { OpenWindows<UI_Settings>(); });
+    if (mapService) {
+        // The saved world is read while the menu shows; one that cannot be read is not offered.
+        hooks_.Add(mapService->storedWorldChecked().Subscribe([this](const bool& saved) {
+            if (engine::Button* load = loadSandBoxButton.Get()) {
+                load->interactable = saved;
+            }
+        }));
+    }
     if (gameService) {
         hooks_.Add(gameService->SubOnGameStateChange().Subscribe([this](const eGameState& state) {
             if (state == eGameState::NotStarted) {
@@ -55,7 +63,7 @@ void UI_Menu::Init() {
 void UI_Menu::OnOpen() {
     UIBase::OnOpen();
     if (engine::Button* load = loadSandBoxButton.Get()) {
-        load->interactable = mapService && mapService->HasMapData();
+        load->interactable = mapService && mapService->HasMapDataSoFar();
     }
     ShowGold(comp.get(), userDataService, goldText);
 }
@@ -133,8 +141,8 @@ void UI_Menu::BeginSandBoxGame() {
         gameService->GameProcessing(true);
     }
     if (userDataService) {
-        userDataService->ReSetGiftWatchADSCount();
-        userDataService->ReSetGiftState();
+        // One save for both resets: it writes the world just made or loaded, once.
+        userDataService->ReSetGifts();
     }
     CloseWindows<UI_Menu>();
 }

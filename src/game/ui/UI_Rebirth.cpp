@@ -9,6 +9,7 @@
 #include "game/creatures/PlayerManager.hpp"
 #include "game/platform/SDKManager.hpp"
 #include "game/ui/UI_SandBoxLose.hpp"
+#include "game/world/MapService.hpp"
 
 namespace {
 
@@ -104,6 +105,10 @@ void UI_Rebirth::Rebirth() {
     gameService->GameProcessing(true);
     if (PlayerManager* players = playerManager.Get()) {
         players->PlayerRebirth();
+    }
+    // The death took the saved world from the store; the world played on goes back at once.
+    if (MapService* maps = GameLanuncher::Ins()->GetService<MapService>()) {
+        maps->SaveSandBoxGame();
     }
     CloseWindows<UI_SandBoxLose>();
     CloseWindows<UI_Rebirth>();

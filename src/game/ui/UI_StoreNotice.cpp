@@ -32,6 +32,8 @@ std::string UI_StoreNotice::Message(StoreTroubleKind kind) {
             return "读取存档出错，为保护原有存档，本次游戏的进度不会保存";
         case StoreTroubleKind::WriteFailed:
             return "保存失败，最近的进度没有保存";
+        case StoreTroubleKind::Delayed:
+            return "存档正被其他程序使用，进度稍后自动保存";
     }
     return "";
 }

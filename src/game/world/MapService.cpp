@@ -19,6 +19,7 @@
 #include "game/world/BackGroupManager.hpp"
 #include "game/world/BaseBlock.hpp"
 #include "game/world/BlockObject.hpp"
+#include "game/world/BlockStore.hpp"
 #include "game/world/ChunkStreamer.hpp"
 #include "game/world/MapManager.hpp"
 
@@ -71,28 +72,60 @@ void MapService::Init() {
 }
 
 void MapService::ReadStoredRecord() {
-    engine::PreferenceStore& prefs = engine::Engine::Current().prefs();
     mapData = MapData{};
-    if (!prefs.HasKey(kMapDataKey)) {
+    savedBlocks_.reset();
+    storedWorld_ = engine::Engine::Current().prefs().ReadLater<StoredWorld>(
+        kMapDataKey, [](std::optional<std::string> text) {
+            StoredWorld world;
+            if (!text) {
+                return world;
+            }
+            world.present = true;
+            world.data = MapData::FromText(*text, world.errors);
+            if (!world.data || world.errors > 0) {
+                world.text = std::move(*text);
+            }
+            return world;
+        });
+    storedWorldWatch.Dispose();
+    storedWorldWatch = engine::EveryUpdate([this] {
+        if (storedWorld_ && storedWorld_->ready) {
+            TakeStoredWorld();
+        }
+    });
+}
+
+void MapService::TakeStoredWorld() {
+    if (!storedWorld_) {
         return;
     }
-    std::string text = prefs.GetString(kMapDataKey);
-    int errors = 0;
-    std::optional<MapData> read = MapData::FromText(text, errors);
-    if (!read) {
-        std::string backup = engine::StoreBackups::Keep(prefs, kMapDataKey, text);
+    engine::PreferenceStore& prefs = engine::Engine::Current().prefs();
+    // Also brings in what the read logged, before what is said about it here.
+    prefs.Flush();
+    StoredWorld world = std::move(storedWorld_->value);
+    storedWorld_.reset();
+    storedWorldWatch.Dispose();
+    if (!world.present) {
+        storedWorldChecked_.OnNext(false);
+        return;
+    }
+    if (!world.data) {
+        std::string backup = engine::StoreBackups::Keep(prefs, kMapDataKey, world.text);
         engine::Log::Error("沙盒存档无法读取 原文已另存为 " + backup);
         // Only a world that was backed up may leave the store.
         if (!backup.empty()) {
             prefs.DeleteKey(kMapDataKey);
         }
+        storedWorldChecked_.OnNext(HasMapData());
         return;
     }
-    mapData = std::move(*read);
-    if (errors > 0) {
-        std::string backup = engine::StoreBackups::Keep(prefs, kMapDataKey, text);
+    mapData = std::move(*world.data);
+    if (world.errors > 0) {
+        std::string backup = engine::StoreBackups::Keep(prefs, kMapDataKey, world.text);
         engine::Log::Error("沙盒存档部分字段无法读取 原文已另存为 " + backup);
     }
+    RemoveUnknownBlocks();
+    storedWorldChecked_.OnNext(true);
 }
 
 void MapService::OnStart() {
@@ -105,7 +138,9 @@ void MapService::OnStart() {
     playerManager = launcher->GetManager<PlayerManager>();
     backGroupManager = launcher->GetManager<BackGroupManager>();
     mapManager = launcher->GetManager<MapManager>();
-    RemoveUnknownBlocks();
+    if (!storedWorld_) {
+        RemoveUnknownBlocks();
+    }
     if (gameService) {
         autosaveWatch = gameService->SubOnGameStateChange().Subscribe(
             [this](const eGameState& state) { FollowGameState(state); });
@@ -115,6 +150,7 @@ void MapService::OnStart() {
 MapService::~MapService() {
     autosaveWatch.Dispose();
     autosave.Dispose();
+    storedWorldWatch.Dispose();
 }
 
 void MapService::FollowGameState(eGameState state) {
@@ -153,8 +189,30 @@ void MapService::RemoveUnknownBlocks() {
     }
 }
 
-bool MapService::HasMapData() const {
+bool MapService::HasMapData() {
+    TakeStoredWorld();
     return engine::Engine::Current().prefs().HasKey(kMapDataKey);
+}
+
+bool MapService::HasMapDataSoFar() const {
+    return engine::Engine::Current().prefs().HasKey(kMapDataKey);
+}
+
+const MapData& MapService::GetMapData() {
+    TakeStoredWorld();
+    SpreadSavedBlocks();
+    return mapData;
+}
+
+void MapService::SpreadSavedBlocks() {
+    if (!savedBlocks_) {
+        return;
+    }
+    savedBlocks_->ForEach([this](int x, int y, int id) {
+        mapData.blockPositions.push_back({static_cast<float>(x), static_cast<float>(y), 0.0f});
+        mapData.blockIDs.push_back(id);
+    });
+    savedBlocks_.reset();
 }
 
 engine::GameObject* MapService::GetCurrentMapObject(engine::GameObject* parent) {
@@ -193,9 +251,11 @@ void MapService::AppendBlock(engine::GameObject* object) {
 
 void MapService::SaveMapData(engine::GameObject* mapRoot, engine::GameObject* monsterRoot,
                              engine::GameObject* neutralRoot) {
+    TakeStoredWorld();
     MapData record;
     record.playerRebirthPoint = mapData.playerRebirthPoint;
     mapData = std::move(record);
+    savedBlocks_.reset();
     PlayerManager* players = playerManager.Get();
     if (Player* player = players ? players->GetPlayer() : nullptr) {
         mapData.playerPosition = player->gameObject()->position();
@@ -204,13 +264,12 @@ void MapService::SaveMapData(engine::GameObject* mapRoot, engine::GameObject* mo
         mapData.sandBoxTime = clock->worldTime;
         mapData.sandBoxDay = clock->worldDay;
     }
+    std::shared_ptr<const BlockStore> blocks;
     if (const ChunkStreamer* streamer =
             mapRoot ? mapRoot->GetComponent<ChunkStreamer>() : nullptr) {
         // The whole world, in the scene or not; structures are in it as loose blocks already.
-        streamer->store().ForEach([this](int x, int y, int id) {
-            mapData.blockPositions.push_back({static_cast<float>(x), static_cast<float>(y), 0.0f});
-            mapData.blockIDs.push_back(id);
-        });
+        // A copy of the chunks is all the frame pays; the worker lists and writes them.
+        blocks = std::make_shared<const BlockStore>(streamer->store());
     } else if (mapRoot) {
         for (engine::GameObject* child : mapRoot->children()) {
             if (child->GetComponent<BaseBlock>()) {
@@ -235,28 +294,52 @@ void MapService::SaveMapData(engine::GameObject* mapRoot, engine::GameObject* mo
             }
         }
     }
-    WriteWorldAndRecord();
+    savedBlocks_ = blocks;
+    WriteWorldAndRecord(std::move(blocks));
 }
 
-void MapService::WriteWorldAndRecord() {
+void MapService::WriteWorldAndRecord(std::shared_ptr<const BlockStore> blocks) {
     // One transaction: a crash or a quit never leaves the inventory of one moment beside the
     // world of another (broken blocks both gone and in the backpack, or neither).
-    std::vector<engine::PreferenceStore::Change> changes{{kMapDataKey, mapData.ToText()}};
+    std::vector<std::string> keys{kMapDataKey};
+    std::optional<std::string> userText;
     int items = 0;
     if (userDataService) {
-        changes.push_back({UserDataService::kUserDataKey,
-                           UserDataService::SerializeUserData(userDataService->userData)});
+        keys.emplace_back(UserDataService::kUserDataKey);
+        userText = UserDataService::SerializeUserData(userDataService->userData);
         for (const ItemData& slot : userDataService->userData.sandBoxItemDatas) {
             items += slot.HasData() ? slot.count : 0;
         }
     }
-    if (!engine::Engine::Current().prefs().Write(changes)) {
+    const size_t blockCount = blocks ? blocks->BlockCount() : mapData.BlockCount();
+    const size_t creatureCount = mapData.CreatureCount();
+    // The worker owns what it reads: the record of this moment and the copy of its blocks.
+    auto build = [world = mapData, blocks = std::move(blocks), userText]() mutable {
+        if (blocks) {
+            blocks->ForEach([&world](int x, int y, int id) {
+                world.blockPositions.push_back(
+                    {static_cast<float>(x), static_cast<float>(y), 0.0f});
+                world.blockIDs.push_back(id);
+            });
+        }
+        std::vector<engine::PreferenceStore::Change> changes{{kMapDataKey, world.ToText()}};
+        if (userText) {
+            changes.push_back({UserDataService::kUserDataKey, std::move(*userText)});
+        }
+        return changes;
+    };
+    auto done = [blockCount, creatureCount, items](bool stored) {
+        if (!stored) {
+            engine::Log::Error("沙盒存档写入失败");
+            return;
+        }
+        engine::Log::Info("沙盒世界与用户数据已一同保存: 方块 " + std::to_string(blockCount) +
+                          " 生物 " + std::to_string(creatureCount) + " 物品 " +
+                          std::to_string(items));
+    };
+    if (!engine::Engine::Current().prefs().WriteBuilt(keys, std::move(build), std::move(done))) {
         engine::Log::Error("沙盒存档写入失败");
-        return;
     }
-    engine::Log::Info("沙盒世界与用户数据已一同保存: 方块 " + std::to_string(mapData.BlockCount()) +
-                      " 生物 " + std::to_string(mapData.CreatureCount()) + " 物品 " +
-                      std::to_string(items));
 }
 
 void MapService::LoadMapDataToInstantiate(engine::GameObject* mapRoot,
@@ -265,6 +348,7 @@ void MapService::LoadMapDataToInstantiate(engine::GameObject* mapRoot,
     if (!HasMapData()) {
         return;
     }
+    GetMapData();
     RestoreCreatures(monsterRoot, neutralRoot);
     RestoreBlocks(mapRoot);
 }
@@ -329,11 +413,14 @@ void MapService::RestoreBlocks(engine::GameObject* mapRoot) {
 }
 
 void MapService::DeleteMapData() {
+    // A world read at start-up that turns out unreadable is still kept aside first.
+    TakeStoredWorld();
     mapData = MapData{};
+    savedBlocks_.reset();
     engine::Engine::Current().prefs().DeleteKey(kMapDataKey);
 }
 
-engine::Vector3 MapService::GetSavePlayerPosition() const {
+engine::Vector3 MapService::GetSavePlayerPosition() {
     return HasMapData() ? mapData.playerPosition : engine::Vector3{};
 }
 

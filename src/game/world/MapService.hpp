@@ -10,11 +10,20 @@
 //
 // The world is always written together with the player's record, in one transaction: at
 // every moment the record is saved during a sandbox game, when the player sleeps or leaves
-// through the pause panel, and every kAutosaveSeconds of play.
+// through the pause panel, when a dead player is revived, and every kAutosaveSeconds of play.
+// A save copies the world's blocks and hands the copy to the store's worker, which makes the
+// text and writes it, so a save costs the frame only the copy.
+//
+// The saved world is read on the store's worker from start-up on, so the menu never waits for
+// it; whatever needs the world before the read is in waits for it then.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "engine/rx/Subject.hpp"
+#include "engine/storage/PreferenceStore.hpp"
 
 #include "engine/rx/Disposable.hpp"
 #include "engine/scene/GameObject.hpp"
@@ -23,6 +32,7 @@
 #include "game/world/MapData.hpp"
 
 class BackGroupManager;
+class BlockStore;
 class GameService;
 class MapManager;
 class ItemService;
@@ -57,8 +67,12 @@ class MapService : public ServiceBase {
 
     int MapCount() const { return static_cast<int>(mapTemplates.size()); }
     int GetMapCount() const { return MapCount(); }
-    bool HasMapData() const;
-    const MapData& GetMapData() const { return mapData; }
+    bool HasMapData();
+    // Whether a world is stored, without waiting for the start-up read: a world that turns out
+    // unreadable still counts until the read is in (then storedWorldChecked fires).
+    bool HasMapDataSoFar() const;
+    engine::Subject<bool>& storedWorldChecked() { return storedWorldChecked_; }
+    const MapData& GetMapData();
 
     // A copy of the current level's template under `parent` (null, logged, without templates).
     engine::GameObject* GetCurrentMapObject(engine::GameObject* parent);
@@ -73,16 +87,28 @@ class MapService : public ServiceBase {
     // written) otherwise.
     bool SaveSandBoxGame();
 
-    engine::Vector3 GetSavePlayerPosition() const;
+    engine::Vector3 GetSavePlayerPosition();
     void SavePlayerResetPoint(engine::Vector3 point);
 
     // The number after the first "_" of a template name; -1 when there is none.
     static int MapTemplateNumber(const std::string& name);
 
   private:
+    // The stored world as the start-up read found it.
+    struct StoredWorld {
+        bool present = false;
+        std::optional<MapData> data;
+        int errors = 0;
+        // Kept only when the text could not be read whole, for its backup.
+        std::string text;
+    };
     void ReadStoredRecord();
+    // Takes in the start-up read (waiting for it if it is still on its way).
+    void TakeStoredWorld();
     void FollowGameState(eGameState state);
-    void WriteWorldAndRecord();
+    void WriteWorldAndRecord(std::shared_ptr<const BlockStore> blocks);
+    // The block lists of `mapData`, from the copy of the last save's blocks.
+    void SpreadSavedBlocks();
     void RemoveUnknownBlocks();
     void AppendBlock(engine::GameObject* object);
     void RestoreCreatures(engine::GameObject* monsterRoot, engine::GameObject* neutralRoot);
@@ -90,4 +116,9 @@ class MapService : public ServiceBase {
 
     engine::Disposable autosaveWatch;
     engine::Disposable autosave;
+    engine::Disposable storedWorldWatch;
+    std::shared_ptr<engine::PreferenceStore::Later<StoredWorld>> storedWorld_;
+    engine::Subject<bool> storedWorldChecked_;
+    // The blocks of the world last saved, when `mapData` does not list them yet.
+    std::shared_ptr<const BlockStore> savedBlocks_;
 };

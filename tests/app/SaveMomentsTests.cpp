@@ -1,0 +1,175 @@
+// When and how a sandbox game reaches the disk, through the real executable: a closed terminal
+// saves as a quit does, a revived world is stored before play goes on, a store that another
+// program holds neither stalls a frame (the game logs every frame that takes too long) nor loses
+// the saves, and the saves fit on a disk with little more room than the store itself.
+#include <sqlite3.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <fstream>
+
+#include "engine/core/Json.hpp"
+#include "engine/storage/PreferenceStore.hpp"
+#include "game/ui/UI_StoreNotice.hpp"
+#include "support/EngineFixture.hpp"
+#include "support/GameProcess.hpp"
+
+using engine::Json;
+using engine::PreferenceStore;
+using namespace game_process;
+
+namespace {
+
+constexpr const char* kSaved = "沙盒世界与用户数据已一同保存";
+constexpr const char* kSlowFrame = "帧耗时过长";
+// A new world from the menu of a fresh data folder, its first tips put away.
+const std::string kNewWorld =
+    "wait 30\ntap SandBoxButton\nwait 120\n"
+    "tap Main/Canvas/UI_GameProcessing/SandBoxTipsButton\nwait 10\n";
+const std::string kPressP = "key down p\nwait 1\nkey up p\n";
+
+size_t CountOf(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+// The block count of the last save the log reports.
+std::string LastSavedBlocks(const std::string& log) {
+    const std::string head = std::string(kSaved) + ": 方块 ";
+    size_t at = log.rfind(head);
+    if (at == std::string::npos) {
+        return "";
+    }
+    at += head.size();
+    return log.substr(at, log.find(' ', at) - at);
+}
+
+class SaveMomentsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        engine::Log::SetEchoToStderr(false);
+        dir = MakeTempDir("moments");
+        data = dir / "data";
+        store = data / "prefs.sqlite3";
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    void WriteScript(const std::string& script) { std::ofstream(dir / "play.txt") << script; }
+    Json Stored(const std::string& key) {
+        PreferenceStore s(store);
+        EXPECT_TRUE(s.troubles().empty()) << "the store the game left is not sound";
+        return Json::parse(s.GetString(key, "null"));
+    }
+
+    std::filesystem::path dir, data, store;
+};
+
+}  // namespace
+
+TEST_F(SaveMomentsTest, HangUpAndInterruptSaveThePausedSandboxAsAQuitDoes) {
+    for (int signal : {SIGHUP, SIGINT}) {
+        SCOPED_TRACE(signal);
+        std::filesystem::remove_all(data);
+        std::filesystem::remove(dir / "err.txt");
+        WriteScript(kNewWorld + "tap-world 1 0\nwait 5\ntap PauseButton\nwait 100000\n");
+        Running game(dir, {"--data-dir", "data", "--script", "play.txt"}, dir / "err.txt");
+        ASSERT_TRUE(WaitForLines(dir / "err.txt", kSaved, 1));
+        game.Signal(signal);
+        EXPECT_EQ(game.Wait(), 128 + signal);
+        const std::string log = ReadAll(dir / "err.txt");
+        const size_t at = log.find("收到信号 " + std::to_string(signal));
+        ASSERT_NE(at, std::string::npos) << log;
+        ASSERT_EQ(CountOf(log.substr(at), kSaved), 1u) << log;
+        EXPECT_EQ(std::to_string(Stored("MapData")["blockIDs"].size()),
+                  LastSavedBlocks(log.substr(at)));
+    }
+}
+
+TEST_F(SaveMomentsTest, ARevivedWorldIsInTheStoreBeforePlayGoesOn) {
+    // Seed 3's first hostile kills a player who stands still about 30 seconds in; the video
+    // revives it, and the process is killed a moment later, as a phone may kill an app.
+    WriteScript(kNewWorld +
+                "wait-seconds 33\n"
+                "tap Main/Canvas/UI_Rebirth/Board/RebirthButton\nwait 20\n"
+                "dump reborn.json\nwait 100000\n");
+    Running game(dir, {"--data-dir", "data", "--seed", "3", "--script", "play.txt"},
+                 dir / "err.txt");
+    for (int i = 0; i < 1200 && !std::filesystem::exists(dir / "reborn.json"); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(std::filesystem::exists(dir / "reborn.json")) << ReadAll(dir / "err.txt");
+    game.Signal(SIGKILL);
+    game.Wait();
+    const Json world = Stored("MapData");
+    ASSERT_TRUE(world.is_object()) << ReadAll(dir / "err.txt");
+    EXPECT_GT(world["blockIDs"].size(), 1000u);
+    // The next start offers the world again.
+    WriteScript(
+        "wait 30\nexpect-log 初始化UI: UI_Menu\ntap LoadSandBoxButton\nwait 60\n"
+        "expect-log 沙盒世界与用户数据已一同保存\nquit\n");
+    Result again = RunExecutable(dir, "--data-dir data --script play.txt");
+    EXPECT_EQ(again.status, 0) << again.err;
+}
+
+TEST_F(SaveMomentsTest, AStoreHeldByAnotherProgramStallsNoFrameAndTheSavesLandLater) {
+    // Saves with P while the test holds the store's write lock, then a pause that lasts.
+    std::string script = kNewWorld + "tap PauseButton\nwait 2000\n";
+    for (int i = 0; i < 3; ++i) {
+        script += kPressP + "wait 300\n";
+    }
+    WriteScript(script + "wait 100000\n");
+    Running game(dir, {"--data-dir", "data", "--script", "play.txt"}, dir / "err.txt");
+    ASSERT_TRUE(WaitForLines(dir / "err.txt", kSaved, 1));
+    const size_t heldFrom = ReadAll(dir / "err.txt").size();
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(store.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
+    const std::string told =
+        "存档提示: " + UI_StoreNotice::Message(engine::StoreTroubleKind::Delayed);
+    EXPECT_TRUE(WaitForLines(dir / "err.txt", "保存用户数据", 3));
+    EXPECT_TRUE(WaitForLines(dir / "err.txt", told, 1));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    // The waiting saves go in as one once the store is free.
+    EXPECT_TRUE(WaitForLines(dir / "err.txt", kSaved, 2));
+
+    game.Signal(SIGTERM);
+    EXPECT_EQ(game.Wait(), 128 + SIGTERM);
+    const std::string log = ReadAll(dir / "err.txt");
+    const std::string held = log.substr(heldFrom);
+    EXPECT_EQ(CountOf(held, kSlowFrame), 0u) << held;
+    EXPECT_EQ(CountOf(held, told), 1u) << held;
+    EXPECT_EQ(CountOf(held, "偏好存储写入失败"), 0u) << held;
+    EXPECT_EQ(std::to_string(Stored("MapData")["blockIDs"].size()), LastSavedBlocks(log));
+}
+
+TEST_F(SaveMomentsTest, SavesFitOnADiskWithLittleMoreRoomThanTheStore) {
+    // A file system of a megabyte: the store of a default world takes about a quarter of it, a
+    // save's text about a seventh; a write-ahead log left to grow to its usual checkpoint would
+    // need four.
+    std::filesystem::create_directories(data);
+    if (geteuid() != 0 || mount("tmpfs", data.c_str(), "tmpfs", 0, "size=1m,mode=0700") != 0) {
+        GTEST_SKIP() << "making a small file system needs root";
+    }
+    struct Unmount {
+        std::filesystem::path at;
+        ~Unmount() { umount(at.c_str()); }
+    } unmount{data};
+    std::string script = kNewWorld;
+    for (int i = 0; i < 8; ++i) {
+        script += "tap-world " + std::to_string(i % 3 - 1) + " " + std::to_string(-(i / 3)) +
+                  "\nwait 5\n" + kPressP + "wait 30\n";
+    }
+    WriteScript(script + "quit\n");
+    Result r = RunExecutable(dir, "--data-dir data --script play.txt");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(CountOf(r.err, "偏好存储写入失败"), 0u) << r.err;
+    EXPECT_GE(CountOf(r.err, kSaved), 9u) << r.err;
+    EXPECT_EQ(std::to_string(Stored("MapData")["blockIDs"].size()), LastSavedBlocks(r.err));
+}
