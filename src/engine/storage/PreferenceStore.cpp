@@ -679,6 +679,8 @@ bool PreferenceStore::WriteBuilt(const std::vector<std::string>& keys,
         Handed(job, keys, nullptr, std::move(done));
         return true;
     }
+#else
+    (void)keys;  // the page writes at once: nothing is pending under a key
 #endif
     return Write(build(), std::move(done));
 }
