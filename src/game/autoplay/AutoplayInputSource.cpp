@@ -44,6 +44,8 @@ constexpr float kEatBelow = 0.5f;
 // How near a hostile may come before the player turns to strike.
 constexpr float kStrikeReachX = 1.35f;
 constexpr float kStrikeReachY = 1.3f;
+// A hostile closes in this fast (units a second): slow hands strike a little before it arrives.
+constexpr float kHostileCloseIn = 1.0f;
 constexpr float kQuickHands = 0.1f;
 // A burning bloater, and a lit TNT block, are left this far behind.
 constexpr float kBlastKeepAway = 3.2f;
@@ -552,7 +554,7 @@ bool AutoplayInputSource::Fight(const Player& player, Vector2 feet) {
     float nearest = std::numeric_limits<float>::max();
     for (const AutoplayCreature& c : map_.creatures) {
         const Vector2 d = c.position - feet;
-        if (!Prey(c) || c.burning || std::fabs(d.x) > kStrikeReachX ||
+        if (!Prey(c) || c.burning || std::fabs(d.x) > kStrikeReachX + reaction_ * kHostileCloseIn ||
             std::fabs(d.y) > kStrikeReachY) {
             continue;
         }
