@@ -233,9 +233,8 @@ TEST_F(StoreTroubleTest, AnUnwritableDataDirectoryIsToldOnceAndTheGamePlays) {
 
 TEST_F(StoreTroubleTest, AFullDiskKeepsThePreviousSaveWholeAndSaysSo) {
     SeedStore();
-    std::ofstream(dir / "play.txt")
-        << "wait 10\ntap LoadSandBoxButton\nwait 60\ntap-world 0 3\n"
-           "wait 5\nkey down p\nwait 1\nkey up p\nwait 5\nquit\n";
+    std::ofstream(dir / "play.txt") << "wait 10\ntap LoadSandBoxButton\nwait 60\ntap-world 0 3\n"
+                                       "wait 5\nkey down p\nwait 1\nkey up p\nwait 5\nquit\n";
     // No file may grow past 48 KiB (96 blocks of 512 bytes for the shell that runs the game):
     // room for the store's lock files and the log, too little for most saves of the world.
     Result r =
