@@ -68,10 +68,6 @@ constexpr float kWakeHour = 7.0f;
 
 constexpr float kPickupGiveUpSeconds = 2.0f;
 
-long Key(AutoplayCell c) {
-    return static_cast<long>(c.x) * 100000L + static_cast<long>(c.y);
-}
-
 int Sign(float v, float deadZone = 0.0f) {
     return v > deadZone ? 1 : (v < -deadZone ? -1 : 0);
 }
@@ -603,7 +599,7 @@ bool AutoplayInputSource::Prey(const AutoplayCreature& c) const {
 }
 
 bool AutoplayInputSource::Unreachable(AutoplayCell c) const {
-    return givenUp_.contains(Key(c));
+    return givenUp_.contains(CellKey(c));
 }
 
 void AutoplayInputSource::Airborne(Vector2 feet) {
@@ -715,9 +711,9 @@ void AutoplayInputSource::FollowRoute(const Player& player, Vector2 feet) {
             if (c.x == at.x && std::abs(c.y - at.y) <= 1 && !Unreachable(c)) {
                 // An item that does not come to the player in a while lies where it cannot
                 // be had (under a block, in a full bag): leave it.
-                auto [it, added] = pickupTries_.try_emplace(Key(c), clock_);
+                auto [it, added] = pickupTries_.try_emplace(CellKey(c), clock_);
                 if (!added && clock_ - it->second > kPickupGiveUpSeconds) {
-                    givenUp_.insert(Key(c));
+                    givenUp_.insert(CellKey(c));
                 }
                 Hold(Sign(item.position.x - feet.x, 0.1f), 0);
                 return;

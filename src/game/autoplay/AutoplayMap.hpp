@@ -42,6 +42,11 @@ struct AutoplayCell {
     bool operator==(const AutoplayCell&) const = default;
 };
 
+// One number per cell, for the maps and sets the autoplayer keys by cell (negative rows too).
+inline long CellKey(AutoplayCell c) {
+    return (static_cast<long>(c.x) << 20) ^ static_cast<long>(c.y + (1 << 19));
+}
+
 class AutoplayMap {
   public:
     void Read(const MapManager& maps, const ItemService& items);

@@ -20,10 +20,6 @@ constexpr float kPlaceCost = 3.0f;
 // A search over more places than this has lost its way (a sandbox world is 100 x 50).
 constexpr size_t kMaxSettled = 20000;
 
-long Key(AutoplayCell c) {
-    return (static_cast<long>(c.x) << 20) ^ static_cast<long>(c.y + (1 << 19));
-}
-
 }  // namespace
 
 bool AutoplayPlanner::Clear(int x, int y0, int y1) const {
@@ -211,7 +207,7 @@ std::optional<std::vector<AutoplayStep>> AutoplayPlanner::Route(
     std::map<long, Visit> visits;
     using Entry = std::tuple<float, int, int>;
     std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
-    visits[Key(start)] = {0.0f, {AutoplayMove::Walk, start, start, {}, {}}};
+    visits[CellKey(start)] = {0.0f, {AutoplayMove::Walk, start, start, {}, {}}};
     open.emplace(0.0f, start.x, start.y);
     std::vector<Edge> edges;
     size_t settled = 0;
@@ -219,7 +215,7 @@ std::optional<std::vector<AutoplayStep>> AutoplayPlanner::Route(
         const auto [cost, x, y] = open.top();
         open.pop();
         const AutoplayCell at{x, y};
-        Visit& visit = visits[Key(at)];
+        Visit& visit = visits[CellKey(at)];
         if (visit.settled || cost > visit.cost) {
             continue;
         }
@@ -228,7 +224,7 @@ std::optional<std::vector<AutoplayStep>> AutoplayPlanner::Route(
         if (goal(at)) {
             std::vector<AutoplayStep> steps;
             for (AutoplayCell c = at; !(c == start);) {
-                const AutoplayStep& via = visits[Key(c)].via;
+                const AutoplayStep& via = visits[CellKey(c)].via;
                 steps.push_back(via);
                 c = via.from;
             }
@@ -238,7 +234,7 @@ std::optional<std::vector<AutoplayStep>> AutoplayPlanner::Route(
         edges.clear();
         Moves(at, edges);
         for (const Edge& e : edges) {
-            auto [it, added] = visits.try_emplace(Key(e.step.to), Visit{cost + e.cost, e.step});
+            auto [it, added] = visits.try_emplace(CellKey(e.step.to), Visit{cost + e.cost, e.step});
             if (!added) {
                 if (it->second.settled || it->second.cost <= cost + e.cost) {
                     continue;
