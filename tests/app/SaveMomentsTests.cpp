@@ -1,7 +1,8 @@
 // When and how a sandbox game reaches the disk, through the real executable: a closed terminal
 // saves as a quit does, a revived world is stored before play goes on, a store that another
-// program holds neither stalls a frame (the game logs every frame that takes too long) nor loses
-// the saves, and the saves fit on a disk with little more room than the store itself.
+// program holds neither stalls a frame (the game logs every frame that takes too long), nor a
+// game begun while it holds the store, nor loses the saves, and the saves fit on a disk with
+// little more room than the store itself.
 #include <sqlite3.h>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -147,6 +148,27 @@ TEST_F(SaveMomentsTest, AStoreHeldByAnotherProgramStallsNoFrameAndTheSavesLandLa
     EXPECT_EQ(CountOf(held, told), 1u) << held;
     EXPECT_EQ(CountOf(held, "偏好存储写入失败"), 0u) << held;
     EXPECT_EQ(std::to_string(Stored("MapData")["blockIDs"].size()), LastSavedBlocks(log));
+}
+
+TEST_F(SaveMomentsTest, AGameBegunWhileAnotherProgramHoldsTheStoreWaitsForNoSave) {
+    // The store of an earlier session, held in a write transaction by another program from
+    // before this session starts; the language given on the command line is saved at once and
+    // waits for the store, and a new world is begun while it waits.
+    WriteScript("wait 10\nquit\n");
+    ASSERT_EQ(RunExecutable(dir, "--data-dir data --script play.txt").status, 0);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(store.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
+    WriteScript(kNewWorld + "wait 30\nquit\n");
+    Result r = RunExecutable(dir, "--data-dir data --lang en --script play.txt");
+    sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(r.status, 0) << r.err;
+    // Only the quit waits for the held store (and gives its saves up, told); frame 0 is the
+    // start's own loading.
+    EXPECT_EQ(CountOf(r.err, kSlowFrame), CountOf(r.err, std::string(kSlowFrame) + ": 第 0 帧"))
+        << r.err;
+    EXPECT_NE(r.err.find("偏好存储写入失败: Language"), std::string::npos) << r.err;
 }
 
 TEST_F(SaveMomentsTest, SavesFitOnADiskWithLittleMoreRoomThanTheStore) {
