@@ -16,9 +16,9 @@
 # Last, REVIVE_KILLS games (default N/10 + 6) are killed in the moments after a sandbox
 # revive: the death deleted the saved world, the player watched the video and, reborn, pauses
 # (so that it does not die again, which would rightly delete the world, in a headless run far
-# quicker than the clock). Killed 0 to 800 ms after the revive, and never before the store file
-# has changed since it (a game that does not save at the revive is killed after 2 s), the store
-# must hold a world again, and the restarted game's "Load sandbox" must load it.
+# quicker than the clock). Killed 0 to 800 ms after the revive, the store must hold a world
+# again, and the restarted game's "Load sandbox" must load it; a kill in the first
+# revive_grace_ms that finds none is counted apart (the revive's save is written off the frame).
 # Usage: scripts/crash-test.sh N [JOBS]
 #   BLOCKFIELD=path/to/blockfield chooses the build (default build/rel, else build/test).
 set -euo pipefail
@@ -137,8 +137,8 @@ autosave_kills=${AUTOSAVE_KILLS:-$((runs / 10 + 6))}
 echo "autosave run: $(wc -l <"$work/autosave.pairs") combined saves in $(cat "$work/autosave.length")s, the autosave save $autosave_index, ${autosave_ms} ms after the start; $autosave_kills kills follow"
 
 # Kills the game PID as one kill of KIND asks: "save" anywhere in the reference run; "around"
-# from half to twice the autosave's moment (a loaded machine plays slower); "during" 0-30 ms after the autosave's
-# line. Sets `landed` to where it landed.
+# from half to twice the autosave's moment (a loaded machine plays slower); "during" 0-30 ms
+# after the autosave's line. Sets `landed` to where it landed.
 kill_as() {
     local kind=$1 pid=$2 data=$3 ms
     case $kind in
