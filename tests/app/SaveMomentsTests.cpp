@@ -93,6 +93,21 @@ class SaveMomentsTest : public ::testing::Test {
     void TearDown() override { std::filesystem::remove_all(dir); }
 
     void WriteScript(const std::string& script) { std::ofstream(dir / "play.txt") << script; }
+    // Plays `script` (with `args`) on the store of an earlier session, which another program
+    // holds in a write transaction from before the start to the end; the language given on
+    // the command line is saved at once, so the store's wait begins at the start.
+    Result PlayWhileHeldFromTheStart(const std::string& script, const std::string& args) {
+        WriteScript("wait 10\nquit\n");
+        EXPECT_EQ(RunExecutable(dir, "--data-dir data --script play.txt").status, 0);
+        sqlite3* other = nullptr;
+        EXPECT_EQ(sqlite3_open(store.c_str(), &other), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
+        WriteScript(script);
+        Result r = RunExecutable(dir, "--data-dir data --lang en " + args + " --script play.txt");
+        sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        return r;
+    }
     Json Stored(const std::string& key) {
         PreferenceStore s(store);
         EXPECT_TRUE(s.troubles().empty()) << "the store the game left is not sound";
@@ -184,18 +199,8 @@ TEST_F(SaveMomentsTest, AStoreHeldByAnotherProgramStallsNoFrameAndTheSavesLandLa
 }
 
 TEST_F(SaveMomentsTest, AGameBegunWhileAnotherProgramHoldsTheStoreWaitsForNoSave) {
-    // The store of an earlier session, held in a write transaction by another program from
-    // before this session starts; the language given on the command line is saved at once and
-    // waits for the store, and a new world is begun while it waits.
-    WriteScript("wait 10\nquit\n");
-    ASSERT_EQ(RunExecutable(dir, "--data-dir data --script play.txt").status, 0);
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(store.c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
-    WriteScript(kNewWorld + "wait 30\nquit\n");
-    Result r = RunExecutable(dir, "--data-dir data --lang en --script play.txt");
-    sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
+    // A new world is begun while the language saved at the start waits for the held store.
+    Result r = PlayWhileHeldFromTheStart(kNewWorld + "wait 30\nquit\n", "");
     EXPECT_EQ(r.status, 0) << r.err;
     // Only the quit waits for the held store (and gives its saves up, told). Loading and
     // making the world take frames of their own in this build: the wait was the quit's
@@ -205,23 +210,15 @@ TEST_F(SaveMomentsTest, AGameBegunWhileAnotherProgramHoldsTheStoreWaitsForNoSave
 }
 
 TEST_F(SaveMomentsTest, AStoreNoticeToldWhileAnAdvertisementOrAPauseHidesThePlayIsThereAfter) {
-    // The store is held from before the start, so the language saved at the start waits and the
-    // player is told so on the menu. An advertisement before the new world covers the screen for
-    // longer than the notice shows; then a long pause; then play.
-    WriteScript("wait 10\nquit\n");
-    ASSERT_EQ(RunExecutable(dir, "--data-dir data --script play.txt").status, 0);
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(store.c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
-    WriteScript(
+    // The player is told of the held store on the menu. An advertisement before the new world
+    // covers the screen for longer than the notice shows; then a long pause; then play.
+    Result r = PlayWhileHeldFromTheStart(
         "wait 30\ntap SandBoxButton\nwait 1\nsdk onInterstitialShow\nwait 20000\n"
         "sdk onInterstitialClose\nwait 120\ndump after-ad.json\n"
         "tap Main/Canvas/UI_GameProcessing/SandBoxTipsButton\nwait 10\n"
         "tap PauseButton\nwait 2000\ntap Main/Canvas/UI_GamePause/Board/ContinueButton\n"
-        "wait 10\ndump after-pause.json\nwait 400\ndump played.json\nquit\n");
-    Result r = RunExecutable(dir, "--data-dir data --lang en --ads manual --script play.txt");
-    sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
+        "wait 10\ndump after-pause.json\nwait 400\ndump played.json\nquit\n",
+        "--ads manual");
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string told =
         "存档提示: " + UI_StoreNotice::Message(engine::StoreTroubleKind::Delayed);
