@@ -11,8 +11,8 @@
 # Then AUTOSAVE_KILLS games (default N/10 + 6) of a player who lives through the first
 # autosave (180 s of play: the gifts' food eaten, the gifts' sword swung both ways; seed 4) are
 # killed around that autosave, half of them at a moment drawn around the time it came in an
-# uninterrupted run, half in the few milliseconds after its "沙盒游戏自动保存" line, while its
-# save is being built and committed; each is checked as above.
+# uninterrupted run, half 0-10 ms after its "沙盒游戏自动保存" line, while its save is being
+# built and committed; each is checked as above.
 # Last, REVIVE_KILLS games (default N/10 + 6) are killed in the moments after a sandbox
 # revive: the death deleted the saved world, the player watched the video and, reborn, pauses
 # (so that it does not die again, which would rightly delete the world, in a headless run far
@@ -137,20 +137,20 @@ autosave_kills=${AUTOSAVE_KILLS:-$((runs / 10 + 6))}
 echo "autosave run: $(wc -l <"$work/autosave.pairs") combined saves in $(cat "$work/autosave.length")s, the autosave save $autosave_index, ${autosave_ms} ms after the start; $autosave_kills kills follow"
 
 # Kills the game PID as one kill of KIND asks: "save" anywhere in the reference run; "around"
-# from half to twice the autosave's moment (a loaded machine plays slower); "during" 0-30 ms
-# after the autosave's line. Sets `landed` to where it landed.
+# from half to one and a half times the autosave's moment; "during" 0-10 ms after the
+# autosave's line, while its save is built and committed. Sets `landed` to where it landed.
 kill_as() {
     local kind=$1 pid=$2 data=$3 ms
     case $kind in
         save) ms=$((SRANDOM % length_ms)); nap "$ms"; landed="${ms}ms" ;;
-        around) ms=$((autosave_ms / 2 + SRANDOM % (autosave_ms * 3 / 2 + 1))); nap "$ms"; landed="${ms}ms" ;;
+        around) ms=$((autosave_ms / 2 + SRANDOM % (autosave_ms + 1))); nap "$ms"; landed="${ms}ms" ;;
         during)
             local waited=0
             until grep -qsF "$autosaved" "$data/blockfield.log"; do
                 waited=$((waited + 1))
                 [ "$waited" -lt 20000 ] && kill -0 "$pid" 2>/dev/null || break
             done
-            ms=$((SRANDOM % 30)); nap "$ms"; landed="${ms}ms after the autosave" ;;
+            ms=$((SRANDOM % 10)); nap "$ms"; landed="${ms}ms after the autosave" ;;
     esac
     kill -KILL "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
@@ -278,31 +278,39 @@ for ((i = 1; i <= revives; i++)); do
 done
 wait
 
-results=$(cat "$work"/result.* 2>/dev/null || true)
-[ -z "${CRASH_TEST_VERBOSE:-}" ] || echo "$results"
-fails=$(grep -c '^FAIL' <<<"$results" || true)
-echo "kills: $runs, failures: $fails"
-echo "  killed before the store held a table: $(grep -c '^ok before-store' <<<"$results" || true)"
-echo "  killed before the first world save: $(grep -c '^ok before-world' <<<"$results" || true)"
-echo "  stored = the last save logged: $(grep -c '^ok logged' <<<"$results" || true)"
-echo "  stored = a later save, committed but not yet logged: $(grep -c '^ok unlogged' <<<"$results" || true)"
-saves=$(grep -o 'after save [0-9]*' <<<"$results" | awk '{print $3}' | sort -n | uniq | wc -l || true)
+# The results of one kind of kill (the files $work/NAME.*), shown with CRASH_TEST_VERBOSE.
+gather() {
+    found=$(cat "$work/$1".* 2>/dev/null || true)
+    [ -z "${CRASH_TEST_VERBOSE:-}" ] || echo "$found"
+}
+# How many of the gathered results begin with TEXT.
+count() { grep -c "^$1" <<<"$found" || true; }
+# Gathers NAME's results and says how many of the TOTAL kills (described as TEXT) failed.
+tally() {
+    gather "$1"
+    failed=$(count FAIL)
+    echo "$3: $2, failures: $failed"
+}
+
+tally result "$runs" kills
+fails=$failed
+echo "  killed before the store held a table: $(count 'ok before-store')"
+echo "  killed before the first world save: $(count 'ok before-world')"
+echo "  stored = the last save logged: $(count 'ok logged')"
+echo "  stored = a later save, committed but not yet logged: $(count 'ok unlogged')"
+saves=$(grep -o 'after save [0-9]*' <<<"$found" | awk '{print $3}' | sort -n | uniq | wc -l || true)
 echo "  kills landed after $saves different saves of the $(wc -l <"$work/reference.pairs")"
-grep '^FAIL' <<<"$results" || true
-autosaves=$(cat "$work"/autosaved.* 2>/dev/null || true)
-[ -z "${CRASH_TEST_VERBOSE:-}" ] || echo "$autosaves"
-autosave_fails=$(grep -c '^FAIL' <<<"$autosaves" || true)
-echo "kills around the autosave: $autosave_kills, failures: $autosave_fails"
-echo "  the autosave not yet stored: $(grep -c '^ok before-' <<<"$autosaves" || true)"
-echo "  the autosave stored, its line not yet logged: $(grep -c '^ok autosave-unlogged' <<<"$autosaves" || true)"
-echo "  the autosave stored and logged: $(grep -c '^ok autosave-logged' <<<"$autosaves" || true)"
-grep '^FAIL' <<<"$autosaves" || true
-revived=$(cat "$work"/revived.* 2>/dev/null || true)
-[ -z "${CRASH_TEST_VERBOSE:-}" ] || echo "$revived"
-revive_fails=$(grep -c '^FAIL' <<<"$revived" || true)
-echo "kills after a revive: $revives, failures: $revive_fails"
-echo "  the world in the store: $(grep -c '^ok revive at' <<<"$revived" || true)"
-echo "  no world yet, killed within ${revive_grace_ms} ms, before the revive's save was in: $(grep -c '^ok revive-early' <<<"$revived" || true)"
-grep '^FAIL' <<<"$revived" || true
+grep '^FAIL' <<<"$found" || true
+tally autosaved "$autosave_kills" "kills around the autosave"
+autosave_fails=$failed
+echo "  the autosave not yet stored: $(count 'ok before-')"
+echo "  the autosave stored, its line not yet logged: $(count 'ok autosave-unlogged')"
+echo "  the autosave stored and logged: $(count 'ok autosave-logged')"
+grep '^FAIL' <<<"$found" || true
+tally revived "$revives" "kills after a revive"
+revive_fails=$failed
+echo "  the world in the store: $(count 'ok revive at')"
+echo "  no world yet, killed within ${revive_grace_ms} ms, before the revive's save was in: $(count 'ok revive-early')"
+grep '^FAIL' <<<"$found" || true
 fails=$((fails + autosave_fails + revive_fails))
 [ "$fails" -eq 0 ] || { echo "the data of failed runs is in $keep"; exit 1; }
