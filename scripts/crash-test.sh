@@ -9,12 +9,12 @@
 #      before its log line), as an uninterrupted run of the same game saved them;
 #   4. the game restarts, loads the world and saves back the same blocks and items.
 # Then AUTOSAVE_KILLS games (default N/10 + 6) of a player who lives through the first
-# autosave (180 s of play: the gifts' food eaten, the gifts' sword swung both ways; seed 4) are
-# killed around that autosave, half of them at a moment drawn around the time it came in an
-# uninterrupted run, half 0-10 ms after its "沙盒游戏自动保存" line, while its save is being
-# built and committed; each is checked as above.
-# Last, REVIVE_KILLS games (default N/10 + 6) are killed in the moments after a sandbox
-# revive: the death deleted the saved world, the player watched the video and, reborn, pauses
+# autosave (180 s of play: the gifts' food eaten, the gifts' sword swung both ways; seeds 2
+# and 4) are killed around that autosave, half of them at a moment drawn around the time it
+# came in an uninterrupted run, half 0-10 ms after its "沙盒游戏自动保存" line, while its save
+# is being built and committed; each is checked as above.
+# Last, REVIVE_KILLS games (default N/10 + 6; seeds 3 and 7) are killed in the moments after a
+# sandbox revive: the death deleted the saved world, the player watched the video and, reborn, pauses
 # (so that it does not die again, which would rightly delete the world, in a headless run far
 # quicker than the clock). Killed 0 to 800 ms after the revive, the store must hold a world
 # again, and the restarted game's "Load sandbox" must load it; a kill in the first
@@ -38,7 +38,10 @@ trap 'rm -rf "$work"' EXIT
 keep=${TMPDIR:-/tmp}/blockfield-crash-failures
 saved='沙盒世界与用户数据已一同保存'
 autosaved='沙盒游戏自动保存'
-autosave_seed=4
+# Seeds whose autosave player lives through the first autosave, and whose first hostile kills
+# a player standing still (tests/play/sandbox/rebirth-seed-N.txt).
+autosave_seeds=(2 4)
+revive_seeds=(3 7)
 # A revive's save is in the store this soon (a default world is built and committed in a few
 # milliseconds, on a loaded machine too).
 revive_grace_ms=100
@@ -61,10 +64,13 @@ revive_grace_ms=100
     echo "quit"
 } >"$work/play.txt"
 printf 'wait 10\ntap LoadSandBoxButton\nwait 120\nquit\n' >"$work/load.txt"
-# Seed 3's first hostile kills a player who stands still; the rebirth is taken through the video
-# (see tests/play/sandbox/rebirth-seed-3.txt) and the reborn player pauses at once.
-sed -n '/^touch down/q;/^screenshot\|^dump/!p' tests/play/sandbox/rebirth-seed-3.txt >"$work/revive.txt"
-printf 'tap PauseButton\nwait-seconds 1000000\nquit\n' >>"$work/revive.txt"
+# The first hostile kills a player who stands still; the rebirth is taken through the video
+# (see tests/play/sandbox/rebirth-seed-N.txt) and the reborn player pauses at once.
+for seed in "${revive_seeds[@]}"; do
+    sed -n '/^touch down/q;/^screenshot\|^dump/!p' "tests/play/sandbox/rebirth-seed-$seed.txt" \
+        >"$work/revive$seed.txt"
+    printf 'tap PauseButton\nwait-seconds 1000000\nquit\n' >>"$work/revive$seed.txt"
+done
 # A player who lives through the first autosave: both gifts taken by video (food and swords on
 # the item bar), then four minutes of stepping left and right with a strike each way every
 # second, a meal every 25 seconds (pie, bread and apple from slots 3, 6 and 5; the sword in 4).
@@ -126,24 +132,30 @@ length=$(cat "$work/reference.length")
 length_ms=$(awk -v l="$length" 'BEGIN { printf "%d", l * 1000 }')
 echo "reference run: $(wc -l <"$work/reference.pairs") combined saves in ${length}s; $runs kills follow"
 
-reference autosave --seed "$autosave_seed" --script "$work/autosave.txt"
-# The autosave's save: the first combined save logged after the autosave's line.
-autosave_at=$(logged_at "$work/autosave/blockfield.log" "$autosaved") ||
-    { echo "crash-test: the autosave player died before its first autosave"; exit 2; }
-autosave_index=$(($(grep -F -e "$saved" -e "$autosaved" "$work/autosave/blockfield.log" |
-    grep -n -F "$autosaved" | head -1 | cut -d: -f1)))
-autosave_ms=$(awk -v a="$(cat "$work/autosave.start")" -v b="$autosave_at" 'BEGIN { printf "%d", (b - a) * 1000 }')
+declare -A autosave_index autosave_ms
+for seed in "${autosave_seeds[@]}"; do
+    reference "autosave$seed" --seed "$seed" --script "$work/autosave.txt"
+    log="$work/autosave$seed/blockfield.log"
+    at=$(logged_at "$log" "$autosaved") ||
+        { echo "crash-test: the autosave player of seed $seed died before its first autosave"; exit 2; }
+    # The autosave's save: the first combined save logged after the autosave's line.
+    autosave_index[$seed]=$(grep -F -e "$saved" -e "$autosaved" "$log" | grep -n -F "$autosaved" |
+        head -1 | cut -d: -f1)
+    autosave_ms[$seed]=$(awk -v a="$(cat "$work/autosave$seed.start")" -v b="$at" 'BEGIN { printf "%d", (b - a) * 1000 }')
+    echo "autosave run, seed $seed: $(wc -l <"$work/autosave$seed.pairs") combined saves in $(cat "$work/autosave$seed.length")s, the autosave save ${autosave_index[$seed]}, ${autosave_ms[$seed]} ms after the start"
+done
 autosave_kills=${AUTOSAVE_KILLS:-$((runs / 10 + 6))}
-echo "autosave run: $(wc -l <"$work/autosave.pairs") combined saves in $(cat "$work/autosave.length")s, the autosave save $autosave_index, ${autosave_ms} ms after the start; $autosave_kills kills follow"
 
-# Kills the game PID as one kill of KIND asks: "save" anywhere in the reference run; "around"
+# Kills the game PID (of SEED) as one kill of KIND asks: "save" anywhere in the reference run; "around"
 # from half to one and a half times the autosave's moment; "during" 0-10 ms after the
 # autosave's line, while its save is built and committed. Sets `landed` to where it landed.
 kill_as() {
-    local kind=$1 pid=$2 data=$3 ms
+    local kind=$1 pid=$2 data=$3 seed=$4 ms
     case $kind in
         save) ms=$((SRANDOM % length_ms)); nap "$ms"; landed="${ms}ms" ;;
-        around) ms=$((autosave_ms / 2 + SRANDOM % (autosave_ms + 1))); nap "$ms"; landed="${ms}ms" ;;
+        around)
+            ms=$((autosave_ms[$seed] / 2 + SRANDOM % (autosave_ms[$seed] + 1)))
+            nap "$ms"; landed="${ms}ms" ;;
         during)
             local waited=0
             until grep -qsF "$autosaved" "$data/blockfield.log"; do
@@ -161,14 +173,15 @@ one() {
     check "$@" || { mkdir -p "$keep" && rm -rf "${keep:?}/run$2" && mv "$work/run$2" "$keep/"; }
 }
 check() {
-    local kind=$1 i=$2 data="$work/run$2" db ref=reference args=(--script "$work/play.txt")
+    local kind=$1 i=$2 seed=${3:-1} data="$work/run$2" db ref=reference
+    local args=(--script "$work/play.txt")
     db="$data/prefs.sqlite3"
     if [ "$kind" != save ]; then
-        ref=autosave args=(--seed "$autosave_seed" --script "$work/autosave.txt")
+        ref=autosave$seed args=(--seed "$seed" --script "$work/autosave.txt")
     fi
     "$exe" --headless --data-dir "$data" "${args[@]}" >/dev/null 2>&1 &
     local landed
-    kill_as "$kind" $! "$data"
+    kill_as "$kind" $! "$data" "$seed"
     local ms=$landed
     [ -f "$db" ] || { echo "ok before-store at $ms"; rm -rf "$data"; return; }
     [ "$(sqlite3 "$db" 'PRAGMA integrity_check;')" = ok ] || { echo "FAIL $i integrity"; return 1; }
@@ -204,9 +217,9 @@ check() {
     [ "$ahead" -eq 0 ] || phase=unlogged
     if [ "$kind" != save ]; then
         # Where the kill found the autosave: not yet stored, stored but not logged, logged.
-        if [ $((logged + ahead)) -lt "$autosave_index" ]; then
+        if [ $((logged + ahead)) -lt "${autosave_index[$seed]}" ]; then
             phase=before-autosave
-        elif [ "$logged" -lt "$autosave_index" ]; then
+        elif [ "$logged" -lt "${autosave_index[$seed]}" ]; then
             phase=autosave-unlogged
         else
             phase=autosave-logged
@@ -229,7 +242,9 @@ revived() {
 }
 revive() {
     local i=$1 data="$work/revive$1" db="$work/revive$1/prefs.sqlite3"
-    "$exe" --headless --seed 3 --data-dir "$data" --script "$work/revive.txt" >/dev/null 2>&1 &
+    local seed=${revive_seeds[$((i % ${#revive_seeds[@]}))]}
+    "$exe" --headless --seed "$seed" --data-dir "$data" --script "$work/revive$seed.txt" \
+        >/dev/null 2>&1 &
     local pid=$! waited=0
     until grep -qs AD_SandBoxRevive "$data/analytics.jsonl"; do
         sleep 0.002
@@ -270,7 +285,8 @@ for ((i = 1; i <= runs; i++)); do
     spawn "$work/result.$i" one save "$i"
 done
 for ((i = 1; i <= autosave_kills; i++)); do
-    spawn "$work/autosaved.$i" one "$([ $((i % 2)) -eq 0 ] && echo during || echo around)" "a$i"
+    seed=${autosave_seeds[$(((i / 2) % ${#autosave_seeds[@]}))]}
+    spawn "$work/autosaved.$i" one "$([ $((i % 2)) -eq 0 ] && echo during || echo around)" "a$i" "$seed"
 done
 revives=${REVIVE_KILLS:-$((runs / 10 + 6))}
 for ((i = 1; i <= revives; i++)); do
