@@ -7,7 +7,7 @@
 
 #include "game/platform/DesktopJavaRuntime.hpp"
 
-// The version of this build, from the project's CMake version.
+// The version of this build: the project's CMake version, with the commit in a checkout.
 const char* AppVersion();
 
 struct AppOptions {
@@ -46,6 +46,7 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out);
 std::filesystem::path DefaultDataDir();
 // $XDG_STATE_HOME/blockfield, else ~/.local/state/blockfield.
 std::filesystem::path DefaultLogDir();
-// <prefix>/share/blockfield when the running executable is <prefix>/bin/blockfield, whatever
-// the working directory; else (a binary in its build tree) the checkout's assets.
+// The installed assets, found from the running executable by the install folders the build
+// was configured with (../share/blockfield from bin/, ../share/games/blockfield from games/),
+// whatever the working directory; else (a binary in its build tree) the checkout's assets.
 std::filesystem::path DefaultAssetsDir();

@@ -10,6 +10,7 @@
 #include "app/GameRegistry.hpp"
 #include "app/QuitOnSignal.hpp"
 #include "app/ScreenshotAtFrame.hpp"
+#include "app/StartFailure.hpp"
 #include "engine/Engine.hpp"
 #include "engine/audio/AudioModule.hpp"
 #include "engine/core/Log.hpp"
@@ -109,12 +110,20 @@ int RunGame(const AppOptions& options) {
         // An unwritable place is no refusal: the store says so and the game plays on.
         engine::MakeOwnFolder(folder.first);
     }
+    // A window nobody can see would hold the folder for nothing; backup commands need none.
+    if (!options.headless && !options.listBackups && options.restoreBackup.empty()) {
+        if (std::string cause = NoDisplayCause(); !cause.empty()) {
+            RefuseStart(options, cause);
+            return 2;
+        }
+    }
 #endif
     // The store is written by one process at a time, for backups as for play.
     DataDirLock lock(options.dataDir);
     if (lock.result() == DataDirLock::Result::HeldElsewhere) {
-        Complain("another blockfield is using the data directory " + options.dataDir.string() +
-                 "; quit it first (" + lock.cause() + ")");
+        RefuseStart(options, "another blockfield is using the data directory " +
+                                 options.dataDir.string() +
+                                 "; switch to its window, or quit it first (" + lock.cause() + ")");
         return 4;
     }
     if (options.listBackups) {
@@ -124,7 +133,8 @@ int RunGame(const AppOptions& options) {
         return RestoreBackup(options.dataDir, options.restoreBackup);
     }
     if (!std::filesystem::exists(options.assetsDir / "catalog.json")) {
-        Complain("no game assets in " + options.assetsDir.string() + " (use --assets DIR)");
+        RefuseStart(options,
+                    "no game assets in " + options.assetsDir.string() + " (use --assets DIR)");
         return 2;
     }
     std::optional<engine::Script> script;
@@ -144,6 +154,9 @@ int RunGame(const AppOptions& options) {
     eo.screenWidth = options.width;
     eo.screenHeight = options.height;
     eo.fixedFrameTime = options.fixedDt.value_or(options.headless ? 1.0 / 60.0 : 0.0);
+    if (options.language == "en") {
+        eo.textLanguage = "en";
+    }
 
     RegisterAllComponents();
     JavaRuntime::Install(std::make_unique<DesktopJavaRuntime>(options.ads));
@@ -191,7 +204,7 @@ int RunGame(const AppOptions& options) {
         std::string error;
         auto source = engine::SdlInputSource::Create(engine, error);
         if (!source) {
-            Complain(error);
+            RefuseStart(options, error);
             return 2;
         }
         // A scripted window plays the script's input; the window still resizes and closes.
@@ -205,7 +218,7 @@ int RunGame(const AppOptions& options) {
     auto renderer = options.headless ? engine::Renderer::CreateOffscreen(engine, renderError)
                                      : engine::Renderer::OpenWindow(engine, renderError);
     if (!renderer) {
-        Complain(renderError);
+        RefuseStart(options, renderError);
         return 2;
     }
     engine.AddModule(std::move(renderer));

@@ -11,6 +11,7 @@
 #include <functional>
 #include <sstream>
 
+#include "BuildVersion.hpp"
 #include "engine/core/Json.hpp"
 #include "engine/storage/PreferenceStore.hpp"
 #include "engine/storage/StoreBackups.hpp"
@@ -271,7 +272,7 @@ TEST_F(ExecutableTest, ALogFolderThatCannotBeMadeIsReportedAndTheGameStillRuns) 
                                                                      << r.err;
 }
 
-TEST_F(ExecutableTest, AMissingFontFileFallsBackToAnInstalledChineseFontElseSaysWhatToInstall) {
+TEST_F(ExecutableTest, AMissingFontFileFallsBackToAnInstalledFontOfTheTextsElseSaysWhatToInstall) {
     const std::string missing = "BLOCKFIELD_FONT=/nonexistent/font.ttc";
     RunResult fallback = RunWith(missing, "--data-dir data --frames 2");
     EXPECT_EQ(fallback.status, 0) << fallback.err;
@@ -287,6 +288,41 @@ TEST_F(ExecutableTest, AMissingFontFileFallsBackToAnInstalledChineseFontElseSays
     EXPECT_NE(none.err.find("no installed font has Chinese glyphs: install fonts-wqy-microhei"),
               std::string::npos)
         << none.err;
+
+    // Only Latin fonts: enough for English texts, not for Chinese ones.
+    std::filesystem::path latinOnly =
+        Write("latin-only.conf",
+              "<fontconfig><dir>/usr/share/fonts/truetype/dejavu</dir>"
+              "<cachedir>" +
+                  (dir / "font-cache").string() + "</cachedir></fontconfig>\n");
+    const std::string latin = missing + " FONTCONFIG_FILE='" + latinOnly.string() + "'";
+    RunResult chinese = RunWith(latin, "--data-dir data --lang zh --frames 2");
+    EXPECT_EQ(chinese.status, 2) << chinese.err;
+    RunResult english = RunWith(latin, "--data-dir data --lang en --frames 2");
+    EXPECT_EQ(english.status, 0) << english.err;
+    EXPECT_NE(english.err.find("missing; using /usr/share/fonts/truetype/dejavu/"),
+              std::string::npos)
+        << english.err;
+}
+
+TEST_F(ExecutableTest, AWindowedStartWithoutADisplayStopsAtOnceAndSaysWhy) {
+    // As a start from a shell with no display: no CI, no driver chosen, nothing to reach.
+    std::string cmd = "cd '" + dir.string() +
+                      "' && env -u CI -u SDL_VIDEODRIVER -u DISPLAY -u WAYLAND_DISPLAY "
+                      "XDG_RUNTIME_DIR='" +
+                      dir.string() +
+                      "' '" BLOCKFIELD_EXECUTABLE
+                      "' --data-dir data --frames 100000 </dev/null >out.txt 2>err.txt";
+    int raw = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 2) << "a game that ran unseen instead";
+    std::string err = ReadAll(dir / "err.txt");
+    EXPECT_NE(err.find("blockfield: no display to open a window on"), std::string::npos) << err;
+    EXPECT_NE(err.find("--headless"), std::string::npos) << err;
+    EXPECT_NE(ReadAll(dir / "data" / "blockfield.log").find("[error] no display"),
+              std::string::npos)
+        << "the reason is in the log too";
+    EXPECT_EQ(err.find("所有服务异步加载完成"), std::string::npos) << "the game never started";
 }
 
 TEST_F(ExecutableTest, HeadlessScreenshotsShowTheSceneThroughItsCamera) {

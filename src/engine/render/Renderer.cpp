@@ -99,7 +99,8 @@ std::unique_ptr<Renderer> Renderer::Prepare(Engine& engine, int iconSize, std::s
         return nullptr;
     }
     auto text =
-        TextCache::Create(settings.font, static_cast<size_t>(settings.textCacheSize), error);
+        TextCache::Create(settings.font, static_cast<size_t>(settings.textCacheSize),
+                          engine.options().textLanguage, error);
     if (!text) {
         return nullptr;
     }

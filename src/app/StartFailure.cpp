@@ -1,0 +1,65 @@
+#include "app/StartFailure.hpp"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "engine/Engine.hpp"
+#include "engine/core/Log.hpp"
+
+namespace {
+
+// SDL's stand-in drivers draw nowhere a player could see.
+bool InvisibleDriver(std::string_view driver) {
+    return driver == "offscreen" || driver == "dummy";
+}
+
+void WriteToLog(const AppOptions& options, const std::string& reason) {
+    // stderr has the reason already.
+    engine::Log::SetEchoToStderr(false);
+    if (engine::Engine::HasCurrent()) {
+        engine::Log::Error(reason);
+    } else {
+        engine::Log::SetFile(options.logDir / "blockfield.log");
+        engine::Log::Error(reason);
+        engine::Log::SetFile({});
+    }
+    engine::Log::SetEchoToStderr(true);
+}
+
+}  // namespace
+
+void RefuseStart(const AppOptions& options, const std::string& reason) {
+    std::fprintf(stderr, "blockfield: %s\n", reason.c_str());
+#ifndef __EMSCRIPTEN__
+    WriteToLog(options, reason);
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (!options.headless && !(driver && InvisibleDriver(driver)) && NoDisplayCause().empty()) {
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Blockfield", reason.c_str(), nullptr);
+    }
+#endif
+}
+
+std::string NoDisplayCause() {
+    if (const char* driver = std::getenv("SDL_VIDEODRIVER"); driver && *driver) {
+        return {};
+    }
+    // Asked once: looking for a display talks to every video system SDL knows.
+    static const std::string cause = [] {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            return std::string("no display to open a window on (") + SDL_GetError() +
+                   "); start with --headless to run without one";
+        }
+        const std::string driver = SDL_GetCurrentVideoDriver();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (InvisibleDriver(driver)) {
+            return std::string(
+                "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY leads to "
+                "one); start with --headless to run without one");
+        }
+        return std::string();
+    }();
+    return cause;
+}
