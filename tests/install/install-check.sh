@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The game as a packager gets it: a plain Release configure of a copy of the checkout, installed
-# into a temporary prefix and packaged; the copy is deleted before the installed game plays, so
-# nothing can fall back to a source tree.
+# The game as a packager gets it: a copy of the checkout built by scripts/package.sh (Debian's
+# flags and games layout), installed into a temporary prefix and packaged; the copy is deleted
+# before the installed game plays, so nothing can fall back to a source tree.
 #   install-check.sh build SOURCE WORK   copy, configure, build, install, package, delete the copy
 #   install-check.sh play SOURCE WORK    start the installed game from another folder
 #   install-check.sh package SOURCE WORK check what the Debian package holds and needs
@@ -12,7 +12,7 @@ work=$(realpath -m "$3")
 copy=$work/source
 build=$work/build
 prefix=$work/prefix
-game=$prefix/bin/blockfield
+game=$prefix/games/blockfield
 
 fail() {
     echo "install-check: $*" >&2
@@ -25,18 +25,19 @@ build_install_and_package() {
     # Timestamps are kept, so a build tree left from the last run only rebuilds what changed.
     tar -C "$source_dir" --exclude='./build*' --exclude=./.git --exclude=./out -cf - . |
         tar -C "$copy" -xf -
-    # As on a machine without the test libraries: a plain configure must not look for them.
-    cmake -S "$copy" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-        -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
-    ! grep -q -- -Werror "$build/CMakeFiles/blockfield_engine.dir/flags.make" ||
+    CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-4} \
+        "$copy/scripts/package.sh" "$build" "$work/package"
+    # Warnings are the packager's to read, not to fail on (dpkg-buildflags' own
+    # -Werror=format-security aside).
+    ! grep -qE -- '-Werror( |$)' "$build/CMakeFiles/blockfield_engine.dir/flags.make" ||
         fail "a packager's build treats warnings as errors"
-    cmake --build "$build" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-4}"
+    grep -q -- -D_FORTIFY_SOURCE "$build/CMakeFiles/blockfield_engine.dir/flags.make" ||
+        fail "the package is built without dpkg-buildflags' flags"
     cmake --install "$build" --prefix "$prefix"
-    (cd "$build" && cpack -B "$work/package")
     rm -rf "$copy"
 
     [ -x "$game" ] || fail "no executable at $game"
-    local assets=$prefix/share/blockfield
+    local assets=$prefix/share/games/blockfield
     [ -f "$assets/catalog.json" ] || fail "no assets in $assets"
     for dev_only in scripts levels/src scenes/RenderDemo.json scenes/ArtGallery.json; do
         [ ! -e "$assets/$dev_only" ] || fail "a development file is installed: $dev_only"
@@ -65,6 +66,14 @@ play_installed_game() {
     local version
     version=$("$game" --version)
     [[ $version == "blockfield "[0-9]* ]] || fail "--version printed '$version'"
+
+    # Moved elsewhere, the installed tree still finds its assets.
+    local moved=$work/moved
+    rm -rf "$moved"
+    cp -a "$prefix" "$moved"
+    "$moved/games/blockfield" --headless --data-dir "$elsewhere/moved-data" --frames 5 \
+        </dev/null >/dev/null 2>&1 || fail "the installed tree, moved, does not start"
+    rm -rf "$moved"
 }
 
 check_package() {
@@ -74,15 +83,17 @@ check_package() {
     local contents
     contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
     local wanted=(
-        ./usr/bin/blockfield
-        ./usr/share/blockfield/catalog.json
-        ./usr/share/blockfield/levels/Map_1.json
-        ./usr/share/blockfield/art/blocks.sprites
-        ./usr/share/blockfield/scenes/Main.json
-        ./usr/share/blockfield/sounds/BlockSounds.json
+        ./usr/games/blockfield
+        ./usr/share/games/blockfield/catalog.json
+        ./usr/share/games/blockfield/levels/Map_1.json
+        ./usr/share/games/blockfield/art/blocks.sprites
+        ./usr/share/games/blockfield/scenes/Main.json
+        ./usr/share/games/blockfield/sounds/BlockSounds.json
         ./usr/share/applications/org.blockfield.Blockfield.desktop
         ./usr/share/metainfo/org.blockfield.Blockfield.metainfo.xml
         ./usr/share/man/man6/blockfield.6.gz
+        ./usr/share/doc/blockfield/copyright
+        ./usr/share/doc/blockfield/changelog.gz
     )
     local size
     for size in 16 24 32 48 64 128 256; do
@@ -92,7 +103,7 @@ check_package() {
     for entry in "${wanted[@]}"; do
         grep -qxF "$entry" <<<"$contents" || fail "the package lacks $entry"
     done
-    ! grep -qE '^\./usr/share/blockfield/(scripts|levels/src)/|RenderDemo|ArtGallery' \
+    ! grep -qE '^\./usr/share/games/blockfield/(scripts|levels/src)/|RenderDemo|ArtGallery' \
         <<<"$contents" || fail "the package ships development files"
 
     local depends
@@ -117,6 +128,28 @@ check_package() {
     for option in version data\\-dir script screenshot; do
         grep -qF -- "\\-\\-$option" <<<"$manual" || fail "the man page does not document --$option"
     done
+
+    # One version everywhere: the package, its changelog, the metainfo and the game itself.
+    local version metainfo_version changelog_version game_version
+    version=$(dpkg-deb -f "$deb" Version)
+    changelog_version=$(dpkg-parsechangelog -l "$unpacked/usr/share/doc/blockfield/changelog.gz" \
+        -S Version)
+    metainfo_version=$(grep -o '<release version="[^"]*"' \
+        "$unpacked/usr/share/metainfo/org.blockfield.Blockfield.metainfo.xml" | cut -d'"' -f2)
+    game_version=$("$unpacked/usr/games/blockfield" --version)
+    [ "$changelog_version" = "$version" ] && [ "$metainfo_version" = "$version" ] &&
+        [ "$game_version" = "blockfield $version" ] ||
+        fail "versions disagree: package $version, changelog $changelog_version," \
+            "metainfo $metainfo_version, game '$game_version'"
+    grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+        "$unpacked/usr/share/doc/blockfield/copyright" || fail "the copyright file is not DEP-5"
+    grep -q '<project_license>MIT</project_license>' \
+        "$unpacked/usr/share/metainfo/org.blockfield.Blockfield.metainfo.xml" ||
+        fail "the metainfo names no licence"
+
+    # Debian's policy checks, every warning a failure.
+    lintian --fail-on error,warning --display-info "$deb" ||
+        fail "lintian finds errors or warnings in $deb"
 }
 
 case $phase in
