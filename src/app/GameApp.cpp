@@ -9,6 +9,7 @@
 #include "app/DataDirLock.hpp"
 #include "app/GameRegistry.hpp"
 #include "app/QuitOnSignal.hpp"
+#include "app/RaiseOnRequest.hpp"
 #include "app/ScreenshotAtFrame.hpp"
 #include "app/StartFailure.hpp"
 #include "engine/Engine.hpp"
@@ -121,9 +122,17 @@ int RunGame(const AppOptions& options) {
     // The store is written by one process at a time, for backups as for play.
     DataDirLock lock(options.dataDir);
     if (lock.result() == DataDirLock::Result::HeldElsewhere) {
+#ifndef __EMSCRIPTEN__
+        const bool raised = !options.headless && RaiseOnRequest::Request(options.dataDir);
+#else
+        const bool raised = false;
+#endif
         RefuseStart(options, "another blockfield is using the data directory " +
                                  options.dataDir.string() +
-                                 "; switch to its window, or quit it first (" + lock.cause() + ")");
+                                 (raised ? "; its window is asked to come forward: play there, "
+                                           "or quit it first ("
+                                         : "; quit it first (") +
+                                 lock.cause() + ")");
         return 4;
     }
     if (options.listBackups) {
@@ -222,6 +231,11 @@ int RunGame(const AppOptions& options) {
         return 2;
     }
     engine.AddModule(std::move(renderer));
+#ifndef __EMSCRIPTEN__
+    if (!options.headless) {
+        engine.AddModule(std::make_unique<RaiseOnRequest>(engine, options.dataDir));
+    }
+#endif
     // Headless runs read every sound and record what the game asks for, but play nothing.
     engine.AddModule(engine::AudioModule::Create(engine, !options.headless));
 

@@ -16,6 +16,7 @@
 #include "engine/storage/PreferenceStore.hpp"
 #include "engine/storage/StoreBackups.hpp"
 #include "support/EngineFixture.hpp"
+#include "support/GameProcess.hpp"
 
 namespace {
 
@@ -323,6 +324,29 @@ TEST_F(ExecutableTest, AWindowedStartWithoutADisplayStopsAtOnceAndSaysWhy) {
               std::string::npos)
         << "the reason is in the log too";
     EXPECT_EQ(err.find("所有服务异步加载完成"), std::string::npos) << "the game never started";
+}
+
+TEST_F(ExecutableTest, ASecondWindowedStartBringsTheRunningWindowForwardAndSaysSo) {
+    game_process::Running first(dir, {"--data-dir", "data"}, dir / "first.txt", true);
+    ASSERT_TRUE(game_process::WaitForLines(dir / "first.txt", "所有服务异步加载完成"));
+
+    std::string cmd = "cd '" + dir.string() +
+                      "' && env -u CI '" BLOCKFIELD_EXECUTABLE
+                      "' --data-dir data </dev/null >out.txt 2>err.txt";
+    int raw = std::system(cmd.c_str());
+    EXPECT_EQ(game_process::StatusOf(raw), 4);
+    std::string err = ReadAll(dir / "err.txt");
+    EXPECT_NE(err.find("another blockfield is using the data directory data; its window is asked "
+                       "to come forward"),
+              std::string::npos)
+        << err;
+    EXPECT_TRUE(game_process::WaitForLines(dir / "first.txt", "the window comes forward"))
+        << ReadAll(dir / "first.txt");
+    EXPECT_NE(ReadAll(dir / "data" / "blockfield.log").find("[error] another blockfield"),
+              std::string::npos)
+        << "the refusal is in the log too";
+    first.Signal(SIGTERM);
+    EXPECT_EQ(first.Wait(), 128 + SIGTERM);
 }
 
 TEST_F(ExecutableTest, HeadlessScreenshotsShowTheSceneThroughItsCamera) {

@@ -5,6 +5,9 @@
 #   install-check.sh build SOURCE WORK   copy, configure, build, install, package, delete the copy
 #   install-check.sh play SOURCE WORK    start the installed game from another folder
 #   install-check.sh package SOURCE WORK check what the Debian package holds and needs
+#   install-check.sh bare SOURCE WORK    on a bare Debian 12 made by debootstrap (root, network):
+#                                        apt-get install the package, play a level start as a
+#                                        user, dpkg -P, and find nothing of it left
 set -euo pipefail
 phase=$1
 source_dir=$(realpath "$2")
@@ -152,9 +155,61 @@ check_package() {
         fail "lintian finds errors or warnings in $deb"
 }
 
+# Debian 12 as debootstrap makes it, kept as a tarball so later runs start from it at once.
+bare_system() {
+    local root=$1 base=$work/bare-bookworm.tar
+    if [ ! -f "$base" ]; then
+        rm -rf "$root"
+        debootstrap --variant=minbase bookworm "$root" http://deb.debian.org/debian >&2
+        tar -C "$root" -cf "$base.part" . && mv "$base.part" "$base"
+    fi
+    rm -rf "$root"
+    mkdir -p "$root"
+    tar -C "$root" -xf "$base"
+}
+
+check_on_a_bare_system() {
+    [ "$(id -u)" -eq 0 ] || fail "the bare system check needs root (debootstrap, chroot)"
+    command -v debootstrap >/dev/null || fail "the bare system check needs debootstrap"
+    local debs=("$work"/package/*.deb)
+    [ -f "${debs[0]}" ] || fail "no package in $work/package: run the build phase first"
+    local root=$work/bare
+    bare_system "$root"
+    mount -t proc proc "$root/proc"
+    trap 'umount "$root/proc"' EXIT
+    in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root "$@"; }
+
+    cp "${debs[0]}" "$root/tmp/blockfield.deb"
+    cp "$source_dir/tests/install/level-start.txt" "$root/tmp/"
+    in_root apt-get update -qq
+    in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq ./tmp/blockfield.deb >&2 ||
+        fail "apt-get install ./blockfield.deb failed on a bare Debian 12"
+    in_root useradd --create-home --shell /bin/bash player
+    # A login shell finds the game on the path a user has, /usr/games included.
+    in_root su - player -c 'blockfield --version' | grep -q '^blockfield ' ||
+        fail "a user's login shell does not find blockfield"
+    in_root su - player -c 'cp /tmp/level-start.txt . && CI=true blockfield --headless --script level-start.txt' >&2 ||
+        fail "the installed game did not play the level start for a user"
+    local home=$root/home/player
+    [ -s "$home/level-start.png" ] || fail "no screenshot of the level start"
+    grep -q '"LevelEnter_001"' "$home/.local/share/blockfield/analytics.jsonl" ||
+        fail "the first level did not start"
+    [ -s "$home/.local/state/blockfield/blockfield.log" ] || fail "no log in the user's state folder"
+
+    in_root dpkg -P blockfield >&2 || fail "dpkg -P blockfield failed"
+    in_root dpkg-query -W blockfield 2>/dev/null && fail "blockfield is still known to dpkg"
+    local left
+    left=$(dpkg-deb -c "${debs[0]}" | awk '$1 !~ /^d/ {print substr($6, 2)}' |
+        while read -r file; do [ ! -e "$root$file" ] || echo "$file"; done)
+    [ -z "$left" ] || fail "files of the package are left after dpkg -P: $left"
+    [ ! -e "$root/usr/share/games/blockfield" ] || fail "the asset folder is left after dpkg -P"
+    echo "install-check: installed, played as a user and purged cleanly on a bare Debian 12" >&2
+}
+
 case $phase in
     build) build_install_and_package ;;
     play) play_installed_game ;;
     package) check_package ;;
+    bare) check_on_a_bare_system ;;
     *) fail "unknown phase $phase" ;;
 esac

@@ -1,0 +1,26 @@
+// A second start on the same data folder cannot play, so it asks the running game to come
+// forward instead: it leaves the file "blockfield.raise" in the folder, and the running game's
+// window, which looks for that file about once a second, removes it and raises itself.
+#pragma once
+
+#include <filesystem>
+
+#include "engine/Engine.hpp"
+
+class RaiseOnRequest final : public engine::EngineModule {
+  public:
+    RaiseOnRequest(engine::Engine& engine, std::filesystem::path dataDir);
+
+    // Leaves the request for the game running on `dataDir`; false when it cannot be written.
+    static bool Request(const std::filesystem::path& dataDir);
+
+    void LateUpdate() override;
+
+  private:
+    static constexpr const char* kFileName = "blockfield.raise";
+    static constexpr int kFramesBetweenLooks = 60;
+
+    engine::Engine& engine_;
+    std::filesystem::path file_;
+    int framesToLook_ = kFramesBetweenLooks;
+};
