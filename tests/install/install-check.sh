@@ -176,7 +176,7 @@ check_on_a_bare_system() {
     local root=$work/bare
     bare_system "$root"
     mount -t proc proc "$root/proc"
-    trap 'umount "$root/proc"' EXIT
+    trap "umount '$root/proc'" EXIT
     in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root "$@"; }
 
     cp "${debs[0]}" "$root/tmp/blockfield.deb"
