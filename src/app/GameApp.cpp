@@ -127,12 +127,14 @@ int RunGame(const AppOptions& options) {
 #else
         const bool raised = false;
 #endif
-        RefuseStart(options, "another blockfield is using the data directory " +
-                                 options.dataDir.string() +
-                                 (raised ? "; its window is asked to come forward: play there, "
-                                           "or quit it first ("
-                                         : "; quit it first (") +
-                                 lock.cause() + ")");
+        const std::string busy =
+            "another blockfield is using the data directory " + options.dataDir.string();
+        // The window coming forward is the answer a player sees; a box would hide behind it.
+        if (raised) {
+            RefuseStart(options, busy + ": its window comes forward instead", false);
+        } else {
+            RefuseStart(options, busy + "; quit it first (" + lock.cause() + ")");
+        }
         return 4;
     }
     if (options.listBackups) {

@@ -16,12 +16,22 @@ RaiseOnRequest::RaiseOnRequest(engine::Engine& engine, std::filesystem::path dat
 }
 
 bool RaiseOnRequest::Request(const std::filesystem::path& dataDir) {
-    int fd = engine::OpenOwnFile(dataDir / kFileName, O_CREAT);
+    const std::filesystem::path file = dataDir / kFileName;
+    int fd = engine::OpenOwnFile(file, O_CREAT);
     if (fd < 0) {
         return false;
     }
     ::close(fd);
-    return true;
+    // A window looks twice a second; a headless game never does.
+    std::error_code ec;
+    for (int i = 0; i < 30; ++i) {
+        SDL_Delay(50);
+        if (!std::filesystem::exists(file, ec)) {
+            return true;
+        }
+    }
+    std::filesystem::remove(file, ec);
+    return false;
 }
 
 void RaiseOnRequest::LateUpdate() {

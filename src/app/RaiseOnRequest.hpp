@@ -11,14 +11,15 @@ class RaiseOnRequest final : public engine::EngineModule {
   public:
     RaiseOnRequest(engine::Engine& engine, std::filesystem::path dataDir);
 
-    // Leaves the request for the game running on `dataDir`; false when it cannot be written.
+    // Leaves the request for the game running on `dataDir` and waits a moment for a window to
+    // take it: true when one did (and is coming forward); else the request is withdrawn.
     static bool Request(const std::filesystem::path& dataDir);
 
     void LateUpdate() override;
 
   private:
     static constexpr const char* kFileName = "blockfield.raise";
-    static constexpr int kFramesBetweenLooks = 60;
+    static constexpr int kFramesBetweenLooks = 30;
 
     engine::Engine& engine_;
     std::filesystem::path file_;

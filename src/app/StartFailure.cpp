@@ -29,17 +29,38 @@ void WriteToLog(const AppOptions& options, const std::string& reason) {
     engine::Log::SetEchoToStderr(true);
 }
 
+// Some message boxes draw each line as it comes, however wide: the reason is broken at spaces.
+std::string WrappedForABox(const std::string& text) {
+    constexpr size_t kWidth = 72;
+    std::string wrapped;
+    size_t lineStart = 0;
+    size_t lastSpace = std::string::npos;
+    for (char c : text) {
+        if (c == ' ') {
+            lastSpace = wrapped.size();
+        }
+        wrapped += c;
+        if (wrapped.size() - lineStart > kWidth && lastSpace != std::string::npos &&
+            lastSpace > lineStart) {
+            wrapped[lastSpace] = '\n';
+            lineStart = lastSpace + 1;
+            lastSpace = std::string::npos;
+        }
+    }
+    return wrapped;
+}
+
 }  // namespace
 
-void RefuseStart(const AppOptions& options, const std::string& reason) {
+void RefuseStart(const AppOptions& options, const std::string& reason, bool boxed) {
     std::fprintf(stderr, "blockfield: %s\n", reason.c_str());
-#ifndef __EMSCRIPTEN__
     WriteToLog(options, reason);
     const char* driver = std::getenv("SDL_VIDEODRIVER");
-    if (!options.headless && !(driver && InvisibleDriver(driver)) && NoDisplayCause().empty()) {
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Blockfield", reason.c_str(), nullptr);
+    if (boxed && !options.headless && !(driver && InvisibleDriver(driver)) &&
+        NoDisplayCause().empty()) {
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Blockfield", WrappedForABox(reason).c_str(),
+                                 nullptr);
     }
-#endif
 }
 
 std::string NoDisplayCause() {

@@ -9,8 +9,9 @@
 #include "app/AppOptions.hpp"
 
 // Reports `reason` on stderr, in the log (the open one, else blockfield.log in the log folder)
-// and, for a windowed start with a display, in a message box that waits to be closed.
-void RefuseStart(const AppOptions& options, const std::string& reason);
+// and, for a windowed start with a display, in a message box that waits to be closed, unless
+// `boxed` is false (the player is shown something better).
+void RefuseStart(const AppOptions& options, const std::string& reason, bool boxed = true);
 
 // Why a window cannot be shown (no display reached), or empty when one can. A video driver
 // named in SDL_VIDEODRIVER is taken as meant, the dummy one of tests included.

@@ -336,8 +336,8 @@ TEST_F(ExecutableTest, ASecondWindowedStartBringsTheRunningWindowForwardAndSaysS
     int raw = std::system(cmd.c_str());
     EXPECT_EQ(game_process::StatusOf(raw), 4);
     std::string err = ReadAll(dir / "err.txt");
-    EXPECT_NE(err.find("another blockfield is using the data directory data; its window is asked "
-                       "to come forward"),
+    EXPECT_NE(err.find("another blockfield is using the data directory data: its window comes "
+                       "forward instead"),
               std::string::npos)
         << err;
     EXPECT_TRUE(game_process::WaitForLines(dir / "first.txt", "the window comes forward"))
