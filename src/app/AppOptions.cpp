@@ -15,9 +15,11 @@ const char* AppVersion() {
 
 namespace {
 
-// The game's folder under an XDG base directory: $<variable>, else ~/<homeFallback>.
+// The game's folder under an XDG base directory: $<variable>, else ~/<homeFallback>. A relative
+// path is no base directory (the XDG rules say to ignore it): it would move with the working
+// folder.
 std::filesystem::path XdgFolder(const char* variable, const char* homeFallback) {
-    if (const char* xdg = std::getenv(variable); xdg && *xdg) {
+    if (const char* xdg = std::getenv(variable); xdg && std::filesystem::path(xdg).is_absolute()) {
         return std::filesystem::path(xdg) / "blockfield";
     }
     if (const char* home = std::getenv("HOME"); home && *home) {

@@ -42,9 +42,9 @@ struct AppOptions {
 // or nullopt to run. CI=true in the environment makes every run headless.
 std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out);
 
-// $XDG_DATA_HOME/blockfield, else ~/.local/share/blockfield.
+// $XDG_DATA_HOME/blockfield when it is an absolute path, else ~/.local/share/blockfield.
 std::filesystem::path DefaultDataDir();
-// $XDG_STATE_HOME/blockfield, else ~/.local/state/blockfield.
+// $XDG_STATE_HOME/blockfield when it is an absolute path, else ~/.local/state/blockfield.
 std::filesystem::path DefaultLogDir();
 // The installed assets, found from the running executable by the install folders the build
 // was configured with (../share/blockfield from bin/, ../share/games/blockfield from games/),

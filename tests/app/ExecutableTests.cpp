@@ -249,7 +249,8 @@ TEST_F(ExecutableTest, VersionPrintsTheVersionOfTheBuild) {
 }
 
 TEST_F(ExecutableTest, WithoutADataDirTheLogGoesToTheStateFolderAndMarksEachStart) {
-    const std::string xdg = "XDG_DATA_HOME=share XDG_STATE_HOME=state";
+    const std::string xdg = "XDG_DATA_HOME='" + (dir / "share").string() + "' XDG_STATE_HOME='" +
+                            (dir / "state").string() + "'";
     for (int run = 0; run < 2; ++run) {
         RunResult r = RunWith(xdg, "--frames 2");
         ASSERT_EQ(r.status, 0) << r.err;
@@ -264,9 +265,24 @@ TEST_F(ExecutableTest, WithoutADataDirTheLogGoesToTheStateFolderAndMarksEachStar
     EXPECT_FALSE(std::filesystem::exists(dir / "share" / "blockfield" / "blockfield.log"));
 }
 
+TEST_F(ExecutableTest, RelativeXdgFoldersAreIgnoredForTheHomesOwn) {
+    RunResult r =
+        RunWith("HOME='" + (dir / "home").string() + "' XDG_DATA_HOME=share XDG_STATE_HOME=state",
+                "--frames 2");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(dir / "home" / ".local" / "share" / "blockfield" /
+                                        "prefs.sqlite3"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "home" / ".local" / "state" / "blockfield" /
+                                        "blockfield.log"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "share")) << "a folder of the working directory";
+    EXPECT_FALSE(std::filesystem::exists(dir / "state"));
+}
+
 TEST_F(ExecutableTest, ALogFolderThatCannotBeMadeIsReportedAndTheGameStillRuns) {
     Write("state", "a file where the state folder should be");
-    RunResult r = RunWith("XDG_DATA_HOME=share XDG_STATE_HOME=state", "--frames 5");
+    RunResult r = RunWith("XDG_DATA_HOME='" + (dir / "share").string() + "' XDG_STATE_HOME='" +
+                              (dir / "state").string() + "'",
+                          "--frames 5");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("[error] cannot write the log file"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("所有服务异步加载完成"), std::string::npos) << "the game went on\n"
