@@ -37,9 +37,10 @@ declare -A pins=(
 build_order=(zlib libpng1.6 freetype libsdl2 libsdl2-ttf libsdl2-image libogg libvorbis
     libsdl2-mixer box2d sqlite3 openssl fmtlib spdlog)
 # gcc builds SQLite's amalgamation tools for the host, tcl runs them; pkgconf finds stb; fonttools
-# cuts the font down.
+# cuts the font down; vorbis-tools encodes the music; brotli and gzip compress what is served.
 host_packages=(emscripten binaryen dpkg-dev cmake make gcc tcl pkgconf chromium nodejs
-    nlohmann-json3-dev libcli11-dev libtweeny-dev libstb-dev fonts-wqy-microhei fonttools)
+    nlohmann-json3-dev libtweeny-dev libstb-dev fonts-wqy-microhei fonttools vorbis-tools brotli
+    gzip)
 jobs=${WEB_JOBS:-$(($(nproc) < 4 ? $(nproc) : 4))}
 # Debian's Emscripten finds its JavaScript helpers (acorn) among Debian's node modules.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
@@ -193,18 +194,24 @@ build_sqlite3() {
     emar rcs "$prefix/lib/libsqlite3.a" "$deps/sqlite3/sqlite3.o"
     cp "$host/sqlite3.h" "$host/sqlite3ext.h" "$prefix/include/"
 }
-# Only libcrypto, without assembly, threads, sockets, engines or the formats and ciphers the
-# game never uses.
+# Only libcrypto, without assembly, threads, sockets, engines, error texts or any algorithm and
+# format the game never uses: it calls AES-256-ECB and Base64 alone (SEncryption). Whatever is
+# built stays in the page, since the default provider's tables name every algorithm it has.
 build_openssl() {
     local tree build=$deps/openssl
     tree=$(source_tree openssl)
     mkdir -p "$build"
     (cd "$build" &&
-        CC=emcc AR=emar RANLIB=emranlib CFLAGS=-Os "$tree/Configure" linux-generic32 --prefix="$prefix" --libdir=lib \
+        CC=emcc AR=emar RANLIB=emranlib CFLAGS=-Oz "$tree/Configure" linux-generic32 \
+            --prefix="$prefix" --libdir=lib \
             no-asm no-threads no-shared no-dso no-engine no-sock no-afalgeng no-ui-console \
             no-tests no-async no-secure-memory no-cms no-ocsp no-ts no-ct no-srp no-comp \
             no-idea no-mdc2 no-rc5 no-whirlpool no-seed no-camellia no-aria no-siphash \
-            >/dev/null &&
+            no-err no-filenames no-autoerrinit no-deprecated no-legacy no-module no-ssl \
+            no-tls no-dtls no-psk no-srtp no-ec no-ec2m no-dh no-dsa no-sm2 no-sm3 \
+            no-sm4 no-gost no-des no-bf no-cast no-rc2 no-rc4 no-chacha no-poly1305 no-md4 \
+            no-rmd160 no-blake2 no-scrypt no-siv no-ocb no-cmac no-rfc3779 \
+            no-cmp no-multiblock >/dev/null &&
         make -j "$jobs" build_generated >/dev/null &&
         make -j "$jobs" libcrypto.a >/dev/null)
     mkdir -p "$prefix/lib" "$prefix/include"
@@ -224,8 +231,8 @@ build_spdlog() {
 # Header-only libraries as Debian ships them, and the stb implementations the game uses.
 install_header_libraries() {
     mkdir -p "$prefix/include" "$prefix/share/cmake" "$prefix/lib/pkgconfig" "$deps/stb"
-    cp -r /usr/include/nlohmann /usr/include/CLI /usr/include/tweeny "$prefix/include/"
-    cp -r /usr/share/cmake/nlohmann_json /usr/share/cmake/CLI11 "$prefix/share/cmake/"
+    cp -r /usr/include/nlohmann /usr/include/tweeny "$prefix/include/"
+    cp -r /usr/share/cmake/nlohmann_json "$prefix/share/cmake/"
     mkdir -p "$prefix/include/stb"
     cp /usr/include/stb/stb_perlin.h "$prefix/include/stb/"
     printf '#define STB_PERLIN_IMPLEMENTATION\n#include <stb_perlin.h>\n' >"$deps/stb/stb.c"
@@ -243,9 +250,11 @@ EOF
 
 build_dependencies() {
     mkdir -p "$stamps" "$deps"
-    local package stamp started
+    local package recipe stamp started
     for package in "${build_order[@]}"; do
-        stamp=$stamps/$package-${pins[$package]}
+        # The stamp names the recipe too: a library built another way is built again.
+        recipe=$(declare -f "build_$package" | sha1sum)
+        stamp=$stamps/$package-${pins[$package]}-${recipe:0:12}
         [ -f "$stamp" ] && continue
         say "building $package ${pins[$package]} for the web"
         started=$SECONDS
@@ -279,7 +288,7 @@ serve() {
     local port=${1:-8080}
     [ -f "$game/blockfield.wasm" ] || die "nothing built yet: scripts/web.sh build"
     say "serving http://localhost:$port/ (Ctrl-C stops)"
-    exec python3 -m http.server --bind 127.0.0.1 --directory "$game" "$port"
+    exec python3 "$root/web/serve.py" "$game" "$port"
 }
 
 run_browser_test() {

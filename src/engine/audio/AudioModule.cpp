@@ -24,6 +24,22 @@ int MixVolume(float volume) {
     return static_cast<int>(std::lround(Clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
 }
 
+// Every Ogg page, the first included, starts with "OggS".
+bool IsOggStream(const std::string& path) {
+    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+    if (!file) {
+        return false;
+    }
+    char mark[4] = {};
+    const bool read = SDL_RWread(file, mark, sizeof mark, 1) == 1;
+    SDL_RWclose(file);
+    if (!read || std::string(mark, sizeof mark) != "OggS") {
+        SDL_SetError("not an Ogg stream");
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::unique_ptr<AudioModule> AudioModule::Create(Engine& engine, bool playback) {
@@ -76,7 +92,8 @@ void AudioModule::LoadFolder(const std::filesystem::path& folder, bool music) {
     }
     std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-        if (entry.is_regular_file() && entry.path().extension() == ".wav") {
+        const auto extension = entry.path().extension();
+        if (entry.is_regular_file() && (extension == ".wav" || (music && extension == ".ogg"))) {
             files.push_back(entry.path());
         }
     }
@@ -98,6 +115,13 @@ void AudioModule::LoadFolder(const std::filesystem::path& folder, bool music) {
                     sounds_[name] = chunk;
                     continue;
                 }
+            }
+        } else if (file.extension() == ".ogg") {
+            // Only the mixer decodes Ogg, and only with the device open: the stream's mark is
+            // all a silent run can check.
+            if (IsOggStream(path)) {
+                music_[name] = nullptr;
+                continue;
             }
         } else {
             // Read and checked the way the device would, then let go.
