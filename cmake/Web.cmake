@@ -46,6 +46,8 @@ set(BLOCKFIELD_WEB_PAGE
 
 set_target_properties(blockfield PROPERTIES SUFFIX .js)
 target_link_options(blockfield PRIVATE
+    # A browser's page only: no code for Node.js or workers.
+    -sENVIRONMENT=web
     -sALLOW_MEMORY_GROWTH=1
     -sINITIAL_MEMORY=64MB
     -lidbfs.js

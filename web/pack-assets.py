@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Copies the assets the game reads into OUT the way a phone should download them: JSON
-without its indentation (the level maps are half the data), music as Ogg Vorbis instead of
-WAV (a tenth of the bytes), and none of the developers' files the game never opens (level
+without its indentation (the level maps are half the data), sounds and music as Ogg Vorbis
+instead of WAV (a fifth of the bytes), and none of the developers' files the game never opens (level
 sources, demo scenes and their scripts; the same ones the desktop install leaves out). OUT is
 emptied first, so a removed asset leaves with it.
 
@@ -14,7 +14,6 @@ import subprocess
 import sys
 
 LEFT_OUT = ["levels/src", "scripts", "scenes/RenderDemo.json", "scenes/ArtGallery.json"]
-MUSIC = "sounds/music"
 
 
 def left_out(relative):
@@ -34,7 +33,7 @@ def main():
             document = json.loads(path.read_text(encoding="utf-8"))
             target.write_text(json.dumps(document, ensure_ascii=False, separators=(",", ":")),
                               encoding="utf-8")
-        elif path.suffix == ".wav" and relative.startswith(MUSIC + "/"):
+        elif path.suffix == ".wav":
             subprocess.run([oggenc, "--quiet", "--quality=3", "--output",
                             str(target.with_suffix(".ogg")), str(path)], check=True)
         else:

@@ -24,7 +24,19 @@ int MixVolume(float volume) {
     return static_cast<int>(std::lround(Clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
 }
 
-// Every Ogg page, the first included, starts with "OggS".
+bool IsReadableWav(const std::string& path) {
+    SDL_AudioSpec spec;
+    Uint8* buffer = nullptr;
+    Uint32 length = 0;
+    if (!SDL_LoadWAV(path.c_str(), &spec, &buffer, &length)) {
+        return false;
+    }
+    SDL_FreeWAV(buffer);
+    return true;
+}
+
+// Only the mixer decodes Ogg, and only with the device open: without it the stream's mark is
+// what can be checked. Every Ogg page, the first included, starts with "OggS".
 bool IsOggStream(const std::string& path) {
     SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
     if (!file) {
@@ -93,7 +105,7 @@ void AudioModule::LoadFolder(const std::filesystem::path& folder, bool music) {
     std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
         const auto extension = entry.path().extension();
-        if (entry.is_regular_file() && (extension == ".wav" || (music && extension == ".ogg"))) {
+        if (entry.is_regular_file() && (extension == ".wav" || extension == ".ogg")) {
             files.push_back(entry.path());
         }
     }
@@ -116,27 +128,14 @@ void AudioModule::LoadFolder(const std::filesystem::path& folder, bool music) {
                     continue;
                 }
             }
-        } else if (file.extension() == ".ogg") {
-            // Only the mixer decodes Ogg, and only with the device open: the stream's mark is
-            // all a silent run can check.
-            if (IsOggStream(path)) {
+        } else if (file.extension() == ".ogg" ? IsOggStream(path) : IsReadableWav(path)) {
+            // Checked the way the device would read it, then let go.
+            if (music) {
                 music_[name] = nullptr;
-                continue;
+            } else {
+                sounds_[name] = nullptr;
             }
-        } else {
-            // Read and checked the way the device would, then let go.
-            SDL_AudioSpec spec;
-            Uint8* buffer = nullptr;
-            Uint32 length = 0;
-            if (SDL_LoadWAV(path.c_str(), &spec, &buffer, &length)) {
-                SDL_FreeWAV(buffer);
-                if (music) {
-                    music_[name] = nullptr;
-                } else {
-                    sounds_[name] = nullptr;
-                }
-                continue;
-            }
+            continue;
         }
         Log::Error("cannot read the sound " + path + ": " + SDL_GetError());
     }
