@@ -37,7 +37,7 @@ declare -A pins=(
 build_order=(zlib libpng1.6 freetype libsdl2 libsdl2-ttf libsdl2-image libogg libvorbis
     libsdl2-mixer box2d sqlite3 openssl fmtlib spdlog)
 # gcc builds SQLite's amalgamation tools for the host, tcl runs them; pkgconf finds stb; fonttools
-# cuts the font down; vorbis-tools encodes the music; brotli and gzip compress what is served.
+# cuts the font down; vorbis-tools encodes the sounds; brotli and gzip compress what is served.
 host_packages=(emscripten binaryen dpkg-dev cmake make gcc tcl pkgconf chromium nodejs
     nlohmann-json3-dev libtweeny-dev libstb-dev fonts-wqy-microhei fonttools vorbis-tools brotli
     gzip)

@@ -10,6 +10,7 @@
 //   node measure-load.mjs CHECKOUT SCREENSHOT_FOLDER
 import { spawn } from "node:child_process";
 import { readFile, mkdir } from "node:fs/promises";
+import { get } from "node:http";
 import { createServer } from "node:net";
 import { join } from "node:path";
 import { brotliDecompressSync, gunzipSync } from "node:zlib";
@@ -126,8 +127,7 @@ if (failures.length > 0) {
 }
 
 // One GET with the given Accept-Encoding; resolves to { headers, body } as sent.
-async function getRaw(address, acceptEncoding) {
-  const { get } = await import("node:http");
+function getRaw(address, acceptEncoding) {
   return new Promise((resolve, reject) => {
     get(address, { headers: { "Accept-Encoding": acceptEncoding } }, (response) => {
       const chunks = [];
