@@ -20,6 +20,7 @@
 #include "game/ui/UI_Finished.hpp"
 #include "game/ui/UI_GameLose.hpp"
 #include "game/ui/UI_Menu.hpp"
+#include "game/ui/UI_Packer.hpp"
 #include "game/ui/UI_Rebirth.hpp"
 #include "game/ui/UI_SandBoxLose.hpp"
 #include "game/world/BackGroupManager.hpp"
@@ -32,8 +33,6 @@ namespace {
 
 // A player glances at the screen about thirty times a second.
 constexpr float kDecisionSeconds = 1.0f / 30.0f;
-// Taps on windows come no faster than a person's.
-constexpr float kUITapSeconds = 0.6f;
 // How long a hit on a block, a jump or a key press needs to show before it is asked again.
 constexpr float kWorldTapSeconds = 0.2f;
 constexpr float kJumpSeconds = 0.35f;
@@ -62,11 +61,12 @@ constexpr float kBodyHeight = 1.65f;
 constexpr int kBlocksWanted = 12;
 // The weapon comes out when a hostile is this near.
 constexpr float kArmRange = 6.0f;
-constexpr int kWeaponType = 1;
-constexpr int kFoodType = 2;
 constexpr float kWakeHour = 7.0f;
 
 constexpr float kPickupGiveUpSeconds = 2.0f;
+// How far around the player a sandbox world is read: a screen and a half each way.
+constexpr int kSandboxSightX = 22;
+constexpr int kSandboxSightY = 12;
 
 int Sign(float v, float deadZone = 0.0f) {
     return v > deadZone ? 1 : (v < -deadZone ? -1 : 0);
@@ -100,6 +100,12 @@ void AutoplayInputSource::Poll(engine::InputState& state) {
         state.EndTouch(*fingerUp_, fingerAt_);
         fingerUp_.reset();
     }
+    if (fingerDrag_) {
+        state.MoveTouch(*fingerDrag_, dragTo_);
+        fingerUp_ = fingerDrag_;
+        fingerAt_ = dragTo_;
+        fingerDrag_.reset();
+    }
     // Windows that cover the field stop game time; the player still reads and taps them.
     clock_ += engine_.unscaledDeltaTime();
     if (const GameLanuncher* launcher = GameLanuncher::Ins();
@@ -114,9 +120,10 @@ void AutoplayInputSource::Poll(engine::InputState& state) {
         Decide();
     }
     for (auto it = pending_.begin(); it != pending_.end();) {
-        const bool tap = it->kind == Action::Kind::TapUI || it->kind == Action::Kind::TapWorld;
+        const bool tap = it->kind == Action::Kind::TapUI || it->kind == Action::Kind::TapWorld ||
+                         it->kind == Action::Kind::TapAt || it->kind == Action::Kind::Drag;
         const bool keyBusy = it->kind == Action::Kind::Press && state.keysHeld.contains(it->key);
-        if (it->at > clock_ || (tap && (fingerLifted || fingerUp_)) || keyBusy) {
+        if (it->at > clock_ || (tap && (fingerLifted || fingerUp_ || fingerDrag_)) || keyBusy) {
             ++it;
             continue;
         }
@@ -159,6 +166,20 @@ void AutoplayInputSource::Carry(const Action& action, engine::InputState& state)
             state.BeginTouch(*fingerUp_, fingerAt_);
             break;
         }
+        case Action::Kind::TapAt:
+            fingerAt_ = action.screen;
+            fingerUp_ = state.FreeFingerId();
+            state.BeginTouch(*fingerUp_, fingerAt_);
+            break;
+        case Action::Kind::Drag:
+            fingerDrag_ = state.FreeFingerId();
+            dragTo_ = action.screenTo;
+            state.BeginTouch(*fingerDrag_, action.screen);
+            break;
+        case Action::Kind::Wheel:
+            state.mousePosition = action.screen;
+            state.mouseScroll = action.screenTo;
+            break;
         case Action::Kind::Quit:
             engine_.Quit(action.status);
             break;
@@ -339,6 +360,9 @@ bool AutoplayInputSource::DecideWindows() {
         TapUI("Main/Canvas/UI_Confirm/Panel/ContinueButton");
         return true;
     }
+    if (mode_ == Mode::Sandbox && Open<UI_Packer>(*ui)) {
+        return DecideBackpack();
+    }
     if (game->IsNotStarted()) {
         if (Open<UI_Menu>(*ui) && ui->GetWindows<UI_Menu>()->IsInFront()) {
             TapUI(mode_ == Mode::Level ? "StartButton" : "SandBoxButton");
@@ -369,9 +393,16 @@ void AutoplayInputSource::Play(Player& player) {
     if (!maps || !items) {
         return;
     }
-    map_.Read(*maps, *items);
     const engine::Vector3 p = player.gameObject()->position();
     const Vector2 feet{p.x, p.y};
+    std::optional<AutoplayWindow> window;
+    if (mode_ == Mode::Sandbox) {
+        const int x = static_cast<int>(std::lround(feet.x));
+        const int y = static_cast<int>(std::lround(feet.y));
+        window = AutoplayWindow{x - kSandboxSightX, x + kSandboxSightX, y - kSandboxSightY,
+                                y + kSandboxSightY};
+    }
+    map_.Read(*maps, *items, window);
     if ((feet - watchFrom_).Length() > 0.3f || wantX_ == 0) {
         watchFrom_ = feet;
         watchSince_ = clock_;
@@ -379,7 +410,11 @@ void AutoplayInputSource::Play(Player& player) {
     if (Flee(player, feet) || Eat(player) || Fight(player, feet) || Arm(feet)) {
         return;
     }
-    FollowRoute(player, feet);
+    std::function<bool(AutoplayCell)> errand;
+    if (mode_ == Mode::Sandbox && Errand(player, feet, errand)) {
+        return;
+    }
+    FollowRoute(player, feet, errand);
 }
 
 bool AutoplayInputSource::Flee(const Player& player, Vector2 feet) {
@@ -454,11 +489,19 @@ bool AutoplayInputSource::Select(int slot) {
 }
 
 bool AutoplayInputSource::Eat(const Player& player) {
-    if (player.CurrentHP() >= player.maxHP * kEatBelow) {
-        return false;
-    }
     const int food = BestSlot(kFoodType);
     if (food < 0) {
+        return false;
+    }
+    // Where hunger drains the health, a meal is eaten as soon as none of it would be wasted.
+    const auto* items = GameLanuncher::Ins()->GetService<ItemService>();
+    auto* data = GameLanuncher::Ins()->GetService<UserDataService>();
+    const ItemConfig* meal =
+        items && data ? items->GetItemConfig(data->CurrentModeItemData()[static_cast<size_t>(food)])
+                      : nullptr;
+    const bool hungry =
+        mode_ == Mode::Sandbox && meal && player.CurrentHP() + meal->EffectValue <= player.maxHP;
+    if (!hungry && player.CurrentHP() >= player.maxHP * kEatBelow) {
         return false;
     }
     if (Select(food)) {
@@ -522,9 +565,13 @@ bool AutoplayInputSource::Wanted(int itemID, int blocksHeld) const {
     if (!config) {
         return false;
     }
-    // Weapons and food always; blocks while there are few to build with.
-    return config->ItemType == kWeaponType || config->ItemType == kFoodType ||
-           (config->CanPlace == 1 && config->IsCollider == 1 && blocksHeld < kBlocksWanted);
+    // Weapons and food always; blocks while there are few to build with; in a sandbox world
+    // also what the workbench, the bed and the torch are made of, and those themselves.
+    if (config->ItemType == kWeaponType || config->ItemType == kFoodType ||
+        (config->CanPlace == 1 && config->IsCollider == 1 && blocksHeld < kBlocksWanted)) {
+        return true;
+    }
+    return mode_ == Mode::Sandbox && SandboxMaterial(itemID);
 }
 
 void AutoplayInputSource::Gather(const Player& player, const AutoplayPlanner& planner,
@@ -594,8 +641,14 @@ AutoplayCell AutoplayInputSource::FeetCell(const AutoplayPlanner& planner, Vecto
 }
 
 bool AutoplayInputSource::Prey(const AutoplayCreature& c) const {
-    // In a sandbox world the food is on the hoof: a player without any hunts the woollies.
-    return c.hostile || (mode_ == Mode::Sandbox && BestSlot(kFoodType) < 0);
+    // In a sandbox world food and wool are on the hoof: woollies are hunted until the bag
+    // holds meals for the night and wool for a bed.
+    return c.hostile || (mode_ == Mode::Sandbox && WoolliesWanted());
+}
+
+bool AutoplayInputSource::Hunted(const AutoplayCreature& c) const {
+    // A level's hostiles all have to go; in a sandbox world they are met, not sought.
+    return Prey(c) && (mode_ == Mode::Level || !c.hostile);
 }
 
 bool AutoplayInputSource::Unreachable(AutoplayCell c) const {
@@ -607,7 +660,8 @@ void AutoplayInputSource::Airborne(Vector2 feet) {
     Hold(dir, 0);
 }
 
-void AutoplayInputSource::FollowRoute(const Player& player, Vector2 feet) {
+void AutoplayInputSource::FollowRoute(const Player& player, Vector2 feet,
+                                      const std::function<bool(AutoplayCell)>& errand) {
     AutoplayPlanner planner(map_, player.clickRaduis, BestPlaceSlot() >= 0);
     AutoplayCell at = FeetCell(planner, feet);
     const auto* body = player.body.Get();
@@ -680,7 +734,7 @@ void AutoplayInputSource::FollowRoute(const Player& player, Vector2 feet) {
         for (const AutoplayCreature& h : map_.creatures) {
             const AutoplayCell hc{static_cast<int>(std::lround(h.position.x)),
                                   static_cast<int>(std::lround(h.position.y + 0.5f))};
-            if (Prey(h) && std::abs(c.x - hc.x) <= 1 && std::abs(c.y - hc.y) <= 1) {
+            if (Hunted(h) && std::abs(c.x - hc.x) <= 1 && std::abs(c.y - hc.y) <= 1) {
                 return true;
             }
         }
@@ -725,6 +779,13 @@ void AutoplayInputSource::FollowRoute(const Player& player, Vector2 feet) {
             return;
         }
     }
+    if ((!route || route->empty()) && errand) {
+        route = planner.Route(at, errand);
+        if (route && route->empty()) {
+            Hold(0, 0);
+            return;
+        }
+    }
     if (!route || route->empty()) {
         route = planner.Route(at, hostileGoal);
         if (route && route->empty()) {
@@ -733,7 +794,7 @@ void AutoplayInputSource::FollowRoute(const Player& player, Vector2 feet) {
             int dir = 0;
             for (const AutoplayCreature& h : map_.creatures) {
                 const float d = std::fabs(h.position.x - feet.x);
-                if (Prey(h) && d < best) {
+                if (Hunted(h) && d < best) {
                     best = d;
                     dir = Sign(h.position.x - feet.x, 0.3f);
                 }
