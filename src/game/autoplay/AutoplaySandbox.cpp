@@ -294,6 +294,10 @@ bool AutoplayInputSource::Errand(const Player& player, Vector2 feet,
         if (SlotOf(kBed) >= kItemBarSlots) {
             return openPack();
         }
+        // A torch by the bed first, to sleep in the light.
+        if (settled && Blocks(kTorch).empty() && PutDown(player, at, kTorch, false)) {
+            return true;
+        }
         if (settled &&
             (PutDown(player, at, kBed, true) || PutDown(player, {at.x + 1, at.y}, kBed, true) ||
              PutDown(player, {at.x - 1, at.y}, kBed, true))) {
