@@ -33,11 +33,10 @@ namespace {
 
 // A player glances at the screen about thirty times a second.
 constexpr float kDecisionSeconds = 1.0f / 30.0f;
-// How long a hit on a block, a jump or a key press needs to show before it is asked again.
+// How long a hit on a block or a jump needs to show before it is asked again.
 constexpr float kWorldTapSeconds = 0.2f;
 constexpr float kJumpSeconds = 0.35f;
 constexpr float kTakeOffSeconds = 0.1f;
-constexpr float kKeySeconds = 0.3f;
 // Health, as a share of the most, below which the player eats what it has.
 constexpr float kEatBelow = 0.5f;
 // How near a hostile may come before the player turns to strike.
@@ -53,7 +52,6 @@ constexpr float kTntRunSeconds = 3.5f;
 constexpr float kPickupRange = 14.0f;
 // Standing still this long while meaning to move counts as stuck.
 constexpr float kStuckSeconds = 1.5f;
-constexpr int kItemBarSlots = 7;
 // The player's body, with a hair to spare.
 constexpr float kBodyHalfWidth = 0.4f;
 constexpr float kBodyHeight = 1.65f;
@@ -68,18 +66,10 @@ constexpr float kPickupGiveUpSeconds = 2.0f;
 constexpr int kSandboxSightX = 22;
 constexpr int kSandboxSightY = 12;
 
-int Sign(float v, float deadZone = 0.0f) {
-    return v > deadZone ? 1 : (v < -deadZone ? -1 : 0);
-}
-
 template <class T>
 bool Open(UIManager& ui) {
     T* window = ui.GetWindows<T>();
     return window && window->isOpening;
-}
-
-Vector2 CellCentre(AutoplayCell c) {
-    return {static_cast<float>(c.x), static_cast<float>(c.y)};
 }
 
 }  // namespace
@@ -275,6 +265,13 @@ void AutoplayInputSource::Press(KeyCode key, bool spread) {
     pending_.push_back(a);
 }
 
+void AutoplayInputSource::PressKey(KeyCode key, bool spread) {
+    if (clock_ - lastSlotKey_ > kKeySeconds + reaction_) {
+        lastSlotKey_ = clock_;
+        Press(key, spread);
+    }
+}
+
 void AutoplayInputSource::TapUI(const std::string& object) {
     Action a;
     a.kind = Action::Kind::TapUI;
@@ -445,8 +442,9 @@ bool AutoplayInputSource::Flee(const Player& player, Vector2 feet) {
     AutoplayPlanner planner(map_, player.clickRaduis);
     const AutoplayCell at = FeetCell(planner, feet);
     const Vector2 from = *danger;
-    std::optional<std::vector<AutoplayStep>> route = planner.Route(
-        at, [&](AutoplayCell c) { return (CellCentre(c) - from).Length() >= kBlastKeepAway; });
+    std::optional<std::vector<AutoplayStep>> route = planner.Route(at, [&](AutoplayCell c) {
+        return (AutoplayMap::CellCentre(c) - from).Length() >= kBlastKeepAway;
+    });
     if (route && !route->empty()) {
         FollowStep(player, {PredictX(feet.x, player.maxRunSpeed), feet.y}, route->front());
     } else {
@@ -481,10 +479,7 @@ bool AutoplayInputSource::Select(int slot) {
     if (slot < 0 || !data || data->GetCurrentSelectID() == slot) {
         return false;
     }
-    if (clock_ - lastSlotKey_ > kKeySeconds + reaction_) {
-        lastSlotKey_ = clock_;
-        Press(static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha1) + slot), false);
-    }
+    PressKey(static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha1) + slot), false);
     return true;
 }
 
@@ -507,10 +502,7 @@ bool AutoplayInputSource::Eat(const Player& player) {
     if (Select(food)) {
         return true;
     }
-    if (clock_ - lastSlotKey_ > kKeySeconds + reaction_) {
-        lastSlotKey_ = clock_;
-        Press(KeyCode::E, false);
-    }
+    PressKey(KeyCode::E, false);
     return true;
 }
 
@@ -583,9 +575,9 @@ void AutoplayInputSource::Gather(const Player& player, const AutoplayPlanner& pl
             const AutoplayCell c{at.x + dx, at.y + dy};
             const AutoplayBlock& b = map_.At(c.x, c.y);
             if (b.solid && b.breakable && !b.key && !b.harmful && !b.tnt &&
-                planner.InReach(at, c) && player.InTapReach(CellCentre(c)) &&
+                planner.InReach(at, c) && player.InTapReach(AutoplayMap::CellCentre(c)) &&
                 !(dy == -1 && std::abs(dx) == 1 && !map_.Solid(c.x, c.y - 1))) {
-                TapWorld(CellCentre(c));
+                TapWorld(AutoplayMap::CellCentre(c));
                 return;
             }
         }
@@ -730,15 +722,17 @@ void AutoplayInputSource::FollowRoute(const Player& player, Vector2 feet,
         }
         return false;
     };
-    auto hostileGoal = [&](AutoplayCell c) {
-        for (const AutoplayCreature& h : map_.creatures) {
-            const AutoplayCell hc{static_cast<int>(std::lround(h.position.x)),
-                                  static_cast<int>(std::lround(h.position.y + 0.5f))};
-            if (Hunted(h) && std::abs(c.x - hc.x) <= 1 && std::abs(c.y - hc.y) <= 1) {
-                return true;
-            }
+    std::vector<AutoplayCell> hunted;
+    for (const AutoplayCreature& h : map_.creatures) {
+        if (Hunted(h)) {
+            hunted.push_back({static_cast<int>(std::lround(h.position.x)),
+                              static_cast<int>(std::lround(h.position.y + 0.5f))});
         }
-        return false;
+    }
+    auto hostileGoal = [&](AutoplayCell c) {
+        return std::any_of(hunted.begin(), hunted.end(), [c](AutoplayCell hc) {
+            return std::abs(c.x - hc.x) <= 1 && std::abs(c.y - hc.y) <= 1;
+        });
     };
     auto tntGoal = [&](AutoplayCell c) {
         for (const AutoplayCell& t : map_.tnts) {
@@ -749,14 +743,17 @@ void AutoplayInputSource::FollowRoute(const Player& player, Vector2 feet,
         return false;
     };
 
-    std::optional<std::vector<AutoplayStep>> route =
-        planner.Route(at, [&](AutoplayCell c) { return pickupGoal(c) || keyGoal(c); });
+    // A search for nothing would walk every place there is: those are left out.
+    std::optional<std::vector<AutoplayStep>> route;
+    if (!pickups.empty() || !map_.keys.empty()) {
+        route = planner.Route(at, [&](AutoplayCell c) { return pickupGoal(c) || keyGoal(c); });
+    }
     if (route && route->empty()) {
         // Standing where a key block is in reach, or on an item.
         for (const AutoplayCell& k : map_.keys) {
-            if (planner.InReach(at, k) && player.InTapReach(CellCentre(k))) {
+            if (planner.InReach(at, k) && player.InTapReach(AutoplayMap::CellCentre(k))) {
                 Hold(0, 0);
-                TapWorld(CellCentre(k));
+                TapWorld(AutoplayMap::CellCentre(k));
                 return;
             }
         }
@@ -787,7 +784,7 @@ void AutoplayInputSource::FollowRoute(const Player& player, Vector2 feet,
         }
     }
     if (!route || route->empty()) {
-        route = planner.Route(at, hostileGoal);
+        route = hunted.empty() ? std::nullopt : planner.Route(at, hostileGoal);
         if (route && route->empty()) {
             // Near a hostile that is not yet in striking reach: close in.
             float best = std::numeric_limits<float>::max();
@@ -804,7 +801,7 @@ void AutoplayInputSource::FollowRoute(const Player& player, Vector2 feet,
         }
     }
     if (!route || route->empty()) {
-        route = planner.Route(at, tntGoal);
+        route = map_.tnts.empty() ? std::nullopt : planner.Route(at, tntGoal);
         if (route && route->empty() && player.block_TNT.Get()) {
             Hold(0, 0);
             if (clock_ - lastSlotKey_ > kKeySeconds + reaction_) {
@@ -925,9 +922,9 @@ void AutoplayInputSource::FollowStep(const Player& player, Vector2 feet, const A
         if (!map_.Solid(b.x, b.y)) {
             continue;
         }
-        if (player.InTapReach(CellCentre(b))) {
+        if (player.InTapReach(AutoplayMap::CellCentre(b))) {
             Hold(0, 0);
-            TapWorld(CellCentre(b));
+            TapWorld(AutoplayMap::CellCentre(b));
         } else {
             Hold(Sign(static_cast<float>(step.from.x) - feet.x, 0.1f), 0);
         }
@@ -940,7 +937,7 @@ void AutoplayInputSource::FollowStep(const Player& player, Vector2 feet, const A
         }
         // A block put where the body is would shut the player in: stand clear of it first.
         const Vector2 body = player.gameObject()->position().xy();
-        const Vector2 cell = CellCentre(*step.place);
+        const Vector2 cell = AutoplayMap::CellCentre(*step.place);
         const bool overlaps = std::fabs(cell.x - body.x) < 0.5f + kBodyHalfWidth &&
                               cell.y + 0.5f > body.y && cell.y - 0.5f < body.y + kBodyHeight;
         if (player.InTapReach(cell) && !overlaps) {

@@ -42,8 +42,10 @@ class AutoplayInputSource final : public engine::InputSource {
     // Item types of the item table.
     static constexpr int kWeaponType = 1;
     static constexpr int kFoodType = 2;
-    // Taps on windows come no faster than a person's.
+    // Taps on windows come no faster than a person's, nor key presses.
     static constexpr float kUITapSeconds = 0.6f;
+    static constexpr float kKeySeconds = 0.3f;
+    static constexpr int kItemBarSlots = 7;
     // Items a sandbox night is prepared with.
     static constexpr int kLog = 12;
     static constexpr int kPlanks = 14;
@@ -146,15 +148,22 @@ class AutoplayInputSource final : public engine::InputSource {
     void TapAt(engine::Vector2 screen);
     void Drag(engine::Vector2 from, engine::Vector2 to);
     void Wheel(engine::Vector2 at, float notches);
+    void ScreenTouch(Action::Kind kind, engine::Vector2 at, engine::Vector2 to);
 
     void Hold(int x, int y);
     void Press(engine::KeyCode key, bool spread);
+    // A key pressed no sooner than a person presses the next (the item bar's number keys, eat,
+    // TNT, the backpack).
+    void PressKey(engine::KeyCode key, bool spread = false);
     void TapUI(const std::string& object);
     void TapWorld(engine::Vector2 world);
     // A tap no sooner than `interval` after the `last` of its kind.
     void Tap(Action tap, float& last, float interval);
     void QuitWith(int status);
     float Spread();
+    static int Sign(float v, float deadZone = 0.0f) {
+        return v > deadZone ? 1 : (v < -deadZone ? -1 : 0);
+    }
     // Whether a change of the movement keys is still on its way to the controls.
     bool HoldPending() const;
     // The key towards `x` held for `seconds`, then let go.

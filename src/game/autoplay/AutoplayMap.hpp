@@ -86,6 +86,9 @@ class AutoplayMap {
     std::vector<AutoplayItem> items;
 
     static AutoplayCell CellOf(engine::Vector2 p);
+    static engine::Vector2 CellCentre(AutoplayCell c) {
+        return {static_cast<float>(c.x), static_cast<float>(c.y)};
+    }
 
   private:
     void Put(AutoplayCell cell, const AutoplayBlock& block);

@@ -24,8 +24,6 @@ using engine::Vector2;
 
 namespace {
 
-constexpr int kItemBarSlots = 7;
-constexpr float kKeySeconds = 0.3f;
 // The HUD's sleep takes two seconds from lying down to getting up.
 constexpr float kSleepSeconds = 3.0f;
 // Planks per log, and what the workbench, the sword and the sticks for torches take.
@@ -44,14 +42,6 @@ constexpr float kMostNotches = 8.0f;
 // How far the player walks on to find trees and woollies when none are in sight.
 constexpr int kExploreStep = 10;
 constexpr int kWorldEdge = 44;
-
-Vector2 CellCentre(AutoplayCell c) {
-    return {static_cast<float>(c.x), static_cast<float>(c.y)};
-}
-
-int Sign(float v, float deadZone) {
-    return v > deadZone ? 1 : (v < -deadZone ? -1 : 0);
-}
 
 UserDataService* Bag() {
     return GameLanuncher::Ins()->GetService<UserDataService>();
@@ -147,7 +137,7 @@ std::optional<AutoplayCell> AutoplayInputSource::NearestBlock(Vector2 feet, int 
     std::optional<AutoplayCell> nearest;
     float best = 0.0f;
     for (const AutoplayCell& c : Blocks(itemID)) {
-        const float d = (CellCentre(c) - feet).Length();
+        const float d = (AutoplayMap::CellCentre(c) - feet).Length();
         if (!nearest || d < best) {
             nearest = c;
             best = d;
@@ -241,7 +231,7 @@ bool AutoplayInputSource::PutDown(const Player& player, AutoplayCell at, int ite
         return true;
     }
     Hold(0, 0);
-    TapWorld(CellCentre(at));
+    TapWorld(AutoplayMap::CellCentre(at));
     return true;
 }
 
@@ -255,10 +245,7 @@ bool AutoplayInputSource::Errand(const Player& player, Vector2 feet,
     const bool atBench = players && players->PlayerInWorkbench();
     auto openPack = [this] {
         Hold(0, 0);
-        if (clock_ - lastSlotKey_ > kKeySeconds + reaction_) {
-            lastSlotKey_ = clock_;
-            Press(KeyCode::I, false);
-        }
+        PressKey(KeyCode::I, false);
         return true;
     };
     auto inReachOf = [this, reach = player.clickRaduis](std::vector<AutoplayCell> cells) {
@@ -332,9 +319,9 @@ bool AutoplayInputSource::Errand(const Player& player, Vector2 feet,
         }
     } else if (bench && Count(kWorkbench) == 0 && !Night()) {
         // The bench goes along: broken, it drops itself to be picked up.
-        if (planner.InReach(at, *bench) && player.InTapReach(CellCentre(*bench))) {
+        if (planner.InReach(at, *bench) && player.InTapReach(AutoplayMap::CellCentre(*bench))) {
             Hold(0, 0);
-            TapWorld(CellCentre(*bench));
+            TapWorld(AutoplayMap::CellCentre(*bench));
             return true;
         }
         goal = inReachOf({*bench});
@@ -345,9 +332,9 @@ bool AutoplayInputSource::Errand(const Player& player, Vector2 feet,
     if (PlanksWanted() > Count(kPlanks) + kPlanksPerLog * Count(kLog)) {
         std::vector<AutoplayCell> logs = Blocks(kLog);
         for (const AutoplayCell& log : logs) {
-            if (planner.InReach(at, log) && player.InTapReach(CellCentre(log))) {
+            if (planner.InReach(at, log) && player.InTapReach(AutoplayMap::CellCentre(log))) {
                 Hold(0, 0);
-                TapWorld(CellCentre(log));
+                TapWorld(AutoplayMap::CellCentre(log));
                 return true;
             }
         }
@@ -448,32 +435,26 @@ bool AutoplayInputSource::DecideBackpack() {
         }
     }
     // Done: the key that opened the backpack closes it.
-    if (clock_ - lastSlotKey_ > kKeySeconds + reaction_) {
-        lastSlotKey_ = clock_;
-        Press(KeyCode::I, false);
-    }
+    PressKey(KeyCode::I, false);
     return true;
 }
 
 void AutoplayInputSource::TapAt(Vector2 screen) {
-    Action a;
-    a.kind = Action::Kind::TapAt;
-    a.screen = screen;
-    Tap(a, lastUITap_, kUITapSeconds + reaction_);
+    ScreenTouch(Action::Kind::TapAt, screen, {});
 }
 
 void AutoplayInputSource::Drag(Vector2 from, Vector2 to) {
-    Action a;
-    a.kind = Action::Kind::Drag;
-    a.screen = from;
-    a.screenTo = to;
-    Tap(a, lastUITap_, kUITapSeconds + reaction_);
+    ScreenTouch(Action::Kind::Drag, from, to);
 }
 
 void AutoplayInputSource::Wheel(Vector2 at, float notches) {
+    ScreenTouch(Action::Kind::Wheel, at, {0.0f, notches});
+}
+
+void AutoplayInputSource::ScreenTouch(Action::Kind kind, Vector2 at, Vector2 to) {
     Action a;
-    a.kind = Action::Kind::Wheel;
+    a.kind = kind;
     a.screen = at;
-    a.screenTo = {0.0f, notches};
+    a.screenTo = to;
     Tap(a, lastUITap_, kUITapSeconds + reaction_);
 }
