@@ -55,6 +55,7 @@ class AutoplayInputSource final : public engine::InputSource {
     static constexpr int kWorkbench = 201;
     static constexpr int kSticks = 303;
     static constexpr int kRawMeat = 301;
+    static constexpr int kCookedMeat = 302;
     static constexpr int kWool = 307;
     static constexpr int kWoolForBed = 3;
     static constexpr int kMealsWanted = 3;
@@ -135,6 +136,8 @@ class AutoplayInputSource final : public engine::InputSource {
     int Count(int itemID) const;
     int SlotOf(int itemID) const;
     int BestWeapon() const;
+    // Something wanted at hand that lies in the bag (its slot) and the bar slot it should take.
+    std::optional<std::pair<int, int>> BarSwap() const;
     int FoodCount() const;
     // A block of `itemID` in the cells around the player, nearest first.
     std::optional<AutoplayCell> NearestBlock(engine::Vector2 feet, int itemID) const;

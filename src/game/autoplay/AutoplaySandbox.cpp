@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/render/Camera.hpp"
 #include "engine/scene/GameObject.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/ScrollRect.hpp"
@@ -24,7 +23,8 @@ using engine::Vector2;
 
 namespace {
 
-// The HUD's sleep takes two seconds from lying down to getting up.
+// The HUD's sleep takes two seconds from lying down to getting up; the key waits a little
+// longer before it is pressed again.
 constexpr float kSleepSeconds = 3.0f;
 // Planks per log, and what the workbench, the sword and the sticks for torches take.
 constexpr int kPlanksPerLog = 4;
@@ -36,6 +36,11 @@ constexpr int kMeatToCook = 2;
 // Grass seeds: three make a meal by hand.
 constexpr int kSeeds = 309;
 constexpr int kSeedsForMeal = 3;
+constexpr int kSeedMeal = 305;
+constexpr int kWoodenSword = 101;
+constexpr int kStoneSword = 102;
+// The stone sword strikes this hard; a weaker one is replaced once there is stone for it.
+constexpr float kStoneSwordPower = 10.0f;
 // A wheel notch scrolls a list by this many pixels; a hand rolls a few at once.
 constexpr float kNotchPixels = 40.0f;
 constexpr float kMostNotches = 8.0f;
@@ -190,13 +195,13 @@ int AutoplayInputSource::WantedRecipe(bool atBench) const {
     // What to make, most needed first: each result with the recipe that makes it.
     const std::pair<int, bool> wants[] = {
         {kWorkbench, !bench && planks >= kPlanksForBench},
-        {101, atBench && weapon < 0},
-        {102, atBench && weaponValue < 10.0f},
+        {kWoodenSword, atBench && weapon < 0},
+        {kStoneSword, atBench && weaponValue < kStoneSwordPower},
         {kBed, atBench && Count(kBed) == 0},
-        {302, atBench},
+        {kCookedMeat, atBench},
         {kSticks, planks >= PlanksWanted() && Count(kSticks) == 0 && Count(kTorch) == 0},
         {kTorch, Count(kTorch) == 0},
-        {305, true},
+        {kSeedMeal, true},
         {kPlanks, planks < PlanksWanted() || (atBench && weapon < 0 && planks < kPlanksForSword)},
     };
     for (const auto& [result, wanted] : wants) {
@@ -213,6 +218,40 @@ int AutoplayInputSource::WantedRecipe(bool atBench) const {
         }
     }
     return 0;
+}
+
+std::optional<std::pair<int, int>> AutoplayInputSource::BarSwap() const {
+    UserDataService* data = Bag();
+    const ItemService* items = Items();
+    if (!data || !items) {
+        return std::nullopt;
+    }
+    const std::vector<ItemData>& slots = data->CurrentModeItemData();
+    const int weapon = BestWeapon();
+    const int food = SlotOf(kCookedMeat) >= 0 ? SlotOf(kCookedMeat) : SlotOf(kRawMeat);
+    auto keep = [&](int slot) {
+        const ItemData& held = slots[static_cast<size_t>(slot)];
+        const ItemConfig* config = items->GetItemConfig(held);
+        return config && (slot == weapon || config->ItemType == kFoodType ||
+                          held.id == kWorkbench || held.id == kBed || held.id == kTorch);
+    };
+    for (int from : {weapon, food, SlotOf(kWorkbench), SlotOf(kBed), SlotOf(kTorch)}) {
+        if (from < kItemBarSlots) {
+            continue;
+        }
+        // An empty cell of the bar, else the last one holding nothing needed.
+        for (int k = 0; k < kItemBarSlots; ++k) {
+            if (!slots[static_cast<size_t>(k)].HasData()) {
+                return std::pair{from, k};
+            }
+        }
+        for (int k = kItemBarSlots - 1; k >= 0; --k) {
+            if (!keep(k)) {
+                return std::pair{from, k};
+            }
+        }
+    }
+    return std::nullopt;
 }
 
 bool AutoplayInputSource::PutDown(const Player& player, AutoplayCell at, int itemID, bool bed) {
@@ -294,13 +333,7 @@ bool AutoplayInputSource::Errand(const Player& player, Vector2 feet,
 
     // Crafting: by hand anywhere, the rest standing at the bench; what is needed to hand is
     // brought into the item bar on the way.
-    const int weapon = BestWeapon();
-    const int food = SlotOf(302) >= 0 ? SlotOf(302) : SlotOf(kRawMeat);
-    const bool wantedInBag = (weapon >= kItemBarSlots && BestSlot(kWeaponType) < 0) ||
-                             (food >= kItemBarSlots && BestSlot(kFoodType) < 0) ||
-                             SlotOf(kWorkbench) >= kItemBarSlots ||
-                             (Night() && SlotOf(kBed) >= kItemBarSlots);
-    if (WantedRecipe(atBench) != 0 || wantedInBag) {
+    if (WantedRecipe(atBench) != 0 || BarSwap()) {
         return openPack();
     }
     const std::optional<AutoplayCell> bench = NearestBlock(feet, kWorkbench);
@@ -371,37 +404,13 @@ bool AutoplayInputSource::DecideBackpack() {
     const auto* players = launcher->GetManager<PlayerManager>();
     const bool atBench = players && players->PlayerInWorkbench();
     engine::GameObject* root = packer->gameObject();
-    const std::vector<ItemData>& slots = data->CurrentModeItemData();
 
-    // What should be at hand but lies in the bag goes into the bar, in place of whatever is
-    // least needed there.
-    const int weapon = BestWeapon();
-    const int food = SlotOf(302) >= 0 ? SlotOf(302) : SlotOf(kRawMeat);
-    const int wanted[] = {weapon, food, SlotOf(kWorkbench), SlotOf(kBed), SlotOf(kTorch)};
-    auto keep = [&](int slot) {
-        const ItemConfig* config = items->GetItemConfig(slots[static_cast<size_t>(slot)]);
-        return config && (slot == weapon || slot == food || config->ItemType == kFoodType ||
-                          slots[static_cast<size_t>(slot)].id == kWorkbench ||
-                          slots[static_cast<size_t>(slot)].id == kBed ||
-                          slots[static_cast<size_t>(slot)].id == kTorch);
-    };
-    for (int from : wanted) {
-        if (from < kItemBarSlots) {
-            continue;
-        }
-        int to = -1;
-        for (int k = 0; k < kItemBarSlots && to < 0; ++k) {
-            to = !slots[static_cast<size_t>(k)].HasData() ? k : -1;
-        }
-        for (int k = kItemBarSlots - 1; k >= 0 && to < 0; --k) {
-            to = keep(k) ? -1 : k;
-        }
-        if (to < 0) {
-            break;
-        }
+    // What should be at hand but lies in the bag goes into the bar.
+    if (const auto swap = BarSwap()) {
         engine::GameObject* cell =
-            root->FindInChildren("PackerItem_" + std::to_string(from - kItemBarSlots));
-        engine::GameObject* target = root->FindInChildren("ItemListItem_" + std::to_string(to));
+            root->FindInChildren("PackerItem_" + std::to_string(swap->first - kItemBarSlots));
+        engine::GameObject* target =
+            root->FindInChildren("ItemListItem_" + std::to_string(swap->second));
         if (cell && target) {
             Drag(ScreenRect(cell).center(), ScreenRect(target).center());
             return true;
