@@ -390,6 +390,7 @@ void UI_Packer::FocusMoveStep() {
     ItemData held;
     bool onCell = focused && CellAt(focused->gameObject(), slot, held);
     bool submit = engine::Input::GetKeyDown(engine::KeyCode::Return) ||
+                  engine::Input::GetKeyDown(engine::KeyCode::Space) ||
                   engine::Input::GetGamepadButtonDown(engine::GamepadButton::A);
     if (IsInFront() && submit && onCell) {
         if (focusHeldSlot_ < 0) {
