@@ -211,10 +211,11 @@ Button* UINavigation::StartingFocus(InputScope& scope, const std::vector<Button*
 
 void UINavigation::SwitchFront(InputScope* from, InputScope* to) {
     if (Entry* left = EntryOf(from)) {
-        // A click that opened the window now in front was on the button under the mouse.
-        EventSystem* events = EventSystem::current();
-        Button* hovered = events ? events->hovered() : nullptr;
-        left->remembered = selected() ? selected() : hovered;
+        // A click that opened the window now in front was on the button last under the mouse.
+        Button* pointed = pointed_.Get();
+        left->remembered =
+            selected() ? selected()
+                       : (pointed && from->Holds(*pointed->gameObject()) ? pointed : nullptr);
     }
     selected_ = nullptr;
     Entry* back = EntryOf(to);
@@ -285,6 +286,12 @@ void UINavigation::Process() {
     }
     if (!scope) {
         return;
+    }
+    // What the mouse rests on in the window in front, before a click on it opens another.
+    EventSystem* events = EventSystem::current();
+    Button* hovered = events ? events->hovered() : nullptr;
+    if (hovered && scope->Holds(*hovered->gameObject())) {
+        pointed_ = hovered;
     }
     bool navigable = scope->navigable;
     Vector2 step = navigable ? NavigationStep() : Vector2{};

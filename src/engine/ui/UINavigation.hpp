@@ -74,6 +74,8 @@ class UINavigation final : public EngineModule {
     std::vector<Entry> scopes_;
     Ref<InputScope> front_;
     Ref<Button> selected_;
+    // The last button the mouse rested on in the window in front.
+    Ref<Button> pointed_;
     // The last one to use the interface was on the keys or a pad, not a finger or the mouse.
     bool keyboardMode_ = false;
     Vector2 heldDirection_{};
