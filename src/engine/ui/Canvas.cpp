@@ -19,7 +19,7 @@ namespace {
 // darker, unusable dim and grey, focused by a pad or the keyboard framed in a bright outline,
 // under a resting mouse lit up a little and framed more thinly in white.
 constexpr Color kPressedTint{0.72f, 0.72f, 0.72f, 1.0f};
-constexpr Color kDisabledTint{0.5f, 0.5f, 0.5f, 0.75f};
+constexpr Color kDisabledTint{0.65f, 0.65f, 0.65f, 0.85f};
 constexpr Color kFocusColor{1.0f, 0.84f, 0.25f, 1.0f};
 constexpr float kFocusFrameUnits = 8.0f;
 constexpr Color kHoverLight{1.0f, 1.0f, 1.0f, 0.16f};

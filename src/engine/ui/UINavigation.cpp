@@ -294,6 +294,8 @@ void UINavigation::Process() {
         pointed_ = hovered;
     }
     bool navigable = scope->navigable;
+    // A focus the player has not seen yet is only shown, even by a key pressed with the arrows.
+    bool focusShown = selected() != nullptr;
     Vector2 step = navigable ? NavigationStep() : Vector2{};
     if (step != Vector2{}) {
         keyboardMode_ = true;
@@ -306,8 +308,8 @@ void UINavigation::Process() {
     if (cancel) {
         pressed = scope->cancelButton.Get();
     } else if (submit) {
-        pressed = selected();
-        if (!pressed) {
+        pressed = focusShown ? selected() : nullptr;
+        if (!selected()) {
             MoveFocus(*scope, {});
         }
     }

@@ -145,6 +145,47 @@ void UI_Packer::OnOpen() {
     }
     UpdateGiftButtonState();
     UpdateItems();
+    if (!wasOpen) {
+        ShowFirstCraftable();
+    }
+}
+
+void UI_Packer::ShowFirstCraftable() {
+    engine::ScrollRect* scroll = compositeScroll.Get();
+    engine::RectTransform* content = scroll ? scroll->content.Get() : nullptr;
+    auto* view = scroll ? scroll->gameObject()->GetComponent<engine::RectTransform>() : nullptr;
+    engine::GameObject* rows = compositeItemRoot.Get();
+    auto* grid = rows ? rows->GetComponent<engine::GridLayoutGroup>() : nullptr;
+    auto* rowsRect = rows ? rows->GetComponent<engine::RectTransform>() : nullptr;
+    if (!content || !view || !grid || !rowsRect) {
+        return;
+    }
+    // The place of the first row that can be made now, among the rows shown.
+    int place = 0;
+    bool found = false;
+    for (const engine::Ref<UI_CompositeItem>& ref : compositeItems) {
+        UI_CompositeItem* craft = ref.Get();
+        if (!craft || !craft->gameObject()->activeSelf()) {
+            continue;
+        }
+        engine::Button* button = craft->clickButton.Get();
+        if (button && button->interactable) {
+            found = true;
+            break;
+        }
+        ++place;
+    }
+    float step = grid->cellSize.y + grid->spacing.y;
+    float margin = -rowsRect->anchoredPosition().y;
+    float rowBottom = margin + static_cast<float>(place + 1) * step - grid->spacing.y;
+    // Left at the top when nothing can be made or the row already shows; else that row comes
+    // up to the top of the view, the rows above it a short scroll away.
+    float top = 0.0f;
+    if (found && rowBottom > view->rect().height) {
+        top = static_cast<float>(place) * step;
+    }
+    content->SetAnchoredPosition({content->anchoredPosition().x, top});
+    scroll->Clamp();
 }
 
 void UI_Packer::OnClose() {

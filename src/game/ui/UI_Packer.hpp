@@ -98,6 +98,9 @@ class UI_Packer : public UIBase {
     void FocusMoveStep();
     void ParkTouchIcon();
     void FitRecipeList(int shownRows);
+    // On opening, scrolls the recipe list so the first recipe that can be made now is in view
+    // (the list keeps the table's order; a hungry player at a workbench finds the roast at once).
+    void ShowFirstCraftable();
 
     // Lives as long as the window: it closes itself whenever the game stops running.
     engine::CompositeDisposable lifetime_;

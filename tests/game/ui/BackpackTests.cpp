@@ -243,7 +243,7 @@ TEST_F(BackpackTest, TheRowsShowTheFormulaAndHowOftenItCanBeMade) {
         ASSERT_NE(row, nullptr);
         EXPECT_EQ(row->resultCountText->text, c.count) << c.name;
         EXPECT_EQ(row->clickButton->interactable, c.craftable) << c.name;
-        EXPECT_EQ(row->resultIcon->color.r, c.craftable ? 1.0f : 0.45f) << c.name;
+        EXPECT_EQ(row->resultIcon->color.r, c.craftable ? 1.0f : 0.7f) << c.name;
         EXPECT_FALSE(Shown(row->adsUnlockButton.Get()) || Shown(row->goldUnlockButton.Get()));
     }
 }
@@ -411,4 +411,35 @@ TEST_F(BackpackTest, TheRecipeListScrollsNoFurtherThanItsLastShownRow) {
         EXPECT_EQ(content->anchoredPosition().y, std::max(0.0f, height - viewport)) << c.rows;
         ui->CloseWindows<UI_Packer>();
     }
+}
+
+TEST_F(BackpackTest, AtAWorkbenchTheListOpensOnTheFirstRecipeThatCanBeMadeNow) {
+    players->SetPlayerState(true);
+    OpenBackpack(true);
+    auto view = [&] {
+        return packer->compositeScroll->gameObject()
+            ->GetComponent<engine::RectTransform>()
+            ->screenRect();
+    };
+    auto inView = [&](int recipe) {
+        for (const auto& ref : packer->compositeItems) {
+            if (ref->compositeConfig.ID == recipe) {
+                engine::Rect row =
+                    ref->gameObject()->GetComponent<engine::RectTransform>()->screenRect();
+                return view().Contains(row.center());
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(inView(1)) << "nothing to make: the list starts at the top";
+    EXPECT_FALSE(inView(11)) << "the roast lies below the fold of the table's order";
+    ui->CloseWindows<UI_Packer>();
+
+    // A hungry player with raw meat: the roast shows on opening, the order stays the table's.
+    Slots()[0] = ItemData{301, 1};
+    ui->OpenWindows<UI_Packer>();
+    Frames(1);
+    EXPECT_TRUE(inView(11));
+    EXPECT_EQ(ShownRecipes(), (std::vector<int>{1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
+                                                11, 12, 13, 14, 15, 16, 17, 18, 19, 20}));
 }
