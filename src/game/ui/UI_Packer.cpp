@@ -278,12 +278,43 @@ void UI_Packer::FitRecipeList(int shownRows) {
 void UI_Packer::UpdateGiftButtonState() {
     bool sandbox = gameService && gameService->isSandBox;
     engine::Button* buttons[] = {gift_0_Button.Get(), gift_1_Button.Get()};
+    bool anyGift = false;
     for (int n = 0; n < 2; ++n) {
         if (buttons[n]) {
-            buttons[n]->gameObject()->SetActive(sandbox && userDataService &&
-                                                userDataService->GetGiftState(n));
+            bool shown = sandbox && userDataService && userDataService->GetGiftState(n);
+            buttons[n]->gameObject()->SetActive(shown);
+            anyGift = anyGift || shown;
         }
     }
+    FitBoardToGifts(anyGift);
+}
+
+void UI_Packer::FitBoardToGifts(bool giftsShown) {
+    engine::Button* gift = gift_0_Button.Get();
+    engine::GridLayoutGroup* bar = listItemRoot.Get();
+    engine::ScrollRect* scroll = compositeScroll.Get();
+    auto* giftRect = gift ? gift->gameObject()->GetComponent<engine::RectTransform>() : nullptr;
+    engine::GameObject* board = gift ? gift->gameObject()->parent() : nullptr;
+    auto* boardRect = board ? board->GetComponent<engine::RectTransform>() : nullptr;
+    engine::GameObject* barPanel = bar ? bar->gameObject()->parent() : nullptr;
+    auto* barRect = barPanel ? barPanel->GetComponent<engine::RectTransform>() : nullptr;
+    auto* scrollRect =
+        scroll ? scroll->gameObject()->GetComponent<engine::RectTransform>() : nullptr;
+    if (!giftRect || !boardRect || !barRect || !scrollRect) {
+        return;
+    }
+    if (fullBoardHeight_ <= 0.0f) {
+        fullBoardHeight_ = boardRect->sizeDelta().y;
+        fullScrollHeight_ = scrollRect->sizeDelta().y;
+    }
+    // Without the gift buttons the board ends below the item bar, as far below it as it would
+    // below the gifts, rather than keep an empty row of wood.
+    float giftsBottom = -giftRect->anchoredPosition().y + giftRect->sizeDelta().y;
+    float barBottom = -barRect->anchoredPosition().y + barRect->sizeDelta().y;
+    float cut = giftsShown ? 0.0f : std::max(0.0f, giftsBottom - barBottom);
+    boardRect->SetSizeDelta({boardRect->sizeDelta().x, fullBoardHeight_ - cut});
+    scrollRect->SetSizeDelta({scrollRect->sizeDelta().x, fullScrollHeight_ - cut});
+    scroll->Clamp();
 }
 
 // The first touch, or the mouse without touches: a mouse drags as a finger does.
