@@ -20,12 +20,12 @@
 # again, and the restarted game's "Load sandbox" must load it; a kill in the first
 # revive_grace_ms that finds none is counted apart (the revive's save is written off the frame).
 # Usage: scripts/crash-test.sh N [JOBS]
-#   BLOCKFIELD=path/to/blockfield chooses the build (default build/rel, else build/test).
+#   BLOCKFIELD=path/to/blockfield chooses the build (default build/release, else build/test).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:?usage: scripts/crash-test.sh N [JOBS]}
 jobs=${2:-2}
-exe=${BLOCKFIELD:-build/rel/blockfield}
+exe=${BLOCKFIELD:-build/release/blockfield}
 [ -x "$exe" ] || exe=build/test/blockfield
 exe=$(realpath "$exe")
 for tool in sqlite3 jq; do
