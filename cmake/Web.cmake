@@ -28,13 +28,15 @@ add_custom_target(blockfield_font DEPENDS ${BLOCKFIELD_WEB_FONT_SUBSET})
 add_dependencies(blockfield blockfield_font)
 set(BLOCKFIELD_WEB_PAGE
     ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/page.js
-    ${CMAKE_SOURCE_DIR}/web/page.css)
+    ${CMAKE_SOURCE_DIR}/web/page.css ${CMAKE_SOURCE_DIR}/web/manifest.webmanifest)
 
 set_target_properties(blockfield PROPERTIES SUFFIX .js)
 target_link_options(blockfield PRIVATE
     -sALLOW_MEMORY_GROWTH=1
     -sINITIAL_MEMORY=64MB
     -lidbfs.js
+    # The browser test asks where a button is through ccall.
+    -sEXPORTED_RUNTIME_METHODS=ccall
     # SDL's audio calls these JavaScript helpers from its inline scripts, which the linker
     # cannot see (the list is in a file: a $ does not survive make and the shell).
     "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/sdl-js-helpers.json"
@@ -45,8 +47,22 @@ target_link_options(blockfield PRIVATE
 set_property(TARGET blockfield APPEND PROPERTY LINK_DEPENDS
     ${CMAKE_SOURCE_DIR}/web/data-folder.js ${CMAKE_SOURCE_DIR}/web/sdl-js-helpers.json
     ${BLOCKFIELD_WEB_ASSETS} ${BLOCKFIELD_WEB_FONT_SUBSET})
-# Copied on every build, so a change to the page needs no relink.
+# Copied on every build, so a change to the page needs no relink. The service worker is written
+# after the copy, named by a digest of what it keeps offline (the icons are drawn from the art by
+# blockfield_draw_icons and kept in web/icons/).
+set(BLOCKFIELD_WEB_OFFLINE
+    index.html page.js page.css manifest.webmanifest blockfield.js blockfield.wasm
+    blockfield.data icons/icon-192.png icons/icon-512.png icons/icon-maskable-512.png)
 add_custom_target(blockfield_page ALL
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${BLOCKFIELD_WEB_PAGE}
             $<TARGET_FILE_DIR:blockfield>
-    COMMENT "The page beside the game")
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/web/icons
+            $<TARGET_FILE_DIR:blockfield>/icons
+    COMMAND ${CMAKE_COMMAND} -DGAME_DIR=$<TARGET_FILE_DIR:blockfield>
+            -DTEMPLATE=${CMAKE_SOURCE_DIR}/web/service-worker.js.in
+            -DOUTPUT=$<TARGET_FILE_DIR:blockfield>/service-worker.js
+            "-DFILES=${BLOCKFIELD_WEB_OFFLINE}"
+            -P ${CMAKE_SOURCE_DIR}/cmake/WebOfflineCopy.cmake
+    COMMENT "The page and its offline copy beside the game"
+    VERBATIM)
+add_dependencies(blockfield_page blockfield)

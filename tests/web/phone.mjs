@@ -14,6 +14,8 @@ const contentTypes = {
   ".css": "text/css; charset=utf-8",
   ".wasm": "application/wasm",
   ".data": "application/octet-stream",
+  ".webmanifest": "application/manifest+json",
+  ".png": "image/png",
 };
 
 // Serves `folder` on a free localhost port; resolves to { url, close }. With `gzip`, files go
@@ -139,6 +141,36 @@ export class Fingers {
     const id = await this.press(x, y);
     await sleep(holdMs);
     await this.lift(id);
+  }
+}
+
+// Where the game shows the UI object `name` (a name or a path of names, as scripts give them),
+// in CSS pixels of the page; null while it is missing, inactive or off screen. Fingers go where
+// a player sees a button, wherever the layout puts it.
+export async function uiSpot(page, name) {
+  return page.evaluate((objectName) => {
+    const spot = Module.ccall("blockfield_ui_spot", "string", ["string"], [objectName]);
+    const [fx, fy] = spot.split(" ").map(Number);
+    if (!spot || !(fx >= 0 && fx <= 1 && fy >= 0 && fy <= 1)) {
+      return null;
+    }
+    const canvas = document.getElementById("canvas").getBoundingClientRect();
+    return [Math.round(canvas.left + fx * canvas.width), Math.round(canvas.top + fy * canvas.height)];
+  }, name);
+}
+
+// uiSpot once the object is on screen; fails after `timeoutMs`.
+export async function waitForSpot(page, name, timeoutMs = 30000) {
+  const until = Date.now() + timeoutMs;
+  for (;;) {
+    const spot = await uiSpot(page, name);
+    if (spot) {
+      return spot;
+    }
+    if (Date.now() > until) {
+      throw new Error(`no ${name} on the screen after ${timeoutMs} ms`);
+    }
+    await sleep(100);
   }
 }
 

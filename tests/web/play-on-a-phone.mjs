@@ -8,7 +8,15 @@
 //   node play-on-a-phone.mjs GAME_FOLDER SCREENSHOT_FOLDER
 import { mkdir, rm, writeFile } from "node:fs/promises";
 import { join } from "node:path";
-import { decodePng, Fingers, launchPhone, phoneScreen, serveFolder, sleep } from "./phone.mjs";
+import {
+  decodePng,
+  Fingers,
+  launchPhone,
+  phoneScreen,
+  serveFolder,
+  sleep,
+  waitForSpot,
+} from "./phone.mjs";
 
 const [gameFolder, shotFolder] = process.argv.slice(2);
 if (!gameFolder || !shotFolder) {
@@ -32,8 +40,8 @@ page.on("pageerror", (error) => problems.push("page error: " + (error.stack || e
 page.on("requestfailed", (request) =>
   problems.push("request failed: " + request.url() + " " + request.failure()?.errorText));
 
-// Screen spots as fractions of the phone's screen, from its top-left corner. The game's UI
-// scales with the screen, and the camera keeps the player in the middle.
+// Screen spots as fractions of the phone's screen, from its top-left corner, for what is not a
+// button: the camera keeps the player in the middle.
 function at(fx, fy) {
   return [Math.round(fx * phoneScreen.width), Math.round(fy * phoneScreen.height)];
 }
@@ -100,15 +108,23 @@ async function loadPage() {
   return readyMs;
 }
 
+// The buttons, found where the game shows them.
+const buttons = {
+  startLevel: "StartButton",
+  helpBack: "Main/Canvas/UI_HelpMenu/Board/BackButton",
+  joystick: "JoystickBG",
+  jump: "JumpButton",
+  sword: "AttackButton",
+};
 const spots = {
-  startLevel: at(0.5, 0.418),
-  helpBack: at(0.5, 0.675),
-  joystick: at(0.128, 0.724),
-  jump: at(0.807, 0.738),
-  sword: at(0.915, 0.814),
   // The player stands in the middle of the screen; a cell is a thirtieth of its width.
   cellsRightOfPlayer: (n) => at(0.495 + n * 0.0332, 0.49),
 };
+async function findButtons(...names) {
+  for (const name of names) {
+    spots[name] = await waitForSpot(page, buttons[name]);
+  }
+}
 
 const fingers = new Fingers(devtools);
 
@@ -130,11 +146,14 @@ async function holdJoystick(dx, ms, during = async () => {}) {
 
 // Level 1: the treasure block ten cells right of the start, one shambler to the left.
 async function playLevelOne() {
+  await findButtons("startLevel");
   await fingers.tap(...spots.startLevel);
-  await sleep(1200);
+  await findButtons("helpBack");
+  await sleep(500);
   await screenshot("level-1-help");
   await fingers.tap(...spots.helpBack);
   await sleep(300);
+  await findButtons("joystick", "jump", "sword");
   // The guide's first step: touch the joystick.
   await fingers.tap(...spots.joystick);
   await sleep(200);
@@ -211,6 +230,7 @@ try {
   await loadPage();
   await screenshot("menu-after-reload");
   check(!goldBefore.equals(await menuGold()), "the gold picked up is gone after a reload");
+  await findButtons("startLevel");
   await fingers.tap(...spots.startLevel);
   await sleep(2500);
   await screenshot("level-again");
