@@ -3,7 +3,8 @@
 // the DevTools protocol's touch events, so several can be down at once, as on a real phone.
 import { createServer } from "node:http";
 import { gzipSync, inflateSync } from "node:zlib";
-import { readFile, stat } from "node:fs/promises";
+import { mkdtemp, readFile, rm, stat } from "node:fs/promises";
+import { tmpdir } from "node:os";
 import { accessSync, constants } from "node:fs";
 import { delimiter, extname, join, normalize } from "node:path";
 import { chromium } from "playwright-core";
@@ -74,8 +75,12 @@ export function findChromium() {
 // A phone in landscape: 844 x 390 CSS pixels at a pixel ratio of 2, touch only.
 export const phoneScreen = { width: 844, height: 390, pixelRatio: 2 };
 
-export async function launchPhone(screen = phoneScreen) {
-  const browser = await chromium.launch({
+// A phone whose browser prefers `locale` (Playwright's default, en-US, unless given). The
+// browser keeps a profile of its own, in a fresh folder removed on close: a private window is
+// never installable. `browser.close()` ends it all.
+export async function launchPhone(screen = phoneScreen, { locale } = {}) {
+  const profile = await mkdtemp(join(tmpdir(), "blockfield-phone-"));
+  const context = await chromium.launchPersistentContext(profile, {
     executablePath: findChromium(),
     args: [
       "--no-first-run",
@@ -86,15 +91,20 @@ export async function launchPhone(screen = phoneScreen) {
       // WebGL without a GPU, as on this kind of test machine.
       "--enable-unsafe-swiftshader",
     ],
-  });
-  const context = await browser.newContext({
     viewport: { width: screen.width, height: screen.height },
     deviceScaleFactor: screen.pixelRatio,
     isMobile: true,
     hasTouch: true,
+    ...(locale ? { locale } : {}),
   });
-  const page = await context.newPage();
+  const page = context.pages()[0] || (await context.newPage());
   const devtools = await context.newCDPSession(page);
+  const browser = {
+    close: async () => {
+      await context.close();
+      await rm(profile, { recursive: true, force: true });
+    },
+  };
   return { browser, context, page, devtools };
 }
 

@@ -1,8 +1,11 @@
 // Plays the built page as a phone would, fingers only. The page opens on a phone held upright
-// and must ask to be turned; turned sideways, it starts a level with taps, beats the shambler,
-// walks right with the joystick while a second finger jumps, breaks the treasure block and
-// picks up its gold; then the page is hidden (the phone's owner switching apps, when the game
-// saves), reloaded, and the gold must still be there. Any console error, page error or failed
+// and must ask to be turned, showing the load meanwhile; a tap on the hint asks for full
+// screen. Turned sideways, it starts a level with taps, beats the shambler, walks right with
+// the joystick while a second finger jumps, breaks the treasure block and picks up its gold;
+// then the page is hidden (the phone's owner switching apps, when the game saves), reloaded,
+// and the gold must still be there. Chromium must find the page installable, and with the
+// network gone a reload must still reach the menu. A browser preferring a language the game has
+// no table for gets the game and the page in Chinese. Any console error, page error or failed
 // request fails the run. Screenshots of each step land in the screenshot folder.
 //
 //   node play-on-a-phone.mjs GAME_FOLDER SCREENSHOT_FOLDER
@@ -56,11 +59,12 @@ async function screenshot(name) {
 
 // How high the player stands above the grass, in cells, read off a screenshot of the middle
 // of the screen: the player's top is the first row of its dark outline in the middle columns,
-// the ground the first row that is grass across most of the width around them.
+// the ground the first row that is grass across a good part of the width around them.
 function playerHeightInCells(png) {
   const image = decodePng(png);
   const columns = (from, to) => [Math.round(from * image.width), Math.round(to * image.width)];
-  const [left, right] = columns(0.35, 0.65);
+  // Wide enough that a tip box over the middle of the grass leaves most of it in sight.
+  const [left, right] = columns(0.2, 0.8);
   const [playerLeft, playerRight] = columns(0.48, 0.52);
   const outline = ([r, g, b]) => r < 40 && g < 40 && b < 45;
   const grass = ([r, g, b]) => g > 150 && r < 140 && b < 100;
@@ -76,7 +80,7 @@ function playerHeightInCells(png) {
     for (let x = left; x < right; x++) {
       grassy += grass(image.at(x, y)) ? 1 : 0;
     }
-    if (grassy > 0.6 * (right - left)) {
+    if (grassy > 0.3 * (right - left)) {
       return (y - top) / (image.width / 30);
     }
   }
@@ -98,9 +102,10 @@ function check(condition, what) {
   }
 }
 
-async function loadPage() {
+async function loadPage(whilePageLoads = async () => {}) {
   const started = Date.now();
-  await page.goto(server.url);
+  await page.goto(server.url, { waitUntil: "domcontentloaded" });
+  await whilePageLoads();
   await page.waitForFunction(() => window.blockfieldReady === true, null, { timeout: 120000 });
   const readyMs = Date.now() - started;
   // The menu opens in the frames after the last load; a finger arrives a moment later.
@@ -200,16 +205,52 @@ async function playLevelOne() {
   await screenshot("treasure-picked-up");
 }
 
+// A phone whose browser prefers `locale`: held upright, the page's hint must be in the language
+// the game speaks (`lang`, the hint's text).
+async function checkLanguage(locale, lang, turnText) {
+  const phone = await launchPhone(phoneScreen, { locale });
+  try {
+    await phone.page.setViewportSize({ width: phoneScreen.height, height: phoneScreen.width });
+    await phone.page.goto(server.url);
+    await phone.page.waitForFunction(() => window.blockfieldReady === true, null,
+      { timeout: 120000 });
+    await phone.page.waitForFunction((want) => document.documentElement.lang === want, lang,
+      { timeout: 5000 }).catch(() => {});
+    const shown = await phone.page.evaluate(() => ({
+      lang: document.documentElement.lang,
+      text: document.querySelector("#turn [data-text=turn]").textContent,
+    }));
+    await phone.page.screenshot({ path: join(shotFolder, "upright-" + locale + ".png") });
+    check(shown.lang === lang && shown.text === turnText,
+      `a browser in ${locale}: the page speaks ${shown.lang} ("${shown.text}")`);
+  } finally {
+    await phone.browser.close();
+  }
+}
+
 let exitCode = 0;
 try {
   // Opened upright, the page asks to be turned; turned, the game fills the screen.
   const turnHint = () =>
     page.evaluate(() => getComputedStyle(document.getElementById("turn")).display);
   await page.setViewportSize({ width: phoneScreen.height, height: phoneScreen.width });
-  const loadMs = await loadPage();
+  const loadMs = await loadPage(async () => {
+    const hint = await page.evaluate(() => ({
+      progress: getComputedStyle(document.querySelector("#turn .progress")).display,
+      text: document.getElementById("turn-text").textContent,
+    }));
+    await screenshot("upright-loading");
+    check(hint.progress !== "none" && hint.text !== "",
+      `the turn hint hides the load (${hint.progress}, "${hint.text}")`);
+  });
   console.log(`page ready in ${loadMs} ms`);
   await screenshot("held-upright");
   check((await turnHint()) !== "none", "no turn-your-phone hint in portrait");
+  // A phone with auto-rotate off: a tap on the hint asks for full screen (and landscape).
+  await fingers.tap(Math.round(phoneScreen.height / 2), Math.round(phoneScreen.width / 2));
+  await page.waitForFunction(() => document.fullscreenElement !== null, null, { timeout: 5000 })
+    .catch(() => check(false, "a tap on the turn hint did not ask for full screen"));
+  await page.evaluate(() => document.exitFullscreen());
   await page.setViewportSize({ width: phoneScreen.width, height: phoneScreen.height });
   await sleep(1000);
   await screenshot("menu");
@@ -230,12 +271,24 @@ try {
   await loadPage();
   await screenshot("menu-after-reload");
   check(!goldBefore.equals(await menuGold()), "the gold picked up is gone after a reload");
+  // Installable, and playable offline once the offline copy is kept.
+  const { installabilityErrors } = await devtools.send("Page.getInstallabilityErrors");
+  check(installabilityErrors.length === 0,
+    "not installable: " + JSON.stringify(installabilityErrors));
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.context().setOffline(true);
+  await loadPage();
+  await screenshot("menu-offline");
+  await waitForSpot(page, buttons.startLevel, 5000);
+  await page.context().setOffline(false);
   await findButtons("startLevel");
   await fingers.tap(...spots.startLevel);
   await sleep(2500);
   await screenshot("level-again");
+  await checkLanguage("fr-FR", "zh-CN", "把手机横过来玩，或点这里。");
   check(problems.length === 0, problems.join("\n"));
-  console.log("played level 1 on a phone's touch screen and found its gold after a reload");
+  console.log("played level 1 on a phone's touch screen and found its gold after a reload; " +
+    "installable, opens offline, the page speaks the game's language");
 } catch (error) {
   console.error("FAILED: " + error.message);
   exitCode = 1;
