@@ -75,10 +75,11 @@ export function findChromium() {
 // A phone in landscape: 844 x 390 CSS pixels at a pixel ratio of 2, touch only.
 export const phoneScreen = { width: 844, height: 390, pixelRatio: 2 };
 
-// A phone whose browser prefers `locale` (Playwright's default, en-US, unless given). The
+// A phone whose browser prefers `locale` (Playwright's default, en-US, unless given), with
+// service workers unless `serviceWorkers` is "block". The
 // browser keeps a profile of its own, in a fresh folder removed on close: a private window is
 // never installable. `browser.close()` ends it all.
-export async function launchPhone(screen = phoneScreen, { locale } = {}) {
+export async function launchPhone(screen = phoneScreen, { locale, serviceWorkers } = {}) {
   const profile = await mkdtemp(join(tmpdir(), "blockfield-phone-"));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: findChromium(),
@@ -96,6 +97,7 @@ export async function launchPhone(screen = phoneScreen, { locale } = {}) {
     isMobile: true,
     hasTouch: true,
     ...(locale ? { locale } : {}),
+    ...(serviceWorkers ? { serviceWorkers } : {}),
   });
   const page = context.pages()[0] || (await context.newPage());
   const devtools = await context.newCDPSession(page);
