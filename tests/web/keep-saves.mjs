@@ -9,7 +9,8 @@
 //   node keep-saves.mjs GAME_FOLDER SCREENSHOT_FOLDER
 import { mkdir } from "node:fs/promises";
 import { join } from "node:path";
-import { Fingers, launchPhone, phoneScreen, serveFolder, sleep, waitForSpot } from "./phone.mjs";
+import { check, Fingers, launchPhone, phoneScreen, runAndExit } from "./phone.mjs";
+import { serveFolder, sleep, waitForSpot, watchForProblems } from "./phone.mjs";
 
 const [gameFolder, shotFolder] = process.argv.slice(2);
 if (!gameFolder || !shotFolder) {
@@ -44,23 +45,6 @@ await context.addInitScript(() => {
     return bytes.length + ":" + hash.toString(16);
   };
 });
-
-function watch(page) {
-  page.on("console", (message) => {
-    if (message.type() === "error") {
-      problems.push("console error: " + message.text());
-    }
-  });
-  page.on("pageerror", (error) => problems.push("page error: " + (error.stack || error.message)));
-  page.on("requestfailed", (request) =>
-    problems.push("request failed: " + request.url() + " " + request.failure()?.errorText));
-}
-
-function check(condition, what) {
-  if (!condition) {
-    throw new Error(what);
-  }
-}
 
 // The store as IndexedDB holds it, read from the mirror's blocks by the page before the game
 // runs (its code is held back meanwhile).
@@ -144,10 +128,9 @@ async function walk(page, fingers) {
   await sleep(300);
 }
 
-let exitCode = 0;
-try {
+await runAndExit(problems, async () => {
   let page = context.pages()[0];
-  watch(page);
+  watchForProblems(page, problems);
   await page.goto(server.url);
   await page.waitForFunction(() => window.blockfieldReady === true, null, { timeout: 120000 });
   let fingers = new Fingers(await context.newCDPSession(page));
@@ -178,7 +161,7 @@ try {
     const closedAfterMs = Date.now() - hiddenAt;
     await page.close();
     page = await context.newPage();
-    watch(page);
+    watchForProblems(page, problems);
     fingers = await openAndCheck(page, async () => {
       await page.goto(server.url, { waitUntil: "commit" });
       return expected;
@@ -198,18 +181,9 @@ try {
     }, `reload, round ${round}`);
     await page.screenshot({ path: join(shotFolder, `saves-reloaded-${round}.png`) });
   }
-  check(problems.length === 0, problems.join("\n"));
   console.log(`kept every save: ${rounds} tabs closed ${closeAfterHidingMs} ms after hiding, ` +
     `${rounds} reloads mid-game`);
-} catch (error) {
-  console.error("FAILED: " + error.message);
-  exitCode = 1;
-} finally {
+}, async () => {
   await browser.close();
   await server.close();
-}
-if (problems.length) {
-  console.error(problems.join("\n"));
-  exitCode = 1;
-}
-process.exit(exitCode);
+});

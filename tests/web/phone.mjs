@@ -19,16 +19,22 @@ const contentTypes = {
   ".png": "image/png",
 };
 
-// Serves `folder` on a free localhost port; resolves to { url, close }. With `gzip`, files go
-// out compressed to browsers that accept it, as a web host would send them.
+// Serves `folder` on a free localhost port; resolves to { url, close, replace }. With `gzip`,
+// files go out compressed to browsers that accept it, as a web host would send them.
+// `replace(path, body)` serves `body` for the file at `path` ("/page.js") from then on, as a
+// host that got a new version of it.
 export async function serveFolder(folder, { gzip = false } = {}) {
   const compressed = new Map();
+  const replaced = new Map();
   const server = createServer(async (request, response) => {
     const path = normalize(decodeURIComponent(new URL(request.url, "http://x").pathname));
     const file = join(folder, path.endsWith("/") ? path + "index.html" : path);
     try {
-      await stat(file);
-      let body = await readFile(file);
+      let body = replaced.get(path);
+      if (!body) {
+        await stat(file);
+        body = await readFile(file);
+      }
       const headers = {
         "Content-Type": contentTypes[extname(file)] || "application/octet-stream",
         "Cache-Control": "no-cache",
@@ -51,6 +57,10 @@ export async function serveFolder(folder, { gzip = false } = {}) {
   return {
     url: `http://127.0.0.1:${server.address().port}/`,
     close: () => new Promise((resolve) => server.close(resolve)),
+    replace: (path, body) => {
+      replaced.set(path, Buffer.from(body));
+      compressed.clear();
+    },
   };
 }
 
@@ -184,6 +194,44 @@ export async function waitForSpot(page, name, timeoutMs = 30000) {
     }
     await sleep(100);
   }
+}
+
+// Notes in `problems` whatever on `page` fails a run: a console error, a page error, a failed
+// request.
+export function watchForProblems(page, problems) {
+  page.on("console", (message) => {
+    if (message.type() === "error") {
+      problems.push("console error: " + message.text());
+    }
+  });
+  page.on("pageerror", (error) => problems.push("page error: " + (error.stack || error.message)));
+  page.on("requestfailed", (request) =>
+    problems.push("request failed: " + request.url() + " " + request.failure()?.errorText));
+}
+
+export function check(condition, what) {
+  if (!condition) {
+    throw new Error(what);
+  }
+}
+
+// Runs `play`, then `cleanUp` whatever happened, and ends the process: status 0 when `play`
+// succeeded and no problem was noted, else 1, with what went wrong.
+export async function runAndExit(problems, play, cleanUp) {
+  let exitCode = 0;
+  try {
+    await play();
+  } catch (error) {
+    console.error("FAILED: " + error.message);
+    exitCode = 1;
+  } finally {
+    await cleanUp();
+  }
+  if (problems.length) {
+    console.error(problems.join("\n"));
+    exitCode = 1;
+  }
+  process.exit(exitCode);
 }
 
 export function sleep(ms) {

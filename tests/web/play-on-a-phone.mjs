@@ -4,21 +4,25 @@
 // the joystick while a second finger jumps, breaks the treasure block and picks up its gold;
 // then the page is hidden (the phone's owner switching apps, when the game saves), reloaded,
 // and the gold must still be there. Chromium must find the page installable, and with the
-// network gone a reload must still reach the menu. A browser preferring a language the game has
+// network gone a reload must still reach the menu; a new version served waits beside the old
+// one until the old page is closed, then opens alone. A browser preferring a language the game has
 // no table for gets the game and the page in Chinese. Any console error, page error or failed
 // request fails the run. Screenshots of each step land in the screenshot folder.
 //
 //   node play-on-a-phone.mjs GAME_FOLDER SCREENSHOT_FOLDER
-import { mkdir, rm, writeFile } from "node:fs/promises";
+import { mkdir, readFile, rm, writeFile } from "node:fs/promises";
 import { join } from "node:path";
 import {
+  check,
   decodePng,
   Fingers,
   launchPhone,
   phoneScreen,
+  runAndExit,
   serveFolder,
   sleep,
   waitForSpot,
+  watchForProblems,
 } from "./phone.mjs";
 
 const [gameFolder, shotFolder] = process.argv.slice(2);
@@ -30,18 +34,14 @@ await rm(shotFolder, { recursive: true, force: true });
 await mkdir(shotFolder, { recursive: true });
 
 const server = await serveFolder(gameFolder);
-const { browser, page, devtools } = await launchPhone();
+const launched = await launchPhone();
+const { browser, devtools } = launched;
+// The page in front; a new version of the game opens in another.
+let { page } = launched;
 const problems = [];
 const gameLog = [];
-page.on("console", (message) => {
-  if (message.type() === "error") {
-    problems.push("console error: " + message.text());
-  }
-  gameLog.push(message.text());
-});
-page.on("pageerror", (error) => problems.push("page error: " + (error.stack || error.message)));
-page.on("requestfailed", (request) =>
-  problems.push("request failed: " + request.url() + " " + request.failure()?.errorText));
+watchForProblems(page, problems);
+page.on("console", (message) => gameLog.push(message.text()));
 
 // Screen spots as fractions of the phone's screen, from its top-left corner, for what is not a
 // button: the camera keeps the player in the middle.
@@ -95,12 +95,6 @@ function region(fx, fy, fw, fh) {
 }
 // The gold counter at the menu's top right.
 const menuGold = () => region(0.84, 0.04, 0.14, 0.09);
-
-function check(condition, what) {
-  if (!condition) {
-    throw new Error(what);
-  }
-}
 
 async function loadPage(whilePageLoads = async () => {}) {
   const started = Date.now();
@@ -205,6 +199,41 @@ async function playLevelOne() {
   await screenshot("treasure-picked-up");
 }
 
+// The host serves a new version: the page playing keeps its own, the new one waits beside it,
+// and once the old page is closed the next one opens the new version alone.
+async function checkUpdate() {
+  const worker = (await readFile(join(gameFolder, "service-worker.js"))).toString();
+  const version = /const version = "([^"]+)"/.exec(worker)[1];
+  server.replace("/service-worker.js", worker.replace(version, "next-" + version));
+  const waiting = await page.evaluate(async () => {
+    const registration = await navigator.serviceWorker.getRegistration();
+    await registration.update();
+    const next = registration.installing || registration.waiting;
+    while (next && next.state === "installing") {
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+    return { state: next?.state, keys: await caches.keys() };
+  });
+  check(waiting.state === "installed" && waiting.keys.length === 2,
+    "a new version did not wait beside the old: " + JSON.stringify(waiting));
+  const next = await page.context().newPage();
+  await page.close();
+  // The browser hands over a moment after the last page of the old version is gone.
+  await sleep(1000);
+  page = next;
+  watchForProblems(page, problems);
+  await loadPage();
+  const keys = await page.evaluate(async () => {
+    for (let i = 0; i < 50 && (await caches.keys()).length > 1; i++) {
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+    return caches.keys();
+  });
+  await screenshot("menu-new-version");
+  check(keys.length === 1 && keys[0] === "blockfield-next-" + version,
+    "the new version did not take over alone: " + keys.join(", "));
+}
+
 // A phone whose browser prefers `locale`: held upright, the page's hint must be in the language
 // the game speaks (`lang`, the hint's text).
 async function checkLanguage(locale, lang, turnText) {
@@ -228,8 +257,7 @@ async function checkLanguage(locale, lang, turnText) {
   }
 }
 
-let exitCode = 0;
-try {
+await runAndExit(problems, async () => {
   // Opened upright, the page asks to be turned; turned, the game fills the screen.
   const turnHint = () =>
     page.evaluate(() => getComputedStyle(document.getElementById("turn")).display);
@@ -285,20 +313,12 @@ try {
   await fingers.tap(...spots.startLevel);
   await sleep(2500);
   await screenshot("level-again");
+  await checkUpdate();
   await checkLanguage("fr-FR", "zh-CN", "把手机横过来玩，或点这里。");
-  check(problems.length === 0, problems.join("\n"));
   console.log("played level 1 on a phone's touch screen and found its gold after a reload; " +
     "installable, opens offline, the page speaks the game's language");
-} catch (error) {
-  console.error("FAILED: " + error.message);
-  exitCode = 1;
-} finally {
+}, async () => {
   await writeFile(join(shotFolder, "game.log"), gameLog.join("\n") + "\n");
   await browser.close();
   await server.close();
-}
-if (problems.length) {
-  console.error(problems.join("\n"));
-  exitCode = 1;
-}
-process.exit(exitCode);
+});
