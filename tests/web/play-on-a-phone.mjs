@@ -5,8 +5,9 @@
 // then the page is hidden (the phone's owner switching apps, when the game saves), reloaded,
 // and the gold must still be there. Chromium must find the page installable, and with the
 // network gone a reload must still reach the menu; a new version served waits beside the old
-// one until the old page is closed, then opens alone. A browser preferring a language the game has
-// no table for gets the game and the page in Chinese. Any console error, page error or failed
+// one until the old page is closed, then opens alone. On a phone with a camera cutout the game
+// keeps to the safe area. A browser preferring a language the game has no table for gets the
+// game and the page in Chinese. Any console error, page error or failed
 // request fails the run. Screenshots of each step land in the screenshot folder.
 //
 //   node play-on-a-phone.mjs GAME_FOLDER SCREENSHOT_FOLDER
@@ -234,6 +235,34 @@ async function checkUpdate() {
     "the new version did not take over alone: " + keys.join(", "));
 }
 
+// A phone with a camera cutout on the left, a rounded corner on the right and a home bar: the
+// game is drawn inside the safe area, at the full pixel ratio, and its buttons lie within it.
+async function checkSafeArea() {
+  const insets = { top: 0, left: 44, right: 30, bottom: 21 };
+  const phone = await launchPhone();
+  try {
+    await phone.devtools.send("Emulation.setSafeAreaInsetsOverride", { insets });
+    await phone.page.goto(server.url);
+    await phone.page.waitForFunction(() => window.blockfieldReady === true, null,
+      { timeout: 120000 });
+    const [x] = await waitForSpot(phone.page, buttons.startLevel);
+    const canvas = await phone.page.evaluate(() => {
+      const element = document.getElementById("canvas");
+      const box = element.getBoundingClientRect();
+      return { left: box.left, top: box.top, right: innerWidth - box.right,
+        bottom: innerHeight - box.bottom, width: element.width, cssWidth: box.width };
+    });
+    await phone.page.screenshot({ path: join(shotFolder, "safe-area.png") });
+    const inside = ["left", "top", "right", "bottom"].every((side) =>
+      Math.abs(canvas[side] - insets[side]) < 1);
+    check(inside && canvas.width === canvas.cssWidth * phoneScreen.pixelRatio,
+      "the game is not drawn inside the safe area: " + JSON.stringify(canvas));
+    check(x > insets.left && x < phoneScreen.width - insets.right, "a button under the cutout");
+  } finally {
+    await phone.browser.close();
+  }
+}
+
 // A phone whose browser prefers `locale`: held upright, the page's hint must be in the language
 // the game speaks (`lang`, the hint's text).
 async function checkLanguage(locale, lang, turnText) {
@@ -314,9 +343,11 @@ await runAndExit(problems, async () => {
   await sleep(2500);
   await screenshot("level-again");
   await checkUpdate();
+  await checkSafeArea();
   await checkLanguage("fr-FR", "zh-CN", "把手机横过来玩，或点这里。");
   console.log("played level 1 on a phone's touch screen and found its gold after a reload; " +
-    "installable, opens offline, the page speaks the game's language");
+    "installable, opens offline, updates cleanly, keeps to the safe area, speaks the game's " +
+    "language");
 }, async () => {
   await writeFile(join(shotFolder, "game.log"), gameLog.join("\n") + "\n");
   await browser.close();
