@@ -14,7 +14,6 @@ var dataFolder = {
   // What IndexedDB holds (or will, once the transactions under way commit): path -> blocks.
   mirrored: new Map(),
   writing: 0,
-  writeMs: [],
 };
 
 function dataFolderBlockKey(path, index) {
@@ -56,9 +55,8 @@ function dataFolderFiles() {
   return files;
 }
 
-// Writes to IndexedDB what changed since the last call; resolves when it has committed.
+// Writes to IndexedDB what changed since the last call, in one transaction.
 function dataFolderWriteChanges() {
-  var started = performance.now();
   // Relaxed: committed once the browser holds it, not once the disk has it; a save that outlived
   // the page is what counts here, and the operating system's own crash is rarer than a closed tab.
   var transaction = dataFolder.db.transaction(["files", "blocks"], "readwrite", {
@@ -104,20 +102,16 @@ function dataFolderWriteChanges() {
     transaction.commit();
   }
   dataFolder.writing += 1;
-  return new Promise(function (resolve) {
-    transaction.oncomplete = function () {
-      dataFolder.writing -= 1;
-      dataFolder.writeMs.push(performance.now() - started);
-      resolve(true);
-    };
-    transaction.onabort = transaction.onerror = function () {
-      dataFolder.writing -= 1;
-      console.warn("Blockfield: the save could not be stored in the browser", transaction.error);
-      // What IndexedDB holds is no longer known: the next save writes everything again.
-      dataFolder.mirrored.clear();
-      resolve(false);
-    };
-  });
+  transaction.oncomplete = function () {
+    dataFolder.writing -= 1;
+  };
+  // A failed write aborts its transaction, which leaves IndexedDB as it was.
+  transaction.onabort = function () {
+    dataFolder.writing -= 1;
+    console.warn("Blockfield: the save could not be stored in the browser", transaction.error);
+    // What IndexedDB holds is no longer known: the next save writes everything again.
+    dataFolder.mirrored.clear();
+  };
 }
 
 function dataFolderLength(blocks) {
@@ -191,11 +185,38 @@ function dataFolderReadOldCopy() {
   });
 }
 
+// One page at a time plays on the folder, as one desktop game at a time on its data directory:
+// two pages writing blocks of their own stores into one mirror would mix them. A page that
+// finds the folder taken says so after a moment (a reload's old page may still be letting go)
+// and starts once the other page is closed.
+function dataFolderTakeLock() {
+  if (!navigator.locks) {
+    return Promise.resolve();
+  }
+  return new Promise(function (resolve) {
+    var notice = setTimeout(function () {
+      if (Module["onDataFolderTaken"]) {
+        Module["onDataFolderTaken"](true);
+      }
+    }, 2000);
+    navigator.locks.request(dataFolder.name, function () {
+      clearTimeout(notice);
+      if (Module["onDataFolderTaken"]) {
+        Module["onDataFolderTaken"](false);
+      }
+      resolve();
+      // Held for as long as the page lives.
+      return new Promise(function () {});
+    });
+  });
+}
+
 Module["preRun"] = Module["preRun"] || [];
 Module["preRun"].push(function () {
   FS.mkdirTree(dataFolder.path);
   addRunDependency("data-folder");
-  dataFolderOpen()
+  dataFolderTakeLock()
+    .then(dataFolderOpen)
     .then(function (db) {
       dataFolder.db = db;
       return dataFolderReadBack();
@@ -224,10 +245,6 @@ Module["dataFolderBusy"] = function () {
 Module["dataFolderFile"] = function (path) {
   var files = dataFolderFiles();
   return files.has(path) ? files.get(path).slice() : null;
-};
-// How long each mirror write took to commit, in ms, the last one last.
-Module["dataFolderWriteTimes"] = function () {
-  return dataFolder.writeMs.slice();
 };
 
 function blockfieldLoadProgress(fraction, done) {

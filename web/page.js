@@ -31,6 +31,7 @@
       notLoaded: "游戏无法载入：",
       notDownloaded: "游戏的代码无法下载。",
       stopped: "游戏停止了：",
+      otherTab: "游戏已在另一个标签页里打开，关掉那个后这里就开始。",
     },
     en: {
       title: "Blockfield",
@@ -46,6 +47,7 @@
       notLoaded: "The game could not be loaded: ",
       notDownloaded: "The game's code could not be downloaded.",
       stopped: "The game stopped: ",
+      otherTab: "The game is open in another tab; it starts here once that one is closed.",
     },
   };
   const languageKey = "blockfield-language";
@@ -64,17 +66,21 @@
   }
   let language = firstLanguage();
   let t = texts[language];
-  let lastProgress = () => t.starting;
   function showTexts() {
     document.documentElement.lang = language === "zh" ? "zh-CN" : language;
     document.title = t.title;
     for (const element of document.querySelectorAll("[data-text]")) {
       element.textContent = t[element.dataset.text];
     }
-    const progress = lastProgress();
-    label.textContent = progress;
-    turnLabel.textContent = progress;
+    label.textContent = progressText();
+    turnLabel.textContent = label.textContent;
   }
+
+  // Downloads fill the first 90% of the bar, by bytes; the launcher's loads the rest.
+  const downloads = {};
+  let launcherFraction = 0;
+  // Another page of the game holds the saves: this one waits.
+  let otherTab = false;
   showTexts();
 
   function showProblem(text) {
@@ -102,9 +108,6 @@
     return;
   }
 
-  // Downloads fill the first 90% of the bar, by bytes; the launcher's loads the rest.
-  const downloads = {};
-  let launcherFraction = 0;
   function downloaded() {
     let loaded = 0;
     let total = 0;
@@ -123,12 +126,20 @@
     const width = (100 * fraction).toFixed(1) + "%";
     fill.style.width = width;
     turnFill.style.width = width;
-    const mb = (n) => (n / 1048576).toFixed(1);
-    lastProgress = () => downloadFraction < 1
-      ? t.downloading(mb(d.loaded), d.sizeKnown ? mb(d.total) : "")
-      : t.loadingGame;
-    label.textContent = lastProgress();
+    label.textContent = progressText();
     turnLabel.textContent = label.textContent;
+  }
+  function progressText() {
+    const d = downloaded();
+    const mb = (n) => (n / 1048576).toFixed(1);
+    if (otherTab) {
+      return t.otherTab;
+    }
+    if (d.total === 0) {
+      return t.starting;
+    }
+    return d.loaded < d.total ? t.downloading(mb(d.loaded), d.sizeKnown ? mb(d.total) : "")
+      : t.loadingGame;
   }
 
   // The game's code, fetched with a byte count the bar can follow.
@@ -188,6 +199,11 @@
       }
     },
     onAbort: (what) => showProblem(t.stopped + what),
+    // Another page of the game holds the saves: this one waits, and says why.
+    onDataFolderTaken: (taken) => {
+      otherTab = taken;
+      showProgress();
+    },
     // The game says which language it speaks: at its start and after every switch.
     onLanguage: (code) => {
       if (texts[code]) {

@@ -1,6 +1,7 @@
-// No save lost to a closed tab or a reload. In a sandbox world on a phone, the player walks a
-// few steps; then the page is hidden (the phone's owner switching apps) and the tab closed
-// 50 ms later, ten times over; then the page is reloaded mid-game ten times. Each time the
+// No save lost to a closed tab or a reload. A second tab of the game must wait while one
+// plays. In a sandbox world on a phone, the player walks a few steps; then the page is hidden
+// (the phone's owner switching apps) and the tab closed 50 ms later, ten times over; then the
+// page is reloaded mid-game ten times. Each time the
 // store the next page finds in IndexedDB, before the game starts, must be byte for byte the one
 // the game's last save left, and the game must open that world again. Each save's time to reach
 // IndexedDB is printed; any over 50 ms fails the run, and so does any console error, page error
@@ -137,6 +138,18 @@ await runAndExit(problems, async () => {
   await fingers.tap(...(await waitForSpot(page, "SandBoxButton")));
   await fingers.tap(...(await waitForSpot(page, "SandBoxTipsButton")));
   await waitForSpot(page, "JoystickBG");
+
+  // A second tab of the game waits while this one plays, and says why.
+  const second = await context.newPage();
+  watchForProblems(second, problems);
+  await second.goto(server.url);
+  const waiting = await second.waitForFunction(() =>
+    /another tab|另一个标签页/.test(document.getElementById("loading-text").textContent),
+  null, { timeout: 10000 }).then(() => true, () => false);
+  await second.screenshot({ path: join(shotFolder, "saves-second-tab.png") });
+  check(waiting && !(await second.evaluate(() => window.blockfieldReady)),
+    "a second tab of the game started beside the first");
+  await second.close();
 
   // How long a save takes to reach IndexedDB on the default world.
   const saveMs = [];
