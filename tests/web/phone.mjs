@@ -2,7 +2,7 @@
 // Chromium emulating a phone held sideways, and fingers on its touch screen. Fingers go through
 // the DevTools protocol's touch events, so several can be down at once, as on a real phone.
 import { createServer } from "node:http";
-import { gzipSync, inflateSync } from "node:zlib";
+import { inflateSync } from "node:zlib";
 import { mkdtemp, readFile, rm, stat } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { accessSync, constants } from "node:fs";
@@ -19,12 +19,10 @@ const contentTypes = {
   ".png": "image/png",
 };
 
-// Serves `folder` on a free localhost port; resolves to { url, close, replace }. With `gzip`,
-// files go out compressed to browsers that accept it, as a web host would send them.
+// Serves `folder` on a free localhost port; resolves to { url, close, replace }.
 // `replace(path, body)` serves `body` for the file at `path` ("/page.js") from then on, as a
 // host that got a new version of it.
-export async function serveFolder(folder, { gzip = false } = {}) {
-  const compressed = new Map();
+export async function serveFolder(folder) {
   const replaced = new Map();
   const server = createServer(async (request, response) => {
     const path = normalize(decodeURIComponent(new URL(request.url, "http://x").pathname));
@@ -39,13 +37,6 @@ export async function serveFolder(folder, { gzip = false } = {}) {
         "Content-Type": contentTypes[extname(file)] || "application/octet-stream",
         "Cache-Control": "no-cache",
       };
-      if (gzip && /\bgzip\b/.test(request.headers["accept-encoding"] || "")) {
-        if (!compressed.has(file)) {
-          compressed.set(file, gzipSync(body, { level: 9 }));
-        }
-        body = compressed.get(file);
-        headers["Content-Encoding"] = "gzip";
-      }
       headers["Content-Length"] = body.length;
       response.writeHead(200, headers);
       response.end(body);
@@ -57,10 +48,7 @@ export async function serveFolder(folder, { gzip = false } = {}) {
   return {
     url: `http://127.0.0.1:${server.address().port}/`,
     close: () => new Promise((resolve) => server.close(resolve)),
-    replace: (path, body) => {
-      replaced.set(path, Buffer.from(body));
-      compressed.clear();
-    },
+    replace: (path, body) => replaced.set(path, Buffer.from(body)),
   };
 }
 
