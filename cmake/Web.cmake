@@ -42,7 +42,7 @@ add_custom_target(blockfield_packed_assets DEPENDS ${BLOCKFIELD_WEB_PACKED_STAMP
 add_dependencies(blockfield blockfield_packed_assets)
 set(BLOCKFIELD_WEB_PAGE
     ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/page.js
-    ${CMAKE_SOURCE_DIR}/web/page.css)
+    ${CMAKE_SOURCE_DIR}/web/page.css ${CMAKE_SOURCE_DIR}/web/manifest.webmanifest)
 
 set_target_properties(blockfield PROPERTIES SUFFIX .js)
 target_link_options(blockfield PRIVATE
@@ -51,6 +51,8 @@ target_link_options(blockfield PRIVATE
     -sALLOW_MEMORY_GROWTH=1
     -sINITIAL_MEMORY=64MB
     -lidbfs.js
+    # The browser test asks where a button is through ccall.
+    -sEXPORTED_RUNTIME_METHODS=ccall
     # SDL's audio calls these JavaScript helpers from its inline scripts, which the linker
     # cannot see (the list is in a file: a $ does not survive make and the shell).
     "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/sdl-js-helpers.json"
@@ -79,15 +81,28 @@ blockfield_precompress(BLOCKFIELD_GAME_PRECOMPRESS ${BLOCKFIELD_WEB_OUT}/blockfi
     ${BLOCKFIELD_WEB_OUT}/blockfield.wasm ${BLOCKFIELD_WEB_OUT}/blockfield.data)
 add_custom_command(TARGET blockfield POST_BUILD ${BLOCKFIELD_GAME_PRECOMPRESS}
     COMMENT "The game's files compressed for serving" VERBATIM)
-set(BLOCKFIELD_WEB_PAGE_COPIES)
+set(BLOCKFIELD_WEB_PAGE_COPIES ${BLOCKFIELD_WEB_OUT}/service-worker.js)
 foreach(file IN LISTS BLOCKFIELD_WEB_PAGE)
     get_filename_component(name ${file} NAME)
     list(APPEND BLOCKFIELD_WEB_PAGE_COPIES ${BLOCKFIELD_WEB_OUT}/${name})
 endforeach()
 blockfield_precompress(BLOCKFIELD_PAGE_PRECOMPRESS ${BLOCKFIELD_WEB_PAGE_COPIES})
-# Copied on every build, so a change to the page needs no relink.
+# Copied on every build, so a change to the page needs no relink. The service worker is written
+# after the copy, named by a digest of what it keeps offline (the icons are drawn from the art by
+# blockfield_draw_icons and kept in web/icons/).
+set(BLOCKFIELD_WEB_OFFLINE
+    index.html page.js page.css manifest.webmanifest blockfield.js blockfield.wasm
+    blockfield.data icons/icon-192.png icons/icon-512.png icons/icon-maskable-512.png)
 add_custom_target(blockfield_page ALL
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${BLOCKFIELD_WEB_PAGE} ${BLOCKFIELD_WEB_OUT}
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/web/icons
+            ${BLOCKFIELD_WEB_OUT}/icons
+    COMMAND ${CMAKE_COMMAND} -DGAME_DIR=${BLOCKFIELD_WEB_OUT}
+            -DTEMPLATE=${CMAKE_SOURCE_DIR}/web/service-worker.js.in
+            -DOUTPUT=${BLOCKFIELD_WEB_OUT}/service-worker.js
+            "-DFILES=${BLOCKFIELD_WEB_OFFLINE}"
+            -P ${CMAKE_SOURCE_DIR}/cmake/WebOfflineCopy.cmake
     ${BLOCKFIELD_PAGE_PRECOMPRESS}
-    COMMENT "The page beside the game"
+    COMMENT "The page and its offline copy beside the game"
     VERBATIM)
+add_dependencies(blockfield_page blockfield)

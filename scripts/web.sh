@@ -2,17 +2,21 @@
 # The browser game: `build` compiles every library the game links and then the game itself to
 # WebAssembly with Debian's Emscripten, from Debian's source packages only (Emscripten's ports
 # would fetch from the internet); `serve [PORT]` serves the page on localhost; `test` drives the
-# built page in headless Chromium as a phone would. Everything lands under build/web/, and a
-# second run reuses every library already built for the pinned version.
+# built page in headless Chromium as a phone would. Everything lands under build/web/ (the
+# libraries where BLOCKFIELD_WEB_LIBS says, if set), and a second run reuses every library
+# already built for the pinned version.
 set -euo pipefail
 shopt -s inherit_errexit
 cd "$(dirname "$0")/.."
 root=$PWD
 web=$root/build/web
-sources=$web/sources
-deps=$web/deps
-prefix=$web/prefix
-stamps=$web/stamps
+# The libraries may live outside the checkout (BLOCKFIELD_WEB_LIBS), so a machine that keeps a
+# folder across clean checkouts builds them once.
+libs=${BLOCKFIELD_WEB_LIBS:-$web}
+sources=$libs/sources
+deps=$libs/deps
+prefix=$libs/prefix
+stamps=$libs/stamps
 game=$web/game
 
 # Debian 12 source packages, pinned to versions of the main suite: the updates and security
@@ -323,6 +327,8 @@ run_browser_test() {
         (cd "$here" && npm ci --no-audit --no-fund --loglevel=error)
     say "playing the page in headless Chromium; screenshots in ${web#"$root"/}/test-screenshots"
     node "$here/play-on-a-phone.mjs" "$game" "$web/test-screenshots"
+    say "closing and reloading the page mid-game: no save may be lost"
+    node "$here/keep-saves.mjs" "$game" "$web/test-screenshots"
     say "opening the page on Fast 4G and Fast 3G from web.sh serve"
     node "$here/measure-load.mjs" "$root" "$web/test-screenshots"
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "app/AppScriptHost.hpp"
 #include "app/BackupCommands.hpp"
@@ -28,14 +29,45 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 
+#include "engine/scene/GameObject.hpp"
+#include "engine/scene/Scene.hpp"
 #include "game/core/GameLanuncher.hpp"
 
-// The page calls this when it is hidden or shown again: to a phone's browser that is the app
-// going to the background and coming back.
+// The page calls this when it is hidden or left, and when it is shown again: to a phone's
+// browser that is the app going to the background and coming back. In the background the game
+// runs no frames, so the save it just made has the page to itself on its way to the browser.
 extern "C" EMSCRIPTEN_KEEPALIVE void blockfield_page_hidden(int hidden) {
-    if (engine::Engine::HasCurrent()) {
-        engine::Engine::Current().ApplicationPause(hidden != 0);
+    if (!engine::Engine::HasCurrent()) {
+        return;
     }
+    if (hidden != 0) {
+        engine::Engine::Current().ApplicationPause(true);
+        emscripten_pause_main_loop();
+    } else {
+        emscripten_resume_main_loop();
+        engine::Engine::Current().ApplicationPause(false);
+    }
+}
+
+// Where the UI object `name` sits on screen, as "x y" fractions of the screen from its top-left
+// corner, or "" when it is missing, inactive or no UI object: the browser test puts its fingers
+// where a player sees the button, wherever the layout moves it.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* blockfield_ui_spot(const char* name) {
+    static std::string spot;
+    spot.clear();
+    if (!engine::Engine::HasCurrent()) {
+        return spot.c_str();
+    }
+    engine::Engine& engine = engine::Engine::Current();
+    engine::GameObject* target = engine.scene().Find(name);
+    engine::Vector2 point;
+    std::string error;
+    if (target && target->activeInHierarchy() &&
+        AppScriptHost().ScreenPointOfUIObject(*target, point, error)) {
+        spot = std::to_string(point.x / static_cast<float>(engine.screenWidth())) + " " +
+               std::to_string(1.0f - point.y / static_cast<float>(engine.screenHeight()));
+    }
+    return spot.c_str();
 }
 #endif
 
@@ -270,6 +302,15 @@ int RunGame(const AppOptions& options) {
         }
         finished = launcher->allProgramLoadDone;
         EM_ASM({ blockfieldLoadProgress($0, $1); }, launcher->GetAsyncLoadProgress(), finished);
+    });
+    // The page's own texts (the turn hint, its messages, the next load's bar) speak the game's
+    // language, from its start and after every switch.
+    engine::Disposable pageLanguage = engine::EveryUpdate([told = std::string()]() mutable {
+        const LanguageService* language = LanguageService::Ins();
+        if (language && language->Current() != told) {
+            told = language->Current();
+            EM_ASM({ blockfieldPageLanguage(UTF8ToString($0)); }, told.c_str());
+        }
     });
 #endif
     int status = engine.Run(frames);

@@ -3,7 +3,8 @@
 // the DevTools protocol's touch events, so several can be down at once, as on a real phone.
 import { createServer } from "node:http";
 import { inflateSync } from "node:zlib";
-import { readFile, stat } from "node:fs/promises";
+import { mkdtemp, readFile, rm, stat } from "node:fs/promises";
+import { tmpdir } from "node:os";
 import { accessSync, constants } from "node:fs";
 import { delimiter, extname, join, normalize } from "node:path";
 import { chromium } from "playwright-core";
@@ -14,16 +15,24 @@ const contentTypes = {
   ".css": "text/css; charset=utf-8",
   ".wasm": "application/wasm",
   ".data": "application/octet-stream",
+  ".webmanifest": "application/manifest+json",
+  ".png": "image/png",
 };
 
-// Serves `folder` on a free localhost port; resolves to { url, close }.
+// Serves `folder` on a free localhost port; resolves to { url, close, replace }.
+// `replace(path, body)` serves `body` for the file at `path` ("/page.js") from then on, as a
+// host that got a new version of it.
 export async function serveFolder(folder) {
+  const replaced = new Map();
   const server = createServer(async (request, response) => {
     const path = normalize(decodeURIComponent(new URL(request.url, "http://x").pathname));
     const file = join(folder, path.endsWith("/") ? path + "index.html" : path);
     try {
-      await stat(file);
-      const body = await readFile(file);
+      let body = replaced.get(path);
+      if (!body) {
+        await stat(file);
+        body = await readFile(file);
+      }
       const headers = {
         "Content-Type": contentTypes[extname(file)] || "application/octet-stream",
         "Cache-Control": "no-cache",
@@ -39,6 +48,7 @@ export async function serveFolder(folder) {
   return {
     url: `http://127.0.0.1:${server.address().port}/`,
     close: () => new Promise((resolve) => server.close(resolve)),
+    replace: (path, body) => replaced.set(path, Buffer.from(body)),
   };
 }
 
@@ -63,8 +73,13 @@ export function findChromium() {
 // A phone in landscape: 844 x 390 CSS pixels at a pixel ratio of 2, touch only.
 export const phoneScreen = { width: 844, height: 390, pixelRatio: 2 };
 
-export async function launchPhone(screen = phoneScreen) {
-  const browser = await chromium.launch({
+// A phone whose browser prefers `locale` (Playwright's default, en-US, unless given), with
+// service workers unless `serviceWorkers` is "block". The
+// browser keeps a profile of its own, in a fresh folder removed on close: a private window is
+// never installable. `browser.close()` ends it all.
+export async function launchPhone(screen = phoneScreen, { locale, serviceWorkers } = {}) {
+  const profile = await mkdtemp(join(tmpdir(), "blockfield-phone-"));
+  const context = await chromium.launchPersistentContext(profile, {
     executablePath: findChromium(),
     args: [
       "--no-first-run",
@@ -75,15 +90,21 @@ export async function launchPhone(screen = phoneScreen) {
       // WebGL without a GPU, as on this kind of test machine.
       "--enable-unsafe-swiftshader",
     ],
-  });
-  const context = await browser.newContext({
     viewport: { width: screen.width, height: screen.height },
     deviceScaleFactor: screen.pixelRatio,
     isMobile: true,
     hasTouch: true,
+    ...(locale ? { locale } : {}),
+    ...(serviceWorkers ? { serviceWorkers } : {}),
   });
-  const page = await context.newPage();
+  const page = context.pages()[0] || (await context.newPage());
   const devtools = await context.newCDPSession(page);
+  const browser = {
+    close: async () => {
+      await context.close();
+      await rm(profile, { recursive: true, force: true });
+    },
+  };
   return { browser, context, page, devtools };
 }
 
@@ -131,6 +152,74 @@ export class Fingers {
     await sleep(holdMs);
     await this.lift(id);
   }
+}
+
+// Where the game shows the UI object `name` (a name or a path of names, as scripts give them),
+// in CSS pixels of the page; null while it is missing, inactive or off screen. Fingers go where
+// a player sees a button, wherever the layout puts it.
+export async function uiSpot(page, name) {
+  return page.evaluate((objectName) => {
+    const spot = Module.ccall("blockfield_ui_spot", "string", ["string"], [objectName]);
+    const [fx, fy] = spot.split(" ").map(Number);
+    if (!spot || !(fx >= 0 && fx <= 1 && fy >= 0 && fy <= 1)) {
+      return null;
+    }
+    const canvas = document.getElementById("canvas").getBoundingClientRect();
+    return [Math.round(canvas.left + fx * canvas.width), Math.round(canvas.top + fy * canvas.height)];
+  }, name);
+}
+
+// uiSpot once the object is on screen; fails after `timeoutMs`.
+export async function waitForSpot(page, name, timeoutMs = 30000) {
+  const until = Date.now() + timeoutMs;
+  for (;;) {
+    const spot = await uiSpot(page, name);
+    if (spot) {
+      return spot;
+    }
+    if (Date.now() > until) {
+      throw new Error(`no ${name} on the screen after ${timeoutMs} ms`);
+    }
+    await sleep(100);
+  }
+}
+
+// Notes in `problems` whatever on `page` fails a run: a console error, a page error, a failed
+// request.
+export function watchForProblems(page, problems) {
+  page.on("console", (message) => {
+    if (message.type() === "error") {
+      problems.push("console error: " + message.text());
+    }
+  });
+  page.on("pageerror", (error) => problems.push("page error: " + (error.stack || error.message)));
+  page.on("requestfailed", (request) =>
+    problems.push("request failed: " + request.url() + " " + request.failure()?.errorText));
+}
+
+export function check(condition, what) {
+  if (!condition) {
+    throw new Error(what);
+  }
+}
+
+// Runs `play`, then `cleanUp` whatever happened, and ends the process: status 0 when `play`
+// succeeded and no problem was noted, else 1, with what went wrong.
+export async function runAndExit(problems, play, cleanUp) {
+  let exitCode = 0;
+  try {
+    await play();
+  } catch (error) {
+    console.error("FAILED: " + error.message);
+    exitCode = 1;
+  } finally {
+    await cleanUp();
+  }
+  if (problems.length) {
+    console.error(problems.join("\n"));
+    exitCode = 1;
+  }
+  process.exit(exitCode);
 }
 
 export function sleep(ms) {
