@@ -100,6 +100,7 @@ void Engine::RunFrame(double realDelta) {
     if (inputSource_) {
         inputSource_->Poll(input_);
     }
+    input_.FollowDevice();
 
     unscaledDeltaTime_ = static_cast<float>(std::min<double>(realDelta, kMaxDeltaTime));
     deltaTime_ = unscaledDeltaTime_ * timeScale_;

@@ -15,7 +15,7 @@
 
 namespace {
 
-const std::string kNotice = "方块田 版权所有 © 方块田工作室 保留一切权利";
+const std::string kNotice = "版权所有 © 方块原野工作室 保留一切权利";
 
 std::string At(char where) {
     switch (where) {

@@ -180,14 +180,7 @@ void UI_GameProcessing::Init() {
     for (const auto& [button, action] : clicks) {
         HookButton(clicks_, *button, WhileAlive(this, action));
     }
-    HookButton(clicks_, sandBoxTipsButton, [self] {
-        if (UI_GameProcessing* hud = self.Get()) {
-            SetShown(hud->sandBoxTipsButton.Get(), false);
-            if (hud->uIManager) {
-                hud->uIManager->RefreshFieldCover();
-            }
-        }
-    });
+    HookButton(clicks_, sandBoxTipsButton, WhileAlive(this, &UI_GameProcessing::CloseSandBoxTips));
 
     items.clear();
     if (engine::GridLayoutGroup* grid = itemRoot.Get()) {
@@ -344,9 +337,21 @@ engine::Vector2 UI_GameProcessing::JoystickCentre() const {
 
 // ---------------------------------------------------------------- per frame
 
+void UI_GameProcessing::CloseSandBoxTips() {
+    SetShown(sandBoxTipsButton.Get(), false);
+    if (uIManager) {
+        uIManager->RefreshFieldCover();
+    }
+}
+
 void UI_GameProcessing::OnFrame() {
     if (!gameService || !gameService->IsProcessing()) {
         return;
+    }
+    // The tips ask a player on the keys or a pad for any press, as they ask others for a tap.
+    const engine::InputState& input = engine::Engine::Current().input();
+    if (CoversField() && IsInFront() && (!input.keysDown.empty() || !input.padDown.empty())) {
+        CloseSandBoxTips();
     }
     if (IsInFront()) {
         JoystickStep();

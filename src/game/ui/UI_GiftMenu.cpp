@@ -79,7 +79,7 @@ void UI_GiftMenu::PlayAnim(const char* state) {
 
 void UI_GiftMenu::ShowTitle() {
     if (engine::Text* title = tilteText.Get()) {
-        title->SetText(Tr(giftType != 0 ? "Advanced" : "Primary"));
+        title->SetText(Tr(giftType != 0 ? "高级礼包" : "初级礼包"));
     }
 }
 
