@@ -29,7 +29,7 @@ export ASAN_OPTIONS=detect_leaks=0
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 keep=${TMPDIR:-/tmp}/blockfield-crash-failures
-saved='沙盒世界与用户数据已一同保存'
+saved='Sandbox world and user data saved together'
 
 # The game a player plays: a new world, then rounds of breaking the blocks around the player,
 # with a save (P) after every tap.
@@ -58,7 +58,7 @@ printf 'wait-seconds 600\nquit\n' >>"$work/revive.txt"
 nth() { [ "$1" -eq 0 ] || sed -n "$1p" "$2"; }
 
 # "blocks creatures items" of every combined save a log holds, in order.
-pairs() { grep -o "$saved: 方块 [0-9]* 生物 [0-9]* 物品 [0-9]*" "$1" | awk '{print $3, $5, $7}' || true; }
+pairs() { grep -o "$saved: blocks [0-9]* creatures [0-9]* items [0-9]*" "$1" | awk '{print $(NF - 4), $(NF - 2), $NF}' || true; }
 
 start=$EPOCHREALTIME
 "$exe" --headless --data-dir "$work/reference" --script "$work/play.txt" >/dev/null 2>&1

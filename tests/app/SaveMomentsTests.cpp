@@ -21,8 +21,8 @@ using namespace game_process;
 
 namespace {
 
-constexpr const char* kSaved = "沙盒世界与用户数据已一同保存";
-constexpr const char* kSlowFrame = "帧耗时过长";
+constexpr const char* kSaved = "Sandbox world and user data saved together";
+constexpr const char* kSlowFrame = "Slow frame";
 // A new world from the menu of a fresh data folder, its first tips put away.
 const std::string kNewWorld =
     "wait 30\ntap SandBoxButton\nwait 120\n"
@@ -39,7 +39,7 @@ size_t CountOf(const std::string& text, const std::string& part) {
 
 // The block count of the last save the log reports.
 std::string LastSavedBlocks(const std::string& log) {
-    const std::string head = std::string(kSaved) + ": 方块 ";
+    const std::string head = std::string(kSaved) + ": blocks ";
     size_t at = log.rfind(head);
     if (at == std::string::npos) {
         return "";
@@ -81,7 +81,7 @@ TEST_F(SaveMomentsTest, HangUpAndInterruptSaveThePausedSandboxAsAQuitDoes) {
         game.Signal(signal);
         EXPECT_EQ(game.Wait(), 128 + signal);
         const std::string log = ReadAll(dir / "err.txt");
-        const size_t at = log.find("收到信号 " + std::to_string(signal));
+        const size_t at = log.find("Signal " + std::to_string(signal));
         ASSERT_NE(at, std::string::npos) << log;
         ASSERT_EQ(CountOf(log.substr(at), kSaved), 1u) << log;
         EXPECT_EQ(std::to_string(Stored("MapData")["blockIDs"].size()),
@@ -110,7 +110,7 @@ TEST_F(SaveMomentsTest, ARevivedWorldIsInTheStoreBeforePlayGoesOn) {
     // The next start offers the world again.
     WriteScript(
         "wait 30\nexpect-log 初始化UI: UI_Menu\ntap LoadSandBoxButton\nwait 60\n"
-        "expect-log 沙盒世界与用户数据已一同保存\nquit\n");
+        "expect-log Sandbox world and user data saved together\nquit\n");
     Result again = RunExecutable(dir, "--data-dir data --script play.txt");
     EXPECT_EQ(again.status, 0) << again.err;
 }
@@ -130,7 +130,7 @@ TEST_F(SaveMomentsTest, AStoreHeldByAnotherProgramStallsNoFrameAndTheSavesLandLa
     ASSERT_EQ(sqlite3_open(store.c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
     const std::string told =
-        "存档提示: " + UI_StoreNotice::Message(engine::StoreTroubleKind::Delayed);
+        "Save notice: " + UI_StoreNotice::Message(engine::StoreTroubleKind::Delayed);
     EXPECT_TRUE(WaitForLines(dir / "err.txt", "保存用户数据", 3));
     EXPECT_TRUE(WaitForLines(dir / "err.txt", told, 1));
     std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -145,7 +145,7 @@ TEST_F(SaveMomentsTest, AStoreHeldByAnotherProgramStallsNoFrameAndTheSavesLandLa
     const std::string held = log.substr(heldFrom);
     EXPECT_EQ(CountOf(held, kSlowFrame), 0u) << held;
     EXPECT_EQ(CountOf(held, told), 1u) << held;
-    EXPECT_EQ(CountOf(held, "偏好存储写入失败"), 0u) << held;
+    EXPECT_EQ(CountOf(held, "Preference store write failed"), 0u) << held;
     EXPECT_EQ(std::to_string(Stored("MapData")["blockIDs"].size()), LastSavedBlocks(log));
 }
 
@@ -169,7 +169,7 @@ TEST_F(SaveMomentsTest, SavesFitOnADiskWithLittleMoreRoomThanTheStore) {
     WriteScript(script + "quit\n");
     Result r = RunExecutable(dir, "--data-dir data --script play.txt");
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(CountOf(r.err, "偏好存储写入失败"), 0u) << r.err;
+    EXPECT_EQ(CountOf(r.err, "Preference store write failed"), 0u) << r.err;
     EXPECT_GE(CountOf(r.err, kSaved), 9u) << r.err;
     EXPECT_EQ(std::to_string(Stored("MapData")["blockIDs"].size()), LastSavedBlocks(r.err));
 }

@@ -220,7 +220,8 @@ TEST_F(OwnershipKeySettingTest, WithoutAValidKeySettingTheNoticeStaysHidden) {
         CreateEngine();
         engine::LogCapture log;
         EXPECT_EQ(SEncryption::DecryptString(UI_Ownership::kOwnership), "") << setting;
-        EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "所有权声明密钥设置无效")) << setting;
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Ownership notice key setting invalid"))
+            << setting;
         StopGame();
     }
 }

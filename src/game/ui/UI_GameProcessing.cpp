@@ -654,7 +654,25 @@ void UI_GameProcessing::TrackGuideBlock() {
     if (map && camera) {
         engine::Vector2 block = map->GetCurrentMapRandomBlockPosition();
         SetFingerPosition(ScreenToCanvas(camera->WorldToScreenPoint(block)));
+        KeepFingerTextOnScreen();
     }
+}
+
+void UI_GameProcessing::KeepFingerTextOnScreen() {
+    engine::Text* text = fingerText.Get();
+    engine::RectTransform* rt =
+        text ? text->gameObject()->GetComponent<engine::RectTransform>() : nullptr;
+    engine::RectTransform* canvas = canvasRtm.Get();
+    if (!rt || !canvas) {
+        return;
+    }
+    // The words stand above the finger, but never past the screen's side edges.
+    engine::Vector2 at = rt->anchoredPosition();
+    engine::Rect box = rt->canvasRect();
+    float centred = box.x - at.x;  // where it stands straight above the finger
+    float width = canvas->rect().width;
+    float shift = centred < 0.0f ? -centred : std::min(0.0f, width - (centred + box.width));
+    rt->SetAnchoredPosition({shift, at.y});
 }
 
 // ---------------------------------------------------------------- sleep

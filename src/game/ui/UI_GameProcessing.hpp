@@ -123,6 +123,7 @@ class UI_GameProcessing : public UIBase {
     void RaiseJoystickMove();
     void KeyboardStep();
     void CloseSandBoxTips();
+    void KeepFingerTextOnScreen();
     void ReleaseJoystick();
     void ReleaseKeys();
     // A screen point in canvas units.
