@@ -147,7 +147,8 @@ TEST_F(BadDataTest, SavedWorldsTheGameCannotHoldAreMendedKeptAndPlayed) {
     const Case cases[] = {
         {"coordinates beyond the world", far, 8, 0, "Sandbox save repaired: dropped block[0]"},
         {"20,000 blocks in one cell", stacked, 11, 0, "dropped 19999 extra blocks sharing a cell"},
-        {"5,000 creatures", crowd, 10, MapData::kMaxCreatures, "too many creatures, kept the first 64"},
+        {"5,000 creatures", crowd, 10, MapData::kMaxCreatures,
+         "too many creatures, kept the first 64"},
         {"kinds that are no creatures", kinds, 10, 1, "Sandbox save repaired: dropped monster[0]"},
         {"a negative day and an unknown block", days, 9, 0,
          "Sandbox save repaired: dropped block (unknown id)"},

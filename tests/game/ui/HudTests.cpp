@@ -484,8 +484,7 @@ TEST_F(HudTest, TheGuideFingerSaysWhatThisPlayersInputDoes) {
          "Frame the block with Shift + arrows, then press K"},
         {"touch", "touch down 0 960 1000\nwait 1\ntouch up 0 960 1000\nwait 1\n",
          "Tap the block to break it"},
-        {"pad", "pad press back\nwait 1\n",
-         "Aim at the block with the right stick, then pull RT"},
+        {"pad", "pad press back\nwait 1\n", "Aim at the block with the right stick, then pull RT"},
         {"mouse", "mouse down 960 1000\nwait 1\nmouse up 960 1000\nwait 1\n",
          "Click the block to break it"},
     };
