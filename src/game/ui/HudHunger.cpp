@@ -155,13 +155,16 @@ void HudHunger::Update() {
     engine::RectTransform* food = FoodTarget(*hud);
     if (foodTipDue_ && HasFood(*hud)) {
         foodTipDue_ = false;
-        hud->ShowTips(
-            TrByDevice({"拿到食物了：饿了就选中它，点“食用”", "拿到食物了：饿了就选中它，按 E", "",
-                        "拿到食物了：饿了就用 LB、RB 选中它，按 B"}));
+        hud->ShowTips(TrByDevice({"拿到食物了：饿了就选中它，点“食用”",
+                                  "拿到食物了：饿了就选中它，单击“食用”或按 E",
+                                  "拿到食物了：饿了就用数字键选中它，按 E",
+                                  "拿到食物了：饿了就用 LB、RB 选中它，按 B"}));
     }
     if (warn && !warning_) {
-        hud->ShowTips(food ? TrByDevice({"饿了就吃：选中食物，点“食用”", "饿了就吃：选中食物，按 E",
-                                         "", "饿了就吃：用 LB、RB 选中食物，按 B"})
+        hud->ShowTips(food ? TrByDevice({"饿了就吃：选中食物，点“食用”",
+                                         "饿了就吃：选中食物，单击“食用”或按 E",
+                                         "饿了就吃：用数字键选中食物，按 E",
+                                         "饿了就吃：用 LB、RB 选中食物，按 B"})
                            : Tr("饿了：打开宝箱、打倒动物找吃的"));
     }
     warning_ = warn;

@@ -64,7 +64,7 @@ TEST_P(KeysPlay, TheKeyboardAloneWinsTheFirstLevelFromTheMainMenu) {
     ASSERT_TRUE(frame && tip);
     EXPECT_TRUE((*frame)["active"].get<bool>()) << "the keyboard's target frame is hidden";
     EXPECT_TRUE((*tip)["active"].get<bool>());
-    EXPECT_NE(tip->dump().find("拿到食物了：饿了就选中它，按 E"), std::string::npos);
+    EXPECT_NE(tip->dump().find("拿到食物了：饿了就用数字键选中它，按 E"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, KeysPlay, ::testing::Values(1, 2, 3, 4),
