@@ -481,10 +481,10 @@ TEST_F(HudTest, TheGuideFingerSaysWhatThisPlayersInputDoes) {
     };
     const Case cases[] = {
         {"keys", "key down f1\nwait 1\nkey up f1\nwait 1\n",
-         "Frame the block with Shift + arrows, then press K"},
+         "Frame the block with Shift + arrows,\nthen press K"},
         {"touch", "touch down 0 960 1000\nwait 1\ntouch up 0 960 1000\nwait 1\n",
          "Tap the block to break it"},
-        {"pad", "pad press back\nwait 1\n", "Aim at the block with the right stick, then pull RT"},
+        {"pad", "pad press back\nwait 1\n", "Aim at the block with the right stick,\nthen pull RT"},
         {"mouse", "mouse down 960 1000\nwait 1\nmouse up 960 1000\nwait 1\n",
          "Click the block to break it"},
     };
