@@ -330,21 +330,34 @@ class WindowLayoutTest : public GameFixture {
         }
     }
 
+    // Opens each window of Scenes() in turn and runs `check` on it.
+    void InEveryWindow(const std::function<void()>& check) {
+        for (const Scene& scene : Scenes()) {
+            SCOPED_TRACE(scene.name);
+            scene.open();
+            Frames(3);
+            check();
+            BackToMenu();
+        }
+    }
+
+    void ExpectOnlyTheSpokenLanguage() {
+        for (const std::string& text : WrongLanguageTexts()) {
+            ADD_FAILURE() << text;
+        }
+    }
+
     UIManager* ui = nullptr;
     GameService* game = nullptr;
 };
 
 TEST_F(WindowLayoutTest, EveryWindowFitsEveryScreenShapeWithoutOverlappingButtons) {
     InEveryLanguageOnEveryShape([this] {
-        for (const Scene& scene : Scenes()) {
-            SCOPED_TRACE(scene.name);
-            scene.open();
-            Frames(3);
+        InEveryWindow([this] {
             for (const std::string& fault : LayoutFaults()) {
                 ADD_FAILURE() << fault;
             }
-            BackToMenu();
-        }
+        });
     });
 }
 
@@ -352,23 +365,13 @@ TEST_F(WindowLayoutTest, NoWindowShowsATextInAnotherLanguage) {
     for (const LanguageService::Language& spoken : LanguageService::Ins()->Languages()) {
         SCOPED_TRACE(spoken.code);
         ASSERT_TRUE(LanguageService::Ins()->SetLanguage(spoken.code));
-        for (const Scene& scene : Scenes()) {
-            SCOPED_TRACE(scene.name);
-            scene.open();
-            Frames(3);
-            for (const std::string& text : WrongLanguageTexts()) {
-                ADD_FAILURE() << text;
-            }
-            BackToMenu();
-        }
+        InEveryWindow([this] { ExpectOnlyTheSpokenLanguage(); });
         // The gift menu under either gift's name, and the help for every device.
         game->GameProcessing(true);
         ui->CloseWindows<UI_Menu>();
         ui->OpenWindowsObs<UI_GiftMenu>().Subscribe([](UI_GiftMenu* w) { w->giftType = 0; });
         Frames(3);
-        for (const std::string& text : WrongLanguageTexts()) {
-            ADD_FAILURE() << text;
-        }
+        ExpectOnlyTheSpokenLanguage();
         BackToMenu();
         for (engine::InputDevice device :
              {engine::InputDevice::Touch, engine::InputDevice::Mouse, engine::InputDevice::Keyboard,
@@ -377,9 +380,7 @@ TEST_F(WindowLayoutTest, NoWindowShowsATextInAnotherLanguage) {
             eng->input().device = device;
             ui->OpenHelpMenu();
             Frames(3);
-            for (const std::string& text : WrongLanguageTexts()) {
-                ADD_FAILURE() << text;
-            }
+            ExpectOnlyTheSpokenLanguage();
             BackToMenu();
         }
     }
@@ -402,9 +403,7 @@ TEST_F(WindowLayoutTest, NoWindowShowsATextInAnotherLanguage) {
     // Sleeping in the day is refused with a tip.
     engine::UINavigation::Press(*ui->GetWindows<UI_GameProcessing>()->sleepButton.Get());
     Frames(2);
-    for (const std::string& text : WrongLanguageTexts()) {
-        ADD_FAILURE() << text;
-    }
+    ExpectOnlyTheSpokenLanguage();
 }
 
 TEST_F(WindowLayoutTest, TheMenuKeepsItsTitleClearAndHidesTheWaitingPlayer) {
