@@ -13,11 +13,12 @@ play=(
     libcli11-dev libspdlog-dev libfontconfig-dev fonts-wqy-microhei
 )
 package=(help2man dpkg-dev)
-# The install check validates the desktop file and metainfo and reads the icons' sizes.
+# The install check validates the desktop file and metainfo, reads the icons' sizes and runs
+# lintian over the package; the font tests need a font without Chinese glyphs (DejaVu).
 # scripts/crash-test.sh checks the store with sqlite3 and jq; scripts/bench.sh opens its
 # windows on a virtual display (xvfb, xauth).
 test=(libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils appstream file sqlite3 jq
-    xvfb xauth)
+    xvfb xauth fonts-dejavu-core lintian)
 # scripts/fuzz.sh builds with clang and links its libFuzzer.
 fuzz=(clang libclang-rt-14-dev)
 case $use in

@@ -5,5 +5,7 @@ cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh play
 build=build/release
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release
-cmake --build "$build" -j "$(nproc)" --target blockfield
+# Every target (the game, its icons, changelog and, with help2man, man page), so that
+# `cmake --install build/release` can follow.
+cmake --build "$build" -j "$(nproc)"
 exec "$build/blockfield" "$@"

@@ -272,6 +272,8 @@ build_game() {
         -Dvorbisfile_LINK_LIBRARIES="$prefix/lib/libvorbis.a;$prefix/lib/libogg.a" >/dev/null
     local started=$SECONDS
     cmake --build "$game" -j "$jobs"
+    # The page's licence and the notice of the font it carries, beside it.
+    cp "$root/LICENSE" "$root/packaging/wqy-microhei-LICENSE.txt" "$game/"
     say "built the game in $((SECONDS - started)) s: build/web/game (scripts/web.sh serve)"
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "BuildVersion.hpp"
 #include "engine/script/Script.hpp"
 
 const char* AppVersion() {
@@ -14,9 +15,11 @@ const char* AppVersion() {
 
 namespace {
 
-// The game's folder under an XDG base directory: $<variable>, else ~/<homeFallback>.
+// The game's folder under an XDG base directory: $<variable>, else ~/<homeFallback>. A relative
+// path is no base directory (the XDG rules say to ignore it): it would move with the working
+// folder.
 std::filesystem::path XdgFolder(const char* variable, const char* homeFallback) {
-    if (const char* xdg = std::getenv(variable); xdg && *xdg) {
+    if (const char* xdg = std::getenv(variable); xdg && std::filesystem::path(xdg).is_absolute()) {
         return std::filesystem::path(xdg) / "blockfield";
     }
     if (const char* home = std::getenv("HOME"); home && *home) {
@@ -39,7 +42,8 @@ std::filesystem::path DefaultAssetsDir() {
     std::error_code ec;
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec) {
-        std::filesystem::path installed = exe.parent_path().parent_path() / "share" / "blockfield";
+        std::filesystem::path installed =
+            (exe.parent_path() / BLOCKFIELD_ASSETS_FROM_EXECUTABLE).lexically_normal();
         if (std::filesystem::exists(installed / "catalog.json", ec)) {
             return installed;
         }
@@ -96,7 +100,8 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out) {
         "as a phone would, saving progress; so does SIGINT, SIGTERM or SIGHUP.\n\n" +
         std::string(engine::ScriptLanguageSummary()) +
         "\nExit status: 0 on a normal end; 2 for a bad command line, an unreadable scene or\n"
-        "script, a script error, a failed screenshot or a damaged item table; 3 when an\n"
+        "script, a script error, a failed screenshot, a damaged item table, no usable font\n"
+        "or a window asked for with no display to show it on; 3 when an\n"
         "expect-log fails; 4 when another instance is using the data directory; 5 when the\n"
         "data or log folder belongs to another user or others may write in it, and when the\n"
         "autoplayer lost; 128 + N after signal N (progress saved).");
@@ -140,8 +145,8 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out) {
                        "keeping the record it replaces as a backup; then exit")
             ->type_name("NAME");
     app.add_option("--assets", assetsDir,
-                   "Folder of the game's assets (default ../share/blockfield beside an "
-                   "installed bin/blockfield, else the source tree's assets)")
+                   "Folder of the game's assets (default " BLOCKFIELD_ASSETS_FROM_EXECUTABLE
+                   " from the installed executable's folder, else the source tree's assets)")
         ->type_name("DIR");
     app.add_option("--scene", out.scene,
                    "Scene or template document to open: a file on disk (absolute, or relative "

@@ -7,7 +7,7 @@
 
 #include "game/platform/DesktopJavaRuntime.hpp"
 
-// The version of this build, from the project's CMake version.
+// The version of this build: the project's CMake version, with the commit in a checkout.
 const char* AppVersion();
 
 struct AppOptions {
@@ -42,10 +42,11 @@ struct AppOptions {
 // or nullopt to run. CI=true in the environment makes every run headless.
 std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out);
 
-// $XDG_DATA_HOME/blockfield, else ~/.local/share/blockfield.
+// $XDG_DATA_HOME/blockfield when it is an absolute path, else ~/.local/share/blockfield.
 std::filesystem::path DefaultDataDir();
-// $XDG_STATE_HOME/blockfield, else ~/.local/state/blockfield.
+// $XDG_STATE_HOME/blockfield when it is an absolute path, else ~/.local/state/blockfield.
 std::filesystem::path DefaultLogDir();
-// <prefix>/share/blockfield when the running executable is <prefix>/bin/blockfield, whatever
-// the working directory; else (a binary in its build tree) the checkout's assets.
+// The installed assets, found from the running executable by the install folders the build
+// was configured with (../share/blockfield from bin/, ../share/games/blockfield from games/),
+// whatever the working directory; else (a binary in its build tree) the checkout's assets.
 std::filesystem::path DefaultAssetsDir();

@@ -9,7 +9,9 @@
 #include "app/DataDirLock.hpp"
 #include "app/GameRegistry.hpp"
 #include "app/QuitOnSignal.hpp"
+#include "app/RaiseOnRequest.hpp"
 #include "app/ScreenshotAtFrame.hpp"
+#include "app/StartFailure.hpp"
 #include "engine/Engine.hpp"
 #include "engine/audio/AudioModule.hpp"
 #include "engine/core/Log.hpp"
@@ -109,12 +111,30 @@ int RunGame(const AppOptions& options) {
         // An unwritable place is no refusal: the store says so and the game plays on.
         engine::MakeOwnFolder(folder.first);
     }
+    // A window nobody can see would hold the folder for nothing; backup commands need none.
+    if (!options.headless && !options.listBackups && options.restoreBackup.empty()) {
+        if (std::string cause = NoDisplayCause(); !cause.empty()) {
+            RefuseStart(options, cause);
+            return 2;
+        }
+    }
 #endif
     // The store is written by one process at a time, for backups as for play.
     DataDirLock lock(options.dataDir);
     if (lock.result() == DataDirLock::Result::HeldElsewhere) {
-        Complain("another blockfield is using the data directory " + options.dataDir.string() +
-                 "; quit it first (" + lock.cause() + ")");
+#ifndef __EMSCRIPTEN__
+        const bool raised = !options.headless && RaiseOnRequest::Request(options.dataDir);
+#else
+        const bool raised = false;
+#endif
+        const std::string busy =
+            "another blockfield is using the data directory " + options.dataDir.string();
+        // The window coming forward is the answer a player sees; a box would hide behind it.
+        if (raised) {
+            RefuseStart(options, busy + ": its window comes forward instead", false);
+        } else {
+            RefuseStart(options, busy + "; quit it first (" + lock.cause() + ")");
+        }
         return 4;
     }
     if (options.listBackups) {
@@ -124,7 +144,8 @@ int RunGame(const AppOptions& options) {
         return RestoreBackup(options.dataDir, options.restoreBackup);
     }
     if (!std::filesystem::exists(options.assetsDir / "catalog.json")) {
-        Complain("no game assets in " + options.assetsDir.string() + " (use --assets DIR)");
+        RefuseStart(options,
+                    "no game assets in " + options.assetsDir.string() + " (use --assets DIR)");
         return 2;
     }
     std::optional<engine::Script> script;
@@ -144,6 +165,9 @@ int RunGame(const AppOptions& options) {
     eo.screenWidth = options.width;
     eo.screenHeight = options.height;
     eo.fixedFrameTime = options.fixedDt.value_or(options.headless ? 1.0 / 60.0 : 0.0);
+    if (options.language == "en") {
+        eo.textLanguage = "en";
+    }
 
     RegisterAllComponents();
     JavaRuntime::Install(std::make_unique<DesktopJavaRuntime>(options.ads));
@@ -191,7 +215,7 @@ int RunGame(const AppOptions& options) {
         std::string error;
         auto source = engine::SdlInputSource::Create(engine, error);
         if (!source) {
-            Complain(error);
+            RefuseStart(options, error);
             return 2;
         }
         // A scripted window plays the script's input; the window still resizes and closes.
@@ -205,10 +229,15 @@ int RunGame(const AppOptions& options) {
     auto renderer = options.headless ? engine::Renderer::CreateOffscreen(engine, renderError)
                                      : engine::Renderer::OpenWindow(engine, renderError);
     if (!renderer) {
-        Complain(renderError);
+        RefuseStart(options, renderError);
         return 2;
     }
     engine.AddModule(std::move(renderer));
+#ifndef __EMSCRIPTEN__
+    if (!options.headless) {
+        engine.AddModule(std::make_unique<RaiseOnRequest>(engine, options.dataDir));
+    }
+#endif
     // Headless runs read every sound and record what the game asks for, but play nothing.
     engine.AddModule(engine::AudioModule::Create(engine, !options.headless));
 

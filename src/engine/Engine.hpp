@@ -38,6 +38,9 @@ struct EngineOptions {
     int screenWidth = 1280;
     int screenHeight = 720;
     bool logToFile = true;
+    // The language the texts are written in: the installed font that stands in for a missing
+    // one must have its glyphs (English ones are in nearly every font).
+    std::string textLanguage = "zh-cn";
 };
 
 // A part of the engine that runs at fixed places of the frame.

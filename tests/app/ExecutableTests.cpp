@@ -11,10 +11,12 @@
 #include <functional>
 #include <sstream>
 
+#include "BuildVersion.hpp"
 #include "engine/core/Json.hpp"
 #include "engine/storage/PreferenceStore.hpp"
 #include "engine/storage/StoreBackups.hpp"
 #include "support/EngineFixture.hpp"
+#include "support/GameProcess.hpp"
 
 namespace {
 
@@ -248,7 +250,8 @@ TEST_F(ExecutableTest, VersionPrintsTheVersionOfTheBuild) {
 }
 
 TEST_F(ExecutableTest, WithoutADataDirTheLogGoesToTheStateFolderAndMarksEachStart) {
-    const std::string xdg = "XDG_DATA_HOME=share XDG_STATE_HOME=state";
+    const std::string xdg = "XDG_DATA_HOME='" + (dir / "share").string() + "' XDG_STATE_HOME='" +
+                            (dir / "state").string() + "'";
     for (int run = 0; run < 2; ++run) {
         RunResult r = RunWith(xdg, "--frames 2");
         ASSERT_EQ(r.status, 0) << r.err;
@@ -263,16 +266,31 @@ TEST_F(ExecutableTest, WithoutADataDirTheLogGoesToTheStateFolderAndMarksEachStar
     EXPECT_FALSE(std::filesystem::exists(dir / "share" / "blockfield" / "blockfield.log"));
 }
 
+TEST_F(ExecutableTest, RelativeXdgFoldersAreIgnoredForTheHomesOwn) {
+    RunResult r =
+        RunWith("HOME='" + (dir / "home").string() + "' XDG_DATA_HOME=share XDG_STATE_HOME=state",
+                "--frames 2");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(dir / "home" / ".local" / "share" / "blockfield" /
+                                        "prefs.sqlite3"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "home" / ".local" / "state" / "blockfield" /
+                                        "blockfield.log"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "share")) << "a folder of the working directory";
+    EXPECT_FALSE(std::filesystem::exists(dir / "state"));
+}
+
 TEST_F(ExecutableTest, ALogFolderThatCannotBeMadeIsReportedAndTheGameStillRuns) {
     Write("state", "a file where the state folder should be");
-    RunResult r = RunWith("XDG_DATA_HOME=share XDG_STATE_HOME=state", "--frames 5");
+    RunResult r = RunWith("XDG_DATA_HOME='" + (dir / "share").string() + "' XDG_STATE_HOME='" +
+                              (dir / "state").string() + "'",
+                          "--frames 5");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("[error] cannot write the log file"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("所有服务异步加载完成"), std::string::npos) << "the game went on\n"
                                                                      << r.err;
 }
 
-TEST_F(ExecutableTest, AMissingFontFileFallsBackToAnInstalledChineseFontElseSaysWhatToInstall) {
+TEST_F(ExecutableTest, AMissingFontFileFallsBackToAnInstalledFontOfTheTextsElseSaysWhatToInstall) {
     const std::string missing = "BLOCKFIELD_FONT=/nonexistent/font.ttc";
     RunResult fallback = RunWith(missing, "--data-dir data --frames 2");
     EXPECT_EQ(fallback.status, 0) << fallback.err;
@@ -288,6 +306,64 @@ TEST_F(ExecutableTest, AMissingFontFileFallsBackToAnInstalledChineseFontElseSays
     EXPECT_NE(none.err.find("no installed font has Chinese glyphs: install fonts-wqy-microhei"),
               std::string::npos)
         << none.err;
+
+    // Only Latin fonts: enough for English texts, not for Chinese ones.
+    std::filesystem::path latinOnly =
+        Write("latin-only.conf",
+              "<fontconfig><dir>/usr/share/fonts/truetype/dejavu</dir>"
+              "<cachedir>" +
+                  (dir / "font-cache").string() + "</cachedir></fontconfig>\n");
+    const std::string latin = missing + " FONTCONFIG_FILE='" + latinOnly.string() + "'";
+    RunResult chinese = RunWith(latin, "--data-dir data --lang zh --frames 2");
+    EXPECT_EQ(chinese.status, 2) << chinese.err;
+    RunResult english = RunWith(latin, "--data-dir data --lang en --frames 2");
+    EXPECT_EQ(english.status, 0) << english.err;
+    EXPECT_NE(english.err.find("missing; using /usr/share/fonts/truetype/dejavu/"),
+              std::string::npos)
+        << english.err;
+}
+
+TEST_F(ExecutableTest, AWindowedStartWithoutADisplayStopsAtOnceAndSaysWhy) {
+    // As a start from a shell with no display: no CI, no driver chosen, nothing to reach.
+    std::string cmd = "cd '" + dir.string() +
+                      "' && env -u CI -u SDL_VIDEODRIVER -u DISPLAY -u WAYLAND_DISPLAY "
+                      "XDG_RUNTIME_DIR='" +
+                      dir.string() +
+                      "' '" BLOCKFIELD_EXECUTABLE
+                      "' --data-dir data --frames 100000 </dev/null >out.txt 2>err.txt";
+    int raw = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 2) << "a game that ran unseen instead";
+    std::string err = ReadAll(dir / "err.txt");
+    EXPECT_NE(err.find("blockfield: no display to open a window on"), std::string::npos) << err;
+    EXPECT_NE(err.find("--headless"), std::string::npos) << err;
+    EXPECT_NE(ReadAll(dir / "data" / "blockfield.log").find("[error] no display"),
+              std::string::npos)
+        << "the reason is in the log too";
+    EXPECT_EQ(err.find("所有服务异步加载完成"), std::string::npos) << "the game never started";
+}
+
+TEST_F(ExecutableTest, ASecondWindowedStartBringsTheRunningWindowForwardAndSaysSo) {
+    game_process::Running first(dir, {"--data-dir", "data"}, dir / "first.txt", true);
+    ASSERT_TRUE(game_process::WaitForLines(dir / "first.txt", "所有服务异步加载完成"));
+
+    std::string cmd = "cd '" + dir.string() +
+                      "' && env -u CI '" BLOCKFIELD_EXECUTABLE
+                      "' --data-dir data </dev/null >out.txt 2>err.txt";
+    int raw = std::system(cmd.c_str());
+    EXPECT_EQ(game_process::StatusOf(raw), 4);
+    std::string err = ReadAll(dir / "err.txt");
+    EXPECT_NE(err.find("another blockfield is using the data directory data: its window comes "
+                       "forward instead"),
+              std::string::npos)
+        << err;
+    EXPECT_TRUE(game_process::WaitForLines(dir / "first.txt", "the window comes forward"))
+        << ReadAll(dir / "first.txt");
+    EXPECT_NE(ReadAll(dir / "data" / "blockfield.log").find("[error] another blockfield"),
+              std::string::npos)
+        << "the refusal is in the log too";
+    first.Signal(SIGTERM);
+    EXPECT_EQ(first.Wait(), 128 + SIGTERM);
 }
 
 TEST_F(ExecutableTest, HeadlessScreenshotsShowTheSceneThroughItsCamera) {

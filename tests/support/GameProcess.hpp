@@ -48,20 +48,25 @@ inline Result RunExecutable(const std::filesystem::path& dir, const std::string&
     return r;
 }
 
-// A run left going; its standard error goes to `errFile`.
+// A run left going; its standard error goes to `errFile`. A windowed one opens its window
+// with the test's (dummy) video driver, as a player's start from a desktop would.
 class Running {
   public:
     Running(const std::filesystem::path& dir, std::vector<std::string> args,
-            const std::filesystem::path& errFile) {
+            const std::filesystem::path& errFile, bool windowed = false) {
         pid_ = fork();
         if (pid_ == 0) {
             if (chdir(dir.c_str()) != 0 || !freopen(errFile.c_str(), "w", stderr) ||
                 !freopen("/dev/null", "r", stdin) || !freopen("/dev/null", "w", stdout)) {
                 _exit(127);
             }
-            setenv("CI", "true", 1);
-            std::vector<char*> argv{const_cast<char*>(BLOCKFIELD_EXECUTABLE),
-                                    const_cast<char*>("--headless")};
+            std::vector<char*> argv{const_cast<char*>(BLOCKFIELD_EXECUTABLE)};
+            if (windowed) {
+                unsetenv("CI");
+            } else {
+                setenv("CI", "true", 1);
+                argv.push_back(const_cast<char*>("--headless"));
+            }
             for (std::string& a : args) {
                 argv.push_back(a.data());
             }

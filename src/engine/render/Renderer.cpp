@@ -98,8 +98,8 @@ std::unique_ptr<Renderer> Renderer::Prepare(Engine& engine, int iconSize, std::s
     if (!atlas) {
         return nullptr;
     }
-    auto text =
-        TextCache::Create(settings.font, static_cast<size_t>(settings.textCacheSize), error);
+    auto text = TextCache::Create(settings.font, static_cast<size_t>(settings.textCacheSize),
+                                  engine.options().textLanguage, error);
     if (!text) {
         return nullptr;
     }

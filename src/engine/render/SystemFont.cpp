@@ -5,7 +5,7 @@
 namespace engine {
 
 // A page has no installed fonts to fall back to: its font comes packed with the game's data.
-std::optional<FontFace> FindChineseFont() {
+std::optional<FontFace> FindFontFor(const std::string&) {
     return std::nullopt;
 }
 
@@ -30,12 +30,12 @@ using PatternPtr = std::unique_ptr<FcPattern, PatternDeleter>;
 
 }  // namespace
 
-std::optional<FontFace> FindChineseFont() {
+std::optional<FontFace> FindFontFor(const std::string& code) {
     std::unique_ptr<FcConfig, ConfigDeleter> config(FcInitLoadConfigAndFonts());
     if (!config) {
         return std::nullopt;
     }
-    const auto* language = reinterpret_cast<const FcChar8*>("zh-cn");
+    const auto* language = reinterpret_cast<const FcChar8*>(code.c_str());
     PatternPtr pattern(FcPatternCreate());
     FcPatternAddString(pattern.get(), FC_LANG, language);
     FcConfigSubstitute(config.get(), pattern.get(), FcMatchPattern);
@@ -45,7 +45,7 @@ std::optional<FontFace> FindChineseFont() {
     if (!match) {
         return std::nullopt;
     }
-    // A match is only the closest font; without Chinese glyphs it would draw boxes.
+    // A match is only the closest font; without the language's glyphs it would draw boxes.
     FcLangSet* languages = nullptr;
     FcChar8* file = nullptr;
     int index = 0;

@@ -18,7 +18,7 @@ void AppendBytes(std::string& key, T value) {
 }  // namespace
 
 std::unique_ptr<TextCache> TextCache::Create(std::filesystem::path font, size_t capacity,
-                                             std::string& error) {
+                                             const std::string& language, std::string& error) {
     if (TTF_Init() != 0) {
         error = std::string("cannot start SDL_ttf: ") + TTF_GetError();
         return nullptr;
@@ -26,11 +26,13 @@ std::unique_ptr<TextCache> TextCache::Create(std::filesystem::path font, size_t 
     FontFace face{std::move(font)};
     std::error_code ec;
     if (!std::filesystem::exists(face.file, ec)) {
-        std::optional<FontFace> installed = FindChineseFont();
+        std::optional<FontFace> installed = FindFontFor(language);
         if (!installed) {
-            error = "the font " + face.file.string() +
-                    " is missing and no installed font has Chinese glyphs: install "
-                    "fonts-wqy-microhei (or any Chinese font), or name a font file in "
+            const std::string glyphs =
+                language.starts_with("zh") ? "Chinese glyphs" : "glyphs for " + language;
+            error = "the font " + face.file.string() + " is missing and no installed font has " +
+                    glyphs +
+                    ": install fonts-wqy-microhei (or any Chinese font), or name a font file in "
                     "settings/render.json or BLOCKFIELD_FONT";
             TTF_Quit();
             return nullptr;

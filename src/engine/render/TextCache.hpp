@@ -32,9 +32,9 @@ struct TextTexture {
 class TextCache {
   public:
     // Null with a message naming the font (and the package that provides the default one) when
-    // neither it nor an installed Chinese font can be opened.
+    // neither it nor an installed font for `language` (see FindFontFor) can be opened.
     static std::unique_ptr<TextCache> Create(std::filesystem::path font, size_t capacity,
-                                             std::string& error);
+                                             const std::string& language, std::string& error);
     ~TextCache();
     TextCache(const TextCache&) = delete;
     TextCache& operator=(const TextCache&) = delete;

@@ -12,10 +12,13 @@ engine::SpriteImage Solid(const std::string& name, int size, Rgba colour) {
     image.name = name;
     image.width = size;
     image.height = size;
-    for (int i = 0; i < size * size; ++i) {
-        image.pixels.insert(image.pixels.end(),
-                            {static_cast<uint8_t>(colour.r), static_cast<uint8_t>(colour.g),
-                             static_cast<uint8_t>(colour.b), static_cast<uint8_t>(colour.a)});
+    // Written in place: g++ 12 takes inserting a four-byte list for a buffer overflow at -O2.
+    image.pixels.resize(static_cast<size_t>(size) * size * 4);
+    for (size_t i = 0; i < image.pixels.size(); i += 4) {
+        image.pixels[i] = static_cast<uint8_t>(colour.r);
+        image.pixels[i + 1] = static_cast<uint8_t>(colour.g);
+        image.pixels[i + 2] = static_cast<uint8_t>(colour.b);
+        image.pixels[i + 3] = static_cast<uint8_t>(colour.a);
     }
     return image;
 }
