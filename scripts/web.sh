@@ -37,10 +37,13 @@ declare -A pins=(
 build_order=(zlib libpng1.6 freetype libsdl2 libsdl2-ttf libsdl2-image libogg libvorbis
     libsdl2-mixer box2d sqlite3 openssl fmtlib spdlog)
 # gcc builds SQLite's amalgamation tools for the host, tcl runs them; pkgconf finds stb; fonttools
-# cuts the font down.
+# cuts the font down; vorbis-tools encodes the sounds; brotli and gzip compress what is served.
 host_packages=(emscripten binaryen dpkg-dev cmake make gcc tcl pkgconf chromium nodejs
-    nlohmann-json3-dev libcli11-dev libtweeny-dev libstb-dev fonts-wqy-microhei fonttools)
+    nlohmann-json3-dev libtweeny-dev libstb-dev fonts-wqy-microhei fonttools vorbis-tools brotli
+    gzip)
 jobs=${WEB_JOBS:-$(($(nproc) < 4 ? $(nproc) : 4))}
+# Every library is optimised for size: the page is downloaded on a phone's connection.
+size_flags="-Oz -DNDEBUG"
 # Debian's Emscripten finds its JavaScript helpers (acorn) among Debian's node modules.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
@@ -112,6 +115,7 @@ cmake_dep() {
     local tree
     tree=$(source_tree "$package")
     emcmake cmake -S "$tree" -B "$deps/$package" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_C_FLAGS_RELEASE="$size_flags" -DCMAKE_CXX_FLAGS_RELEASE="$size_flags" \
         -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
         -DCMAKE_FIND_ROOT_PATH="$prefix" -DBUILD_SHARED_LIBS=OFF -Wno-dev "$@" >/dev/null
     cmake --build "$deps/$package" -j "$jobs" >/dev/null
@@ -124,20 +128,34 @@ build_zlib() {
     local tree
     tree=$(source_tree zlib)
     cp -r "$tree" "$deps/zlib"
-    (cd "$deps/zlib" && emconfigure ./configure --static --prefix="$prefix" >/dev/null &&
+    (cd "$deps/zlib" && CFLAGS=$size_flags emconfigure ./configure --static --prefix="$prefix" \
+        >/dev/null &&
         emmake make -j "$jobs" libz.a >/dev/null && emmake make install >/dev/null)
 }
 build_libpng1.6() {
     cmake_dep libpng1.6 -DPNG_SHARED=OFF -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
         -DZLIB_ROOT="$prefix"
 }
+# TrueType alone: the game's one font is a TrueType face. The module list in the build folder
+# comes before the tree's, so the drivers for other formats are never linked.
 build_freetype() {
+    mkdir -p "$deps/freetype/include/freetype/config"
+    cat >"$deps/freetype/include/freetype/config/ftmodule.h" <<'EOF'
+FT_USE_MODULE( FT_Module_Class, autofit_module_class )
+FT_USE_MODULE( FT_Driver_ClassRec, tt_driver_class )
+FT_USE_MODULE( FT_Module_Class, psnames_module_class )
+FT_USE_MODULE( FT_Module_Class, sfnt_module_class )
+FT_USE_MODULE( FT_Renderer_Class, ft_smooth_renderer_class )
+FT_USE_MODULE( FT_Renderer_Class, ft_raster1_renderer_class )
+EOF
     cmake_dep freetype -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON -DFT_DISABLE_BZIP2=ON \
         -DFT_DISABLE_PNG=ON -DFT_REQUIRE_ZLIB=ON -DZLIB_ROOT="$prefix"
 }
+# SDL's own text conversion (UTF-8, UTF-16, UTF-32, Latin-1) instead of the C library's iconv,
+# whose tables of East Asian legacy encodings would add a quarter of a megabyte to the page.
 build_libsdl2() {
     cmake_dep libsdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_PTHREADS=OFF \
-        -DSDL_THREADS=OFF
+        -DSDL_THREADS=OFF -DSDL_SYSTEM_ICONV=OFF
 }
 build_libsdl2-ttf() {
     cmake_dep libsdl2-ttf -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF
@@ -159,7 +177,8 @@ autotools_dep() {
     tree=$(source_tree "$package")
     mkdir -p "$deps/$package"
     (cd "$deps/$package" &&
-        emconfigure "$tree/configure" --host=wasm32-unknown-none --prefix="$prefix" \
+        CFLAGS=$size_flags emconfigure "$tree/configure" --host=wasm32-unknown-none \
+            --prefix="$prefix" \
             --disable-shared --enable-static "$@" >/dev/null &&
         emmake make -j "$jobs" >/dev/null && emmake make install >/dev/null)
 }
@@ -188,23 +207,33 @@ build_sqlite3() {
     (cd "$host" && "$tree/configure" --disable-tcl >/dev/null &&
         make -j "$jobs" sqlite3.c >/dev/null)
     mkdir -p "$deps/sqlite3" "$prefix/include" "$prefix/lib"
-    emcc -Os -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_THREADSAFE=0 -c "$host/sqlite3.c" \
-        -o "$deps/sqlite3/sqlite3.o"
+    # Only options SQLite supports on its amalgamation; none changes what the store's SQL means.
+    emcc $size_flags -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_OMIT_DEPRECATED \
+        -DSQLITE_OMIT_JSON -DSQLITE_OMIT_SHARED_CACHE -DSQLITE_OMIT_PROGRESS_CALLBACK \
+        -DSQLITE_OMIT_DECLTYPE -DSQLITE_OMIT_COMPLETE -DSQLITE_OMIT_GET_TABLE \
+        -DSQLITE_OMIT_TCL_VARIABLE -DSQLITE_OMIT_UTF16 -DSQLITE_DEFAULT_MEMSTATUS=0 \
+        -DSQLITE_MAX_EXPR_DEPTH=0 -c "$host/sqlite3.c" -o "$deps/sqlite3/sqlite3.o"
     emar rcs "$prefix/lib/libsqlite3.a" "$deps/sqlite3/sqlite3.o"
     cp "$host/sqlite3.h" "$host/sqlite3ext.h" "$prefix/include/"
 }
-# Only libcrypto, without assembly, threads, sockets, engines or the formats and ciphers the
-# game never uses.
+# Only libcrypto, without assembly, threads, sockets, engines, error texts or the algorithms and
+# formats the game never uses. The game calls AES's block functions and Base64 alone
+# (SEncryption), which keep the algorithm providers, and all they name, out of the link.
 build_openssl() {
     local tree build=$deps/openssl
     tree=$(source_tree openssl)
     mkdir -p "$build"
     (cd "$build" &&
-        CC=emcc AR=emar RANLIB=emranlib CFLAGS=-Os "$tree/Configure" linux-generic32 --prefix="$prefix" --libdir=lib \
+        CC=emcc AR=emar RANLIB=emranlib CFLAGS=$size_flags "$tree/Configure" linux-generic32 \
+            --prefix="$prefix" --libdir=lib \
             no-asm no-threads no-shared no-dso no-engine no-sock no-afalgeng no-ui-console \
             no-tests no-async no-secure-memory no-cms no-ocsp no-ts no-ct no-srp no-comp \
             no-idea no-mdc2 no-rc5 no-whirlpool no-seed no-camellia no-aria no-siphash \
-            >/dev/null &&
+            no-err no-filenames no-autoerrinit no-legacy no-module no-ssl \
+            no-tls no-dtls no-psk no-srtp no-ec no-ec2m no-dh no-dsa no-sm2 no-sm3 \
+            no-sm4 no-gost no-des no-bf no-cast no-rc2 no-rc4 no-chacha no-poly1305 no-md4 \
+            no-rmd160 no-blake2 no-scrypt no-siv no-ocb no-cmac no-rfc3779 \
+            no-cmp no-multiblock >/dev/null &&
         make -j "$jobs" build_generated >/dev/null &&
         make -j "$jobs" libcrypto.a >/dev/null)
     mkdir -p "$prefix/lib" "$prefix/include"
@@ -224,12 +253,12 @@ build_spdlog() {
 # Header-only libraries as Debian ships them, and the stb implementations the game uses.
 install_header_libraries() {
     mkdir -p "$prefix/include" "$prefix/share/cmake" "$prefix/lib/pkgconfig" "$deps/stb"
-    cp -r /usr/include/nlohmann /usr/include/CLI /usr/include/tweeny "$prefix/include/"
-    cp -r /usr/share/cmake/nlohmann_json /usr/share/cmake/CLI11 "$prefix/share/cmake/"
+    cp -r /usr/include/nlohmann /usr/include/tweeny "$prefix/include/"
+    cp -r /usr/share/cmake/nlohmann_json "$prefix/share/cmake/"
     mkdir -p "$prefix/include/stb"
     cp /usr/include/stb/stb_perlin.h "$prefix/include/stb/"
     printf '#define STB_PERLIN_IMPLEMENTATION\n#include <stb_perlin.h>\n' >"$deps/stb/stb.c"
-    emcc -Os -I"$prefix/include/stb" -c "$deps/stb/stb.c" -o "$deps/stb/stb.o"
+    emcc $size_flags -I"$prefix/include/stb" -c "$deps/stb/stb.c" -o "$deps/stb/stb.o"
     emar rcs "$prefix/lib/libstb.a" "$deps/stb/stb.o"
     cat >"$prefix/lib/pkgconfig/stb.pc" <<EOF
 prefix=$prefix
@@ -243,9 +272,12 @@ EOF
 
 build_dependencies() {
     mkdir -p "$stamps" "$deps"
-    local package stamp started
+    local package recipe stamp started
     for package in "${build_order[@]}"; do
-        stamp=$stamps/$package-${pins[$package]}
+        # The stamp names the recipe too: a library built another way is built again.
+        recipe=$({ declare -f "build_$package" cmake_dep autotools_dep; echo "$size_flags"; } |
+            sha1sum)
+        stamp=$stamps/$package-${pins[$package]}-${recipe:0:12}
         [ -f "$stamp" ] && continue
         say "building $package ${pins[$package]} for the web"
         started=$SECONDS
@@ -281,7 +313,7 @@ serve() {
     local port=${1:-8080}
     [ -f "$game/blockfield.wasm" ] || die "nothing built yet: scripts/web.sh build"
     say "serving http://localhost:$port/ (Ctrl-C stops)"
-    exec python3 -m http.server --bind 127.0.0.1 --directory "$game" "$port"
+    exec python3 "$root/web/serve.py" "$game" "$port"
 }
 
 run_browser_test() {
@@ -291,6 +323,8 @@ run_browser_test() {
         (cd "$here" && npm ci --no-audit --no-fund --loglevel=error)
     say "playing the page in headless Chromium; screenshots in ${web#"$root"/}/test-screenshots"
     node "$here/play-on-a-phone.mjs" "$game" "$web/test-screenshots"
+    say "opening the page on Fast 4G and Fast 3G from web.sh serve"
+    node "$here/measure-load.mjs" "$root" "$web/test-screenshots"
 }
 
 main() {

@@ -63,7 +63,7 @@
     }
   }
 
-  // The game's code, fetched with a byte count the bar can follow.
+  // The game's code, compiled as it streams in, with a byte count the bar can follow.
   async function fetchWithProgress(url, name) {
     const response = await fetch(url);
     if (!response.ok) {
@@ -74,19 +74,15 @@
     const total = Number(response.headers.get("Content-Length")) || 0;
     const compressed = !!response.headers.get("Content-Encoding");
     downloads[name] = { loaded: 0, total, compressed };
-    const reader = response.body.getReader();
-    const chunks = [];
-    for (;;) {
-      const { done, value } = await reader.read();
-      if (done) {
-        break;
-      }
-      chunks.push(value);
-      downloads[name].loaded += value.length;
-      downloads[name].total = Math.max(downloads[name].total, downloads[name].loaded);
-      showProgress();
-    }
-    return new Blob(chunks).arrayBuffer();
+    const counted = response.body.pipeThrough(new TransformStream({
+      transform(chunk, controller) {
+        downloads[name].loaded += chunk.length;
+        downloads[name].total = Math.max(downloads[name].total, downloads[name].loaded);
+        showProgress();
+        controller.enqueue(chunk);
+      },
+    }));
+    return new Response(counted, { headers: { "Content-Type": "application/wasm" } });
   }
 
   window.Module = {
@@ -104,7 +100,7 @@
     },
     instantiateWasm: (imports, receive) => {
       fetchWithProgress("blockfield.wasm", "code")
-        .then((bytes) => WebAssembly.instantiate(bytes, imports))
+        .then((response) => WebAssembly.instantiateStreaming(response, imports))
         .then((result) => receive(result.instance))
         .catch((error) => showProblem("The game could not be loaded: " + error.message));
       return {};

@@ -1,6 +1,5 @@
 #include "app/AppOptions.hpp"
 
-#include <CLI/CLI.hpp>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -51,6 +50,10 @@ std::filesystem::path DefaultAssetsDir() {
     // A binary run from its build tree reads the checkout's assets.
     return BLOCKFIELD_SOURCE_ASSETS;
 }
+
+// The browser build reads the page's few arguments instead (PageOptions.cpp).
+#ifndef __EMSCRIPTEN__
+#include <CLI/CLI.hpp>
 
 namespace {
 
@@ -228,3 +231,5 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out) {
     out.screenshot = screenshot;
     return std::nullopt;
 }
+
+#endif

@@ -183,14 +183,17 @@ TEST_F(OwnershipNoticeTest, TheFirstTimerClosesTheNoticeEvenAfterAReopening) {
 TEST(SEncryptionTest, TextsSurviveTheRoundTripAndBadInputGivesNothing) {
     engine::Log::SetEchoToStderr(false);
     engine::LogCapture log;
+    auto base64 = [](const std::vector<std::uint8_t>& cipher) {
+        std::string text(4 * ((cipher.size() + 2) / 3), '\0');
+        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), cipher.data(),
+                        static_cast<int>(cipher.size()));
+        return text;
+    };
     for (const std::string& text : {std::string(""), std::string("abc"), kNotice,
                                     std::string(16, 'x'), std::string("带有 ümlauts")}) {
         std::vector<std::uint8_t> cipher = SEncryption::EncryptString(text);
         EXPECT_EQ(cipher.size(), (text.size() / 16 + 1) * 16) << "PKCS#7 always pads";
-        std::string base64(4 * ((cipher.size() + 2) / 3), '\0');
-        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(base64.data()), cipher.data(),
-                        static_cast<int>(cipher.size()));
-        EXPECT_EQ(SEncryption::DecryptString(base64), text);
+        EXPECT_EQ(SEncryption::DecryptString(base64(cipher)), text);
     }
     EXPECT_EQ(SEncryption::keyArray.size(), 32u) << "read from the setting on first use";
     EXPECT_EQ(std::string(UI_Ownership::kOwnership).size(), 88u);
@@ -201,7 +204,10 @@ TEST(SEncryptionTest, TextsSurviveTheRoundTripAndBadInputGivesNothing) {
 
     EXPECT_EQ(SEncryption::DecryptString("not base64!"), "");
     EXPECT_EQ(SEncryption::DecryptString("QUJDREVGR0g="), "") << "Base64, but not our cipher";
-    EXPECT_EQ(log.Count(""), 2u);
+    std::vector<std::uint8_t> tampered = SEncryption::EncryptString("abc");
+    tampered.back() ^= 0x5a;
+    EXPECT_EQ(SEncryption::DecryptString(base64(tampered)), "") << "its padding no longer holds";
+    EXPECT_EQ(log.Count(""), 3u);
 }
 
 class OwnershipKeySettingTest : public GameFixture {

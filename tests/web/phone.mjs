@@ -2,7 +2,7 @@
 // Chromium emulating a phone held sideways, and fingers on its touch screen. Fingers go through
 // the DevTools protocol's touch events, so several can be down at once, as on a real phone.
 import { createServer } from "node:http";
-import { gzipSync, inflateSync } from "node:zlib";
+import { inflateSync } from "node:zlib";
 import { readFile, stat } from "node:fs/promises";
 import { accessSync, constants } from "node:fs";
 import { delimiter, extname, join, normalize } from "node:path";
@@ -16,27 +16,18 @@ const contentTypes = {
   ".data": "application/octet-stream",
 };
 
-// Serves `folder` on a free localhost port; resolves to { url, close }. With `gzip`, files go
-// out compressed to browsers that accept it, as a web host would send them.
-export async function serveFolder(folder, { gzip = false } = {}) {
-  const compressed = new Map();
+// Serves `folder` on a free localhost port; resolves to { url, close }.
+export async function serveFolder(folder) {
   const server = createServer(async (request, response) => {
     const path = normalize(decodeURIComponent(new URL(request.url, "http://x").pathname));
     const file = join(folder, path.endsWith("/") ? path + "index.html" : path);
     try {
       await stat(file);
-      let body = await readFile(file);
+      const body = await readFile(file);
       const headers = {
         "Content-Type": contentTypes[extname(file)] || "application/octet-stream",
         "Cache-Control": "no-cache",
       };
-      if (gzip && /\bgzip\b/.test(request.headers["accept-encoding"] || "")) {
-        if (!compressed.has(file)) {
-          compressed.set(file, gzipSync(body, { level: 9 }));
-        }
-        body = compressed.get(file);
-        headers["Content-Encoding"] = "gzip";
-      }
       headers["Content-Length"] = body.length;
       response.writeHead(200, headers);
       response.end(body);

@@ -24,6 +24,34 @@ int MixVolume(float volume) {
     return static_cast<int>(std::lround(Clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
 }
 
+bool IsReadableWav(const std::string& path) {
+    SDL_AudioSpec spec;
+    Uint8* buffer = nullptr;
+    Uint32 length = 0;
+    if (!SDL_LoadWAV(path.c_str(), &spec, &buffer, &length)) {
+        return false;
+    }
+    SDL_FreeWAV(buffer);
+    return true;
+}
+
+// Only the mixer decodes Ogg, and only with the device open: without it the stream's mark is
+// what can be checked. Every Ogg page, the first included, starts with "OggS".
+bool IsOggStream(const std::string& path) {
+    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+    if (!file) {
+        return false;
+    }
+    char mark[4] = {};
+    const bool read = SDL_RWread(file, mark, sizeof mark, 1) == 1;
+    SDL_RWclose(file);
+    if (!read || std::string(mark, sizeof mark) != "OggS") {
+        SDL_SetError("not an Ogg stream");
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::unique_ptr<AudioModule> AudioModule::Create(Engine& engine, bool playback) {
@@ -76,7 +104,8 @@ void AudioModule::LoadFolder(const std::filesystem::path& folder, bool music) {
     }
     std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-        if (entry.is_regular_file() && entry.path().extension() == ".wav") {
+        const auto extension = entry.path().extension();
+        if (entry.is_regular_file() && (extension == ".wav" || extension == ".ogg")) {
             files.push_back(entry.path());
         }
     }
@@ -99,20 +128,14 @@ void AudioModule::LoadFolder(const std::filesystem::path& folder, bool music) {
                     continue;
                 }
             }
-        } else {
-            // Read and checked the way the device would, then let go.
-            SDL_AudioSpec spec;
-            Uint8* buffer = nullptr;
-            Uint32 length = 0;
-            if (SDL_LoadWAV(path.c_str(), &spec, &buffer, &length)) {
-                SDL_FreeWAV(buffer);
-                if (music) {
-                    music_[name] = nullptr;
-                } else {
-                    sounds_[name] = nullptr;
-                }
-                continue;
+        } else if (file.extension() == ".ogg" ? IsOggStream(path) : IsReadableWav(path)) {
+            // Checked the way the device would read it, then let go.
+            if (music) {
+                music_[name] = nullptr;
+            } else {
+                sounds_[name] = nullptr;
             }
+            continue;
         }
         Log::Error("cannot read the sound " + path + ": " + SDL_GetError());
     }

@@ -1,7 +1,8 @@
-// The sound module: short effects and looping music from the WAV files under <assets>/sounds
-// (effects) and <assets>/sounds/music (music), each named after its file ("blast",
-// "music_night"). Every file is read at start so a broken one is reported at once, in windowed
-// and headless runs alike; only a module made with playback opens the audio device and plays.
+// The sound module: short effects and looping music from the WAV or Ogg Vorbis files (the
+// browser's download carries Ogg) under <assets>/sounds (effects) and <assets>/sounds/music
+// (music), each named after its file ("blast", "music_night"). Every file is read at start so
+// a broken one is reported at once, in windowed and headless runs alike; only a module made
+// with playback opens the audio device and plays.
 //
 // Every request is recorded, played or not: a test or a script can ask which sounds a run asked
 // for, in order, and with what volume and pan. A device that cannot be opened leaves the module

@@ -35,18 +35,14 @@ std::vector<std::uint8_t> ReadKeySetting() {
     return {digits.begin(), digits.end()};
 }
 
-bool Run(EVP_CIPHER_CTX* ctx, const std::uint8_t* in, size_t size, std::vector<std::uint8_t>& out) {
-    // PKCS#7 adds at most one block.
-    out.resize(size + EVP_MAX_BLOCK_LENGTH);
-    int written = 0;
-    int last = 0;
-    if (EVP_CipherUpdate(ctx, out.data(), &written, in, static_cast<int>(size)) != 1 ||
-        EVP_CipherFinal_ex(ctx, out.data() + written, &last) != 1) {
-        out.clear();
-        return false;
+constexpr size_t kBlock = AES_BLOCK_SIZE;
+
+// ECB: every block on its own.
+void RunBlocks(const AES_KEY& key, bool encrypt, std::vector<std::uint8_t>& bytes) {
+    for (size_t at = 0; at < bytes.size(); at += kBlock) {
+        AES_ecb_encrypt(bytes.data() + at, bytes.data() + at, &key,
+                        encrypt ? AES_ENCRYPT : AES_DECRYPT);
     }
-    out.resize(static_cast<size_t>(written + last));
-    return true;
 }
 }  // namespace
 
@@ -59,20 +55,23 @@ SEncryption::Cipher SEncryption::CreatRijndael(bool encrypt) {
     if (keyArray.size() != kKeyDigits) {
         return nullptr;
     }
-    Cipher ctx(EVP_CIPHER_CTX_new());
-    if (ctx && EVP_CipherInit_ex(ctx.get(), EVP_aes_256_ecb(), nullptr, keyArray.data(), nullptr,
-                                 encrypt ? 1 : 0) != 1) {
-        ctx.reset();
-    }
-    return ctx;
+    auto key = std::make_unique<AES_KEY>();
+    const int bits = static_cast<int>(8 * keyArray.size());
+    const int made = encrypt ? AES_set_encrypt_key(keyArray.data(), bits, key.get())
+                             : AES_set_decrypt_key(keyArray.data(), bits, key.get());
+    return made == 0 ? std::move(key) : nullptr;
 }
 
 std::vector<std::uint8_t> SEncryption::EncryptString(const std::string& text) {
-    std::vector<std::uint8_t> out;
-    Cipher ctx = CreatRijndael(true);
-    if (ctx) {
-        Run(ctx.get(), reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), out);
+    Cipher key = CreatRijndael(true);
+    if (!key) {
+        return {};
     }
+    // PKCS#7: 1 to 16 bytes, each holding their count, so the last block always says.
+    const size_t padding = kBlock - text.size() % kBlock;
+    std::vector<std::uint8_t> out(text.begin(), text.end());
+    out.insert(out.end(), padding, static_cast<std::uint8_t>(padding));
+    RunBlocks(*key, true, out);
     return out;
 }
 
@@ -91,11 +90,17 @@ std::string SEncryption::DecryptString(const std::string& data) {
     size_t padding = data.ends_with("==") ? 2 : data.ends_with('=') ? 1 : 0;
     bytes.resize(static_cast<size_t>(decoded) - padding);
 
-    std::vector<std::uint8_t> plain;
-    Cipher ctx = CreatRijndael(false);
-    if (!ctx || !Run(ctx.get(), bytes.data(), bytes.size(), plain)) {
-        engine::Log::Error("Cipher text cannot be deciphered");
-        return {};
+    Cipher key = CreatRijndael(false);
+    if (key && !bytes.empty() && bytes.size() % kBlock == 0) {
+        RunBlocks(*key, false, bytes);
+        // PKCS#7's last byte counts the padding, and every padding byte says the same.
+        const std::uint8_t fill = bytes.back();
+        const auto text = bytes.end() - fill;
+        if (fill >= 1 && fill <= kBlock &&
+            std::all_of(text, bytes.end(), [fill](std::uint8_t b) { return b == fill; })) {
+            return std::string(bytes.begin(), text);
+        }
     }
-    return std::string(plain.begin(), plain.end());
+    engine::Log::Error("Cipher text cannot be deciphered");
+    return {};
 }

@@ -9,23 +9,27 @@
 #include <string>
 #include <vector>
 
-#include <openssl/evp.h>
+// The block cipher alone, without OpenSSL's algorithm providers: those would bring every
+// algorithm OpenSSL has into the browser's download, for one AES key. OpenSSL 3 calls the
+// block functions deprecated in favour of the providers' interface.
+#ifndef OPENSSL_SUPPRESS_DEPRECATED
+#define OPENSSL_SUPPRESS_DEPRECATED
+#endif
+#include <openssl/aes.h>
 
 class SEncryption {
   public:
-    struct CipherDeleter {
-        void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
-    };
-    using Cipher = std::unique_ptr<EVP_CIPHER_CTX, CipherDeleter>;
+    // An AES-256 key schedule, for enciphering or for deciphering.
+    using Cipher = std::unique_ptr<AES_KEY>;
 
     // Read from the ownership setting when the cipher is first used; empty until then, and
     // when the setting is missing or not 32 digits (then nothing enciphers or deciphers).
     static std::vector<std::uint8_t> keyArray;
 
-    // An AES-256-ECB context with PKCS#7 padding, keyed by keyArray; `encrypt` picks the way.
-    // Null without a valid key.
+    // The AES-256 key schedule of keyArray; `encrypt` picks the way. Null without a valid key.
     static Cipher CreatRijndael(bool encrypt);
-    // The UTF-8 bytes of `text`, enciphered; the raw cipher bytes, not Base64.
+    // The UTF-8 bytes of `text`, enciphered in ECB mode with PKCS#7 padding; the raw cipher
+    // bytes, not Base64.
     static std::vector<std::uint8_t> EncryptString(const std::string& text);
     // Base64 of cipher bytes back to the text; empty (and logged) when `data` is not Base64 or
     // does not decipher under the key.

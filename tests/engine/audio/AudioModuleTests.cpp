@@ -1,5 +1,5 @@
-// The sound module over real WAV files: what it reads, what it records, how it reports broken
-// files and unknown names, and real playback through SDL's dummy audio driver.
+// The sound module over real WAV and Ogg files: what it reads, what it records, how it reports
+// broken files and unknown names, and real playback through SDL's dummy audio driver.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -111,6 +111,33 @@ TEST_F(AudioModuleTest, PlaysThroughARealDeviceAndLetsGoOfItCleanly) {
     audio->StopMusic();
     EXPECT_EQ(audio->currentMusic(), "");
     EXPECT_EQ(audio->requests().size(), 41u);
+}
+
+// The browser's download carries its sounds and music as Ogg Vorbis (a real encoder's file
+// here); the module reads them as it reads WAV, with the device and without it.
+TEST_F(AudioModuleTest, OggSoundsAndMusicAreReadAsWavAreAndABrokenOneIsReported) {
+    UseOwnSounds();
+    const std::filesystem::path tone = std::filesystem::path(BLOCKFIELD_SOURCE_ASSETS) / ".." /
+                                       "tests" / "engine" / "audio" / "fixtures" / "tone.ogg";
+    std::filesystem::copy_file(tone, assets / "sounds" / "chime.ogg");
+    std::filesystem::copy_file(tone, assets / "sounds" / "music" / "theme.ogg");
+    std::ofstream(assets / "sounds" / "cracked.ogg") << "not a sound";
+    for (bool playback : {false, true}) {
+        engine::LogCapture log;
+        auto audio = engine::AudioModule::Create(*eng, playback);
+        ASSERT_EQ(audio->playing(), playback);
+        EXPECT_TRUE(audio->HasSound("chime")) << playback;
+        EXPECT_TRUE(audio->HasMusic("theme")) << playback;
+        EXPECT_TRUE(audio->HasSound("good")) << "WAV beside it, " << playback;
+        EXPECT_FALSE(audio->HasSound("cracked")) << playback;
+        EXPECT_TRUE(
+            log.Contains(engine::LogLevel::Error,
+                         "cannot read the sound " + (assets / "sounds" / "cracked.ogg").string()))
+            << playback;
+        audio->PlaySound("chime");
+        audio->PlayMusic("theme");
+        EXPECT_EQ(audio->currentMusic(), "theme");
+    }
 }
 
 TEST_F(AudioModuleTest, TheRecordKeepsTheNewestRequestsWhenItFills) {
