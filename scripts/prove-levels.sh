@@ -3,7 +3,8 @@
 # from a record that stands at that level and is otherwise new, once per seed, and the table
 # shows how often it won, how long the wins took in game time and how much health they left.
 # Levels 1 to 5 are played again with a human's reaction time (--autoplay-reaction 0.25), and
-# the sandbox row counts the new worlds survived to the morning of day 2.
+# the sandbox row counts the new worlds survived to the morning of day 2 (the time is the game
+# time it took, the health what was left on waking).
 #
 #   scripts/prove-levels.sh [SEEDS] [--write] [--levels "1 2 3"] [--no-sandbox]
 #
@@ -115,7 +116,7 @@ table="$work/table.md"
         row sandbox 0 0 "sandbox, to day 2 7:00"
         alive=$(awk '$1=="sandbox" && $6!="-" {print $6}' "$work/all" | median)
         echo
-        echo "Sandbox worlds: median game time alive $alive s (day 2, 7:00 is 285 s after a new world's noon)."
+        echo "Sandbox worlds: median game time alive $alive s (day 2, 7:00 comes 285 s after a new world's noon, or as soon as the player sleeps in a bed from 18:00, 90 s in)."
     fi
 } >"$table"
 cat "$table"

@@ -20,6 +20,7 @@
 #include "game/ui/UI_Finished.hpp"
 #include "game/ui/UI_GameLose.hpp"
 #include "game/ui/UI_Menu.hpp"
+#include "game/ui/UI_Packer.hpp"
 #include "game/ui/UI_Rebirth.hpp"
 #include "game/ui/UI_SandBoxLose.hpp"
 #include "game/world/BackGroupManager.hpp"
@@ -32,13 +33,10 @@ namespace {
 
 // A player glances at the screen about thirty times a second.
 constexpr float kDecisionSeconds = 1.0f / 30.0f;
-// Taps on windows come no faster than a person's.
-constexpr float kUITapSeconds = 0.6f;
-// How long a hit on a block, a jump or a key press needs to show before it is asked again.
+// How long a hit on a block or a jump needs to show before it is asked again.
 constexpr float kWorldTapSeconds = 0.2f;
 constexpr float kJumpSeconds = 0.35f;
 constexpr float kTakeOffSeconds = 0.1f;
-constexpr float kKeySeconds = 0.3f;
 // Health, as a share of the most, below which the player eats what it has.
 constexpr float kEatBelow = 0.5f;
 // How near a hostile may come before the player turns to strike.
@@ -54,7 +52,6 @@ constexpr float kTntRunSeconds = 3.5f;
 constexpr float kPickupRange = 14.0f;
 // Standing still this long while meaning to move counts as stuck.
 constexpr float kStuckSeconds = 1.5f;
-constexpr int kItemBarSlots = 7;
 // The player's body, with a hair to spare.
 constexpr float kBodyHalfWidth = 0.4f;
 constexpr float kBodyHeight = 1.65f;
@@ -62,24 +59,17 @@ constexpr float kBodyHeight = 1.65f;
 constexpr int kBlocksWanted = 12;
 // The weapon comes out when a hostile is this near.
 constexpr float kArmRange = 6.0f;
-constexpr int kWeaponType = 1;
-constexpr int kFoodType = 2;
 constexpr float kWakeHour = 7.0f;
 
 constexpr float kPickupGiveUpSeconds = 2.0f;
-
-int Sign(float v, float deadZone = 0.0f) {
-    return v > deadZone ? 1 : (v < -deadZone ? -1 : 0);
-}
+// How far around the player a sandbox world is read: a screen and a half each way.
+constexpr int kSandboxSightX = 22;
+constexpr int kSandboxSightY = 12;
 
 template <class T>
 bool Open(UIManager& ui) {
     T* window = ui.GetWindows<T>();
     return window && window->isOpening;
-}
-
-Vector2 CellCentre(AutoplayCell c) {
-    return {static_cast<float>(c.x), static_cast<float>(c.y)};
 }
 
 }  // namespace
@@ -100,6 +90,12 @@ void AutoplayInputSource::Poll(engine::InputState& state) {
         state.EndTouch(*fingerUp_, fingerAt_);
         fingerUp_.reset();
     }
+    if (fingerDrag_) {
+        state.MoveTouch(*fingerDrag_, dragTo_);
+        fingerUp_ = fingerDrag_;
+        fingerAt_ = dragTo_;
+        fingerDrag_.reset();
+    }
     // Windows that cover the field stop game time; the player still reads and taps them.
     clock_ += engine_.unscaledDeltaTime();
     if (const GameLanuncher* launcher = GameLanuncher::Ins();
@@ -114,9 +110,10 @@ void AutoplayInputSource::Poll(engine::InputState& state) {
         Decide();
     }
     for (auto it = pending_.begin(); it != pending_.end();) {
-        const bool tap = it->kind == Action::Kind::TapUI || it->kind == Action::Kind::TapWorld;
+        const bool tap = it->kind == Action::Kind::TapUI || it->kind == Action::Kind::TapWorld ||
+                         it->kind == Action::Kind::TapAt || it->kind == Action::Kind::Drag;
         const bool keyBusy = it->kind == Action::Kind::Press && state.keysHeld.contains(it->key);
-        if (it->at > clock_ || (tap && (fingerLifted || fingerUp_)) || keyBusy) {
+        if (it->at > clock_ || (tap && (fingerLifted || fingerUp_ || fingerDrag_)) || keyBusy) {
             ++it;
             continue;
         }
@@ -159,6 +156,20 @@ void AutoplayInputSource::Carry(const Action& action, engine::InputState& state)
             state.BeginTouch(*fingerUp_, fingerAt_);
             break;
         }
+        case Action::Kind::TapAt:
+            fingerAt_ = action.screen;
+            fingerUp_ = state.FreeFingerId();
+            state.BeginTouch(*fingerUp_, fingerAt_);
+            break;
+        case Action::Kind::Drag:
+            fingerDrag_ = state.FreeFingerId();
+            dragTo_ = action.screenTo;
+            state.BeginTouch(*fingerDrag_, action.screen);
+            break;
+        case Action::Kind::Wheel:
+            state.mousePosition = action.screen;
+            state.mouseScroll = action.screenTo;
+            break;
         case Action::Kind::Quit:
             engine_.Quit(action.status);
             break;
@@ -254,6 +265,13 @@ void AutoplayInputSource::Press(KeyCode key, bool spread) {
     pending_.push_back(a);
 }
 
+void AutoplayInputSource::PressKey(KeyCode key, bool spread) {
+    if (clock_ - lastSlotKey_ > kKeySeconds + reaction_) {
+        lastSlotKey_ = clock_;
+        Press(key, spread);
+    }
+}
+
 void AutoplayInputSource::TapUI(const std::string& object) {
     Action a;
     a.kind = Action::Kind::TapUI;
@@ -339,6 +357,9 @@ bool AutoplayInputSource::DecideWindows() {
         TapUI("Main/Canvas/UI_Confirm/Panel/ContinueButton");
         return true;
     }
+    if (mode_ == Mode::Sandbox && Open<UI_Packer>(*ui)) {
+        return DecideBackpack();
+    }
     if (game->IsNotStarted()) {
         if (Open<UI_Menu>(*ui) && ui->GetWindows<UI_Menu>()->IsInFront()) {
             TapUI(mode_ == Mode::Level ? "StartButton" : "SandBoxButton");
@@ -369,9 +390,16 @@ void AutoplayInputSource::Play(Player& player) {
     if (!maps || !items) {
         return;
     }
-    map_.Read(*maps, *items);
     const engine::Vector3 p = player.gameObject()->position();
     const Vector2 feet{p.x, p.y};
+    std::optional<AutoplayWindow> window;
+    if (mode_ == Mode::Sandbox) {
+        const int x = static_cast<int>(std::lround(feet.x));
+        const int y = static_cast<int>(std::lround(feet.y));
+        window = AutoplayWindow{x - kSandboxSightX, x + kSandboxSightX, y - kSandboxSightY,
+                                y + kSandboxSightY};
+    }
+    map_.Read(*maps, *items, window);
     if ((feet - watchFrom_).Length() > 0.3f || wantX_ == 0) {
         watchFrom_ = feet;
         watchSince_ = clock_;
@@ -379,7 +407,11 @@ void AutoplayInputSource::Play(Player& player) {
     if (Flee(player, feet) || Eat(player) || Fight(player, feet) || Arm(feet)) {
         return;
     }
-    FollowRoute(player, feet);
+    std::function<bool(AutoplayCell)> errand;
+    if (mode_ == Mode::Sandbox && Errand(player, feet, errand)) {
+        return;
+    }
+    FollowRoute(player, feet, errand);
 }
 
 bool AutoplayInputSource::Flee(const Player& player, Vector2 feet) {
@@ -410,8 +442,9 @@ bool AutoplayInputSource::Flee(const Player& player, Vector2 feet) {
     AutoplayPlanner planner(map_, player.clickRaduis);
     const AutoplayCell at = FeetCell(planner, feet);
     const Vector2 from = *danger;
-    std::optional<std::vector<AutoplayStep>> route = planner.Route(
-        at, [&](AutoplayCell c) { return (CellCentre(c) - from).Length() >= kBlastKeepAway; });
+    std::optional<std::vector<AutoplayStep>> route = planner.Route(at, [&](AutoplayCell c) {
+        return (AutoplayMap::CellCentre(c) - from).Length() >= kBlastKeepAway;
+    });
     if (route && !route->empty()) {
         FollowStep(player, {PredictX(feet.x, player.maxRunSpeed), feet.y}, route->front());
     } else {
@@ -446,28 +479,30 @@ bool AutoplayInputSource::Select(int slot) {
     if (slot < 0 || !data || data->GetCurrentSelectID() == slot) {
         return false;
     }
-    if (clock_ - lastSlotKey_ > kKeySeconds + reaction_) {
-        lastSlotKey_ = clock_;
-        Press(static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha1) + slot), false);
-    }
+    PressKey(static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha1) + slot), false);
     return true;
 }
 
 bool AutoplayInputSource::Eat(const Player& player) {
-    if (player.CurrentHP() >= player.maxHP * kEatBelow) {
-        return false;
-    }
     const int food = BestSlot(kFoodType);
     if (food < 0) {
+        return false;
+    }
+    // Where hunger drains the health, a meal is eaten as soon as none of it would be wasted.
+    const auto* items = GameLanuncher::Ins()->GetService<ItemService>();
+    auto* data = GameLanuncher::Ins()->GetService<UserDataService>();
+    const ItemConfig* meal =
+        items && data ? items->GetItemConfig(data->CurrentModeItemData()[static_cast<size_t>(food)])
+                      : nullptr;
+    const bool hungry =
+        mode_ == Mode::Sandbox && meal && player.CurrentHP() + meal->EffectValue <= player.maxHP;
+    if (!hungry && player.CurrentHP() >= player.maxHP * kEatBelow) {
         return false;
     }
     if (Select(food)) {
         return true;
     }
-    if (clock_ - lastSlotKey_ > kKeySeconds + reaction_) {
-        lastSlotKey_ = clock_;
-        Press(KeyCode::E, false);
-    }
+    PressKey(KeyCode::E, false);
     return true;
 }
 
@@ -522,9 +557,13 @@ bool AutoplayInputSource::Wanted(int itemID, int blocksHeld) const {
     if (!config) {
         return false;
     }
-    // Weapons and food always; blocks while there are few to build with.
-    return config->ItemType == kWeaponType || config->ItemType == kFoodType ||
-           (config->CanPlace == 1 && config->IsCollider == 1 && blocksHeld < kBlocksWanted);
+    // Weapons and food always; blocks while there are few to build with; in a sandbox world
+    // also what the workbench, the bed and the torch are made of, and those themselves.
+    if (config->ItemType == kWeaponType || config->ItemType == kFoodType ||
+        (config->CanPlace == 1 && config->IsCollider == 1 && blocksHeld < kBlocksWanted)) {
+        return true;
+    }
+    return mode_ == Mode::Sandbox && SandboxMaterial(itemID);
 }
 
 void AutoplayInputSource::Gather(const Player& player, const AutoplayPlanner& planner,
@@ -536,9 +575,9 @@ void AutoplayInputSource::Gather(const Player& player, const AutoplayPlanner& pl
             const AutoplayCell c{at.x + dx, at.y + dy};
             const AutoplayBlock& b = map_.At(c.x, c.y);
             if (b.solid && b.breakable && !b.key && !b.harmful && !b.tnt &&
-                planner.InReach(at, c) && player.InTapReach(CellCentre(c)) &&
+                planner.InReach(at, c) && player.InTapReach(AutoplayMap::CellCentre(c)) &&
                 !(dy == -1 && std::abs(dx) == 1 && !map_.Solid(c.x, c.y - 1))) {
-                TapWorld(CellCentre(c));
+                TapWorld(AutoplayMap::CellCentre(c));
                 return;
             }
         }
@@ -594,8 +633,14 @@ AutoplayCell AutoplayInputSource::FeetCell(const AutoplayPlanner& planner, Vecto
 }
 
 bool AutoplayInputSource::Prey(const AutoplayCreature& c) const {
-    // In a sandbox world the food is on the hoof: a player without any hunts the woollies.
-    return c.hostile || (mode_ == Mode::Sandbox && BestSlot(kFoodType) < 0);
+    // In a sandbox world food and wool are on the hoof: woollies are hunted until the bag
+    // holds meals for the night and wool for a bed.
+    return c.hostile || (mode_ == Mode::Sandbox && WoolliesWanted());
+}
+
+bool AutoplayInputSource::Hunted(const AutoplayCreature& c) const {
+    // A level's hostiles all have to go; in a sandbox world they are met, not sought.
+    return Prey(c) && (mode_ == Mode::Level || !c.hostile);
 }
 
 bool AutoplayInputSource::Unreachable(AutoplayCell c) const {
@@ -607,7 +652,8 @@ void AutoplayInputSource::Airborne(Vector2 feet) {
     Hold(dir, 0);
 }
 
-void AutoplayInputSource::FollowRoute(const Player& player, Vector2 feet) {
+void AutoplayInputSource::FollowRoute(const Player& player, Vector2 feet,
+                                      const std::function<bool(AutoplayCell)>& errand) {
     AutoplayPlanner planner(map_, player.clickRaduis, BestPlaceSlot() >= 0);
     AutoplayCell at = FeetCell(planner, feet);
     const auto* body = player.body.Get();
@@ -676,15 +722,17 @@ void AutoplayInputSource::FollowRoute(const Player& player, Vector2 feet) {
         }
         return false;
     };
-    auto hostileGoal = [&](AutoplayCell c) {
-        for (const AutoplayCreature& h : map_.creatures) {
-            const AutoplayCell hc{static_cast<int>(std::lround(h.position.x)),
-                                  static_cast<int>(std::lround(h.position.y + 0.5f))};
-            if (Prey(h) && std::abs(c.x - hc.x) <= 1 && std::abs(c.y - hc.y) <= 1) {
-                return true;
-            }
+    std::vector<AutoplayCell> hunted;
+    for (const AutoplayCreature& h : map_.creatures) {
+        if (Hunted(h)) {
+            hunted.push_back({static_cast<int>(std::lround(h.position.x)),
+                              static_cast<int>(std::lround(h.position.y + 0.5f))});
         }
-        return false;
+    }
+    auto hostileGoal = [&](AutoplayCell c) {
+        return std::any_of(hunted.begin(), hunted.end(), [c](AutoplayCell hc) {
+            return std::abs(c.x - hc.x) <= 1 && std::abs(c.y - hc.y) <= 1;
+        });
     };
     auto tntGoal = [&](AutoplayCell c) {
         for (const AutoplayCell& t : map_.tnts) {
@@ -695,14 +743,17 @@ void AutoplayInputSource::FollowRoute(const Player& player, Vector2 feet) {
         return false;
     };
 
-    std::optional<std::vector<AutoplayStep>> route =
-        planner.Route(at, [&](AutoplayCell c) { return pickupGoal(c) || keyGoal(c); });
+    // A search for nothing would walk every place there is: those are left out.
+    std::optional<std::vector<AutoplayStep>> route;
+    if (!pickups.empty() || !map_.keys.empty()) {
+        route = planner.Route(at, [&](AutoplayCell c) { return pickupGoal(c) || keyGoal(c); });
+    }
     if (route && route->empty()) {
         // Standing where a key block is in reach, or on an item.
         for (const AutoplayCell& k : map_.keys) {
-            if (planner.InReach(at, k) && player.InTapReach(CellCentre(k))) {
+            if (planner.InReach(at, k) && player.InTapReach(AutoplayMap::CellCentre(k))) {
                 Hold(0, 0);
-                TapWorld(CellCentre(k));
+                TapWorld(AutoplayMap::CellCentre(k));
                 return;
             }
         }
@@ -725,15 +776,22 @@ void AutoplayInputSource::FollowRoute(const Player& player, Vector2 feet) {
             return;
         }
     }
+    if ((!route || route->empty()) && errand) {
+        route = planner.Route(at, errand);
+        if (route && route->empty()) {
+            Hold(0, 0);
+            return;
+        }
+    }
     if (!route || route->empty()) {
-        route = planner.Route(at, hostileGoal);
+        route = hunted.empty() ? std::nullopt : planner.Route(at, hostileGoal);
         if (route && route->empty()) {
             // Near a hostile that is not yet in striking reach: close in.
             float best = std::numeric_limits<float>::max();
             int dir = 0;
             for (const AutoplayCreature& h : map_.creatures) {
                 const float d = std::fabs(h.position.x - feet.x);
-                if (Prey(h) && d < best) {
+                if (Hunted(h) && d < best) {
                     best = d;
                     dir = Sign(h.position.x - feet.x, 0.3f);
                 }
@@ -743,7 +801,7 @@ void AutoplayInputSource::FollowRoute(const Player& player, Vector2 feet) {
         }
     }
     if (!route || route->empty()) {
-        route = planner.Route(at, tntGoal);
+        route = map_.tnts.empty() ? std::nullopt : planner.Route(at, tntGoal);
         if (route && route->empty() && player.block_TNT.Get()) {
             Hold(0, 0);
             if (clock_ - lastSlotKey_ > kKeySeconds + reaction_) {
@@ -864,9 +922,9 @@ void AutoplayInputSource::FollowStep(const Player& player, Vector2 feet, const A
         if (!map_.Solid(b.x, b.y)) {
             continue;
         }
-        if (player.InTapReach(CellCentre(b))) {
+        if (player.InTapReach(AutoplayMap::CellCentre(b))) {
             Hold(0, 0);
-            TapWorld(CellCentre(b));
+            TapWorld(AutoplayMap::CellCentre(b));
         } else {
             Hold(Sign(static_cast<float>(step.from.x) - feet.x, 0.1f), 0);
         }
@@ -879,7 +937,7 @@ void AutoplayInputSource::FollowStep(const Player& player, Vector2 feet, const A
         }
         // A block put where the body is would shut the player in: stand clear of it first.
         const Vector2 body = player.gameObject()->position().xy();
-        const Vector2 cell = CellCentre(*step.place);
+        const Vector2 cell = AutoplayMap::CellCentre(*step.place);
         const bool overlaps = std::fabs(cell.x - body.x) < 0.5f + kBodyHalfWidth &&
                               cell.y + 0.5f > body.y && cell.y - 0.5f < body.y + kBodyHeight;
         if (player.InTapReach(cell) && !overlaps) {

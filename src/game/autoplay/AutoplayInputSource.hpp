@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <random>
@@ -38,9 +39,40 @@ class AutoplayInputSource final : public engine::InputSource {
     void Poll(engine::InputState& state) override;
 
   private:
+    // Item types of the item table.
+    static constexpr int kWeaponType = 1;
+    static constexpr int kFoodType = 2;
+    // Taps on windows come no faster than a person's, nor key presses.
+    static constexpr float kUITapSeconds = 0.6f;
+    static constexpr float kKeySeconds = 0.3f;
+    static constexpr int kItemBarSlots = 7;
+    // Items a sandbox night is prepared with.
+    static constexpr int kLog = 12;
+    static constexpr int kPlanks = 14;
+    static constexpr int kStone = 4;
+    static constexpr int kBed = 22;
+    static constexpr int kTorch = 26;
+    static constexpr int kWorkbench = 201;
+    static constexpr int kSticks = 303;
+    static constexpr int kRawMeat = 301;
+    static constexpr int kCookedMeat = 302;
+    static constexpr int kWool = 307;
+    static constexpr int kWoolForBed = 3;
+    static constexpr int kMealsWanted = 3;
+
     // What one decision asks of the devices, carried out once its moment comes.
     struct Action {
-        enum class Kind { Hold, Press, TapUI, TapWorld, Quit } kind = Kind::Hold;
+        // TapAt, Drag and Wheel act at a screen point (`screen`); a drag ends at `screenTo`.
+        enum class Kind {
+            Hold,
+            Press,
+            TapUI,
+            TapWorld,
+            TapAt,
+            Drag,
+            Wheel,
+            Quit
+        } kind = Kind::Hold;
         float at = 0.0f;
         // Hold: the movement keys wanted from now on (x and y each -1, 0 or 1).
         int x = 0;
@@ -48,6 +80,8 @@ class AutoplayInputSource final : public engine::InputSource {
         engine::KeyCode key = engine::KeyCode::None;
         std::string object;
         engine::Vector2 world;
+        engine::Vector2 screen;
+        engine::Vector2 screenTo;
         int status = 0;
     };
 
@@ -68,7 +102,9 @@ class AutoplayInputSource final : public engine::InputSource {
     // The item bar slot holding the best item of `itemType` (by effect), or -1.
     int BestSlot(int itemType) const;
     bool Select(int slot);
-    void FollowRoute(const Player& player, engine::Vector2 feet);
+    // Towards what lies about, then `errand` (when given), then the creatures hunted.
+    void FollowRoute(const Player& player, engine::Vector2 feet,
+                     const std::function<bool(AutoplayCell)>& errand);
     void FollowStep(const Player& player, engine::Vector2 feet, const AutoplayStep& step);
     void Airborne(engine::Vector2 feet);
     // With slow hands a move is committed to whole: the keys for a stretch of walking, a jump
@@ -80,15 +116,57 @@ class AutoplayInputSource final : public engine::InputSource {
     // A creature to go after and strike.
     bool Prey(const AutoplayCreature& c) const;
     static AutoplayCell FeetCell(const AutoplayPlanner& planner, engine::Vector2 feet);
+    // Whether the player goes out of its way after a creature.
+    bool Hunted(const AutoplayCreature& c) const;
+
+    // A sandbox world asks more than a level: wood for a workbench, a sword, a torch and a
+    // bed, meat cooked at the bench, and the bed slept in once night falls. `Errand` decides
+    // this moment when the player is where a step of that is done, or names the places a
+    // route should go to next; `DecideBackpack` moves what is needed into the item bar and
+    // crafts what is wanted while the backpack is open.
+    bool Errand(const Player& player, engine::Vector2 feet,
+                std::function<bool(AutoplayCell)>& goal);
+    bool DecideBackpack();
+    static bool SandboxMaterial(int itemID);
+    // The recipe wanted now (0 for none), at the bench or by hand.
+    int WantedRecipe(bool atBench) const;
+    bool BenchWanted() const;
+    int PlanksWanted() const;
+    // How many of an item the bag holds in all, and the first slot holding it (-1: none).
+    int Count(int itemID) const;
+    int SlotOf(int itemID) const;
+    int BestWeapon() const;
+    // Something wanted at hand that lies in the bag (its slot) and the bar slot it should take.
+    std::optional<std::pair<int, int>> BarSwap() const;
+    int FoodCount() const;
+    // A block of `itemID` in the cells around the player, nearest first.
+    std::optional<AutoplayCell> NearestBlock(engine::Vector2 feet, int itemID) const;
+    // Puts the item of `itemID` (a workbench or a bed, which the body passes through) down in
+    // the cell of the player's feet, so the player stands in it at once; a bed also needs the
+    // cell beside it free. Returns false when none can be put down from here.
+    bool PutDown(const Player& player, AutoplayCell at, int itemID, bool bed);
+    bool Night() const;
+    bool WoolliesWanted() const;
+    std::vector<AutoplayCell> Blocks(int itemID) const;
+    void TapAt(engine::Vector2 screen);
+    void Drag(engine::Vector2 from, engine::Vector2 to);
+    void Wheel(engine::Vector2 at, float notches);
+    void ScreenTouch(Action::Kind kind, engine::Vector2 at, engine::Vector2 to);
 
     void Hold(int x, int y);
     void Press(engine::KeyCode key, bool spread);
+    // A key pressed no sooner than a person presses the next (the item bar's number keys, eat,
+    // TNT, the backpack).
+    void PressKey(engine::KeyCode key, bool spread = false);
     void TapUI(const std::string& object);
     void TapWorld(engine::Vector2 world);
     // A tap no sooner than `interval` after the `last` of its kind.
     void Tap(Action tap, float& last, float interval);
     void QuitWith(int status);
     float Spread();
+    static int Sign(float v, float deadZone = 0.0f) {
+        return v > deadZone ? 1 : (v < -deadZone ? -1 : 0);
+    }
     // Whether a change of the movement keys is still on its way to the controls.
     bool HoldPending() const;
     // The key towards `x` held for `seconds`, then let go.
@@ -112,6 +190,9 @@ class AutoplayInputSource final : public engine::InputSource {
     std::vector<engine::KeyCode> releases_;
     std::optional<int> fingerUp_;
     engine::Vector2 fingerAt_;
+    // A dragging finger: where it moves to in the next frame, before it lifts.
+    std::optional<int> fingerDrag_;
+    engine::Vector2 dragTo_;
     int heldX_ = 0;
     int heldY_ = 0;
     // Wishes that last beyond one decision.
@@ -129,6 +210,9 @@ class AutoplayInputSource final : public engine::InputSource {
     float movedVertically_ = 0.0f;
     // When the last jump reached the controls.
     float jumpCarried_ = -10.0f;
+    // When the sleep key was last pressed, and which way the player explores a sandbox world.
+    float lastSleep_ = -10.0f;
+    int exploreDir_ = 1;
     float manoeuvreUntil_ = 0.0f;
     // Items the player stood by without getting them: when it first tried, and those given up.
     std::map<long, float> pickupTries_;

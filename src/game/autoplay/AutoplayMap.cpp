@@ -58,7 +58,8 @@ void AutoplayMap::Put(AutoplayCell cell, const AutoplayBlock& block) {
     }
 }
 
-void AutoplayMap::Read(const MapManager& maps, const ItemService& items) {
+void AutoplayMap::Read(const MapManager& maps, const ItemService& items,
+                       std::optional<AutoplayWindow> window) {
     keys.clear();
     tnts.clear();
     burning.clear();
@@ -73,12 +74,16 @@ void AutoplayMap::Read(const MapManager& maps, const ItemService& items) {
     std::vector<std::pair<AutoplayCell, AutoplayBlock>> read;
     read.reserve(blocks.size());
     for (BaseBlock* block : blocks) {
+        const engine::Vector3 p = block->gameObject()->position();
+        const AutoplayCell cell = CellOf({p.x, p.y});
+        if (window && (cell.x < window->minX || cell.x > window->maxX || cell.y < window->minY ||
+                       cell.y > window->maxY)) {
+            continue;
+        }
         const ItemConfig* config = items.GetItemConfig(block->itemID);
         if (!config) {
             continue;
         }
-        const engine::Vector3 p = block->gameObject()->position();
-        const AutoplayCell cell = CellOf({p.x, p.y});
         const ePoolType pool = ItemService::BlockPoolType(block->itemID);
         AutoplayBlock b;
         b.present = true;
@@ -88,6 +93,8 @@ void AutoplayMap::Read(const MapManager& maps, const ItemService& items) {
         b.harmful = pool == ePoolType::Block_Harm;
         b.tnt = pool == ePoolType::Block_TNT;
         b.key = config->ItemType == kKeyItemType;
+        b.itemID = block->itemID;
+        b.facing = block->gameObject()->localScale().x < 0.0f ? -1 : 1;
         if (b.key) {
             keys.push_back(cell);
         }
@@ -110,6 +117,12 @@ void AutoplayMap::Read(const MapManager& maps, const ItemService& items) {
     }
     // Room above the highest block, so a jump over the top row is planned like any other.
     maxY_ += 4;
+    if (window) {
+        minX_ = window->minX;
+        maxX_ = window->maxX;
+        minY_ = window->minY;
+        maxY_ = window->maxY;
+    }
     cells_.assign(static_cast<size_t>(maxX_ - minX_ + 1) * static_cast<size_t>(maxY_ - minY_ + 1),
                   AutoplayBlock{});
     for (const auto& [cell, block] : read) {

@@ -1,10 +1,12 @@
 // What the autoplayer sees of the world at one moment: the blocks on a grid of unit cells (solid,
 // breakable, climbable, harmful, TNT, key), the creatures and the dropped items, read from the
-// map manager's roots. It is rebuilt for every decision, so broken caches, blasts and placed
+// map manager's roots (in a sandbox world only the blocks around the player, as far as a
+// player sees and plans). It is rebuilt for every decision, so broken caches, blasts and placed
 // blocks show up as soon as they happen; nothing in it is ever written back to the game.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/core/Math.hpp"
@@ -20,6 +22,9 @@ struct AutoplayBlock {
     bool harmful = false;
     bool tnt = false;
     bool key = false;
+    int itemID = -1;
+    // The way a bed reaches from its cell: +1 right, -1 left.
+    int facing = 1;
 };
 
 struct AutoplayCreature {
@@ -47,9 +52,18 @@ inline long CellKey(AutoplayCell c) {
     return (static_cast<long>(c.x) << 20) ^ static_cast<long>(c.y + (1 << 19));
 }
 
+// The cells read: all of a level, the neighbourhood of the player in a sandbox world.
+struct AutoplayWindow {
+    int minX = 0;
+    int maxX = 0;
+    int minY = 0;
+    int maxY = 0;
+};
+
 class AutoplayMap {
   public:
-    void Read(const MapManager& maps, const ItemService& items);
+    void Read(const MapManager& maps, const ItemService& items,
+              std::optional<AutoplayWindow> window = std::nullopt);
 
     const AutoplayBlock& At(int x, int y) const;
     bool Solid(int x, int y) const { return At(x, y).solid; }
@@ -72,6 +86,9 @@ class AutoplayMap {
     std::vector<AutoplayItem> items;
 
     static AutoplayCell CellOf(engine::Vector2 p);
+    static engine::Vector2 CellCentre(AutoplayCell c) {
+        return {static_cast<float>(c.x), static_cast<float>(c.y)};
+    }
 
   private:
     void Put(AutoplayCell cell, const AutoplayBlock& block);
