@@ -16,9 +16,10 @@ package=(help2man dpkg-dev)
 # The install check validates the desktop file and metainfo, reads the icons' sizes and runs
 # lintian over the package; the font tests need a font without Chinese glyphs (DejaVu).
 # scripts/crash-test.sh checks the store with sqlite3 and jq; scripts/bench.sh opens its
-# windows on a virtual display (xvfb, xauth).
+# windows on a virtual display (xvfb, xauth); the real-window test works its window with X
+# events and reads its pixels (xdotool, x11-apps, python3).
 test=(libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils appstream file sqlite3 jq
-    xvfb xauth fonts-dejavu-core lintian)
+    xvfb xauth fonts-dejavu-core lintian xdotool x11-apps python3)
 # scripts/fuzz.sh builds with clang and links its libFuzzer.
 fuzz=(clang libclang-rt-14-dev)
 case $use in

@@ -6,6 +6,7 @@
 #include "engine/Engine.hpp"
 #include "engine/render/Drawable.hpp"
 #include "engine/ui/Button.hpp"
+#include "engine/ui/EventSystem.hpp"
 #include "engine/ui/Graphic.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/ScrollRect.hpp"
@@ -15,11 +16,15 @@ namespace engine {
 namespace {
 
 // Buttons show their state over whatever art their layout gives them: held down a little
-// darker, unusable dim and grey, focused by a pad or the keyboard framed in a bright outline.
+// darker, unusable dim and grey, focused by a pad or the keyboard framed in a bright outline,
+// under a resting mouse lit up a little and framed more thinly in white.
 constexpr Color kPressedTint{0.72f, 0.72f, 0.72f, 1.0f};
-constexpr Color kDisabledTint{0.5f, 0.5f, 0.5f, 0.75f};
+constexpr Color kDisabledTint{0.65f, 0.65f, 0.65f, 0.85f};
 constexpr Color kFocusColor{1.0f, 0.84f, 0.25f, 1.0f};
 constexpr float kFocusFrameUnits = 8.0f;
+constexpr Color kHoverLight{1.0f, 1.0f, 1.0f, 0.16f};
+constexpr Color kHoverColor{1.0f, 1.0f, 1.0f, 0.85f};
+constexpr float kHoverFrameUnits = 4.0f;
 
 Color Multiply(Color a, Color b) {
     return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
@@ -192,9 +197,16 @@ void Canvas::Paint(GameObject& object, const RectTransform& rt, UiPainter& outer
     } else {
         PaintOwn(rt, outer, visible);
     }
+    if (!button) {
+        return;
+    }
     UINavigation* navigation = UINavigation::current();
-    if (button && navigation && navigation->selected() == button) {
+    EventSystem* events = EventSystem::current();
+    if (navigation && navigation->selected() == button) {
         DrawFrame(outer, rt.screenRect(), kFocusFrameUnits * scaleFactor(), kFocusColor);
+    } else if (events && events->hovered() == button && !button->isPressed()) {
+        outer.DrawImage("", rt.screenRect(), kHoverLight, 1.0f);
+        DrawFrame(outer, rt.screenRect(), kHoverFrameUnits * scaleFactor(), kHoverColor);
     }
 }
 

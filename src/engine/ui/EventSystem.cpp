@@ -4,6 +4,7 @@
 #include <set>
 
 #include "engine/ui/Canvas.hpp"
+#include "engine/ui/InputScope.hpp"
 
 namespace engine {
 namespace {
@@ -144,6 +145,27 @@ void EventSystem::Process() {
     }
     for (int id : lost) {
         Release(id, pointers_[id].position, false);
+    }
+    FindHovered(input);
+}
+
+void EventSystem::FindHovered(const InputState& input) {
+    if (!input.touches.empty()) {
+        mouseMoved_ = false;
+    } else if (input.mousePosition != lastMouse_ || input.mouseDown[0]) {
+        mouseMoved_ = true;
+    }
+    lastMouse_ = input.mousePosition;
+    hovered_ = nullptr;
+    if (!mouseMoved_) {
+        return;
+    }
+    // Looked for every frame: a window may open or close under a mouse at rest.
+    std::vector<GameObject*> hits = RaycastAll(input.mousePosition);
+    GameObject* handler = hits.empty() ? nullptr : FindHandler<PointerHandler>(hits.front());
+    Button* button = handler ? handler->GetComponent<Button>() : nullptr;
+    if (IsUsable(button)) {
+        hovered_ = button;
     }
 }
 

@@ -9,7 +9,9 @@
 // releases that press and, if it lifts over the same handler, clicks. Moving more than
 // `dragThreshold` pixels with a DragHandler above the hit starts a drag, which takes the
 // pointer over: the press is released without a click. A cancelled touch never clicks. The
-// mouse wheel goes to the nearest ScrollHandler above what the mouse is over.
+// mouse wheel goes to the nearest ScrollHandler above what the mouse is over. The usable button
+// under a moved mouse is the hovered one, which the canvas shows; a touch hides it again, so
+// fingers never leave a hover behind.
 //
 // The topmost object is decided by drawing order: canvases by `screenOrder` (later ones in
 // the scene on top when equal), within a canvas a child above its parent and a later sibling
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include "engine/Engine.hpp"
+#include "engine/ui/Button.hpp"
 #include "engine/ui/PointerEvents.hpp"
 
 namespace engine {
@@ -44,6 +47,9 @@ class EventSystem final : public EngineModule {
     // Presses, releases and clicks `target`'s pointer handlers, as a pointer going down and up
     // on it would (the keyboard's and pads' way to press a button).
     static void Click(GameObject& target, const PointerEvent& e);
+    // The usable button the mouse rests over (as of this frame's dispatch); null while the
+    // mouse has not moved since the last touch, or is over no button.
+    Button* hovered() const { return hovered_.Get(); }
 
   private:
     struct Pointer {
@@ -57,10 +63,14 @@ class EventSystem final : public EngineModule {
     void Press(int id, Vector2 position);
     void Move(int id, Vector2 position);
     void Release(int id, Vector2 position, bool mayClick);
+    void FindHovered(const InputState& input);
 
     Engine& engine_;
     Disposable frame_;
     std::map<int, Pointer> pointers_;
+    Ref<Button> hovered_;
+    Vector2 lastMouse_{};
+    bool mouseMoved_ = false;
 };
 
 }  // namespace engine

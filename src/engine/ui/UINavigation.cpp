@@ -104,11 +104,17 @@ void UINavigation::Press(Button& button) {
 }
 
 void UINavigation::Register(InputScope& scope) {
-    scopes_.emplace_back(&scope);
+    scopes_.push_back({&scope, {}});
 }
 
 void UINavigation::Unregister(InputScope& scope) {
-    std::erase_if(scopes_, [&](const Ref<InputScope>& s) { return !s || s.Get() == &scope; });
+    std::erase_if(scopes_, [&](const Entry& e) { return !e.scope || e.scope.Get() == &scope; });
+}
+
+UINavigation::Entry* UINavigation::EntryOf(const InputScope* scope) {
+    auto it = std::find_if(scopes_.begin(), scopes_.end(),
+                           [&](const Entry& e) { return scope && e.scope.Get() == scope; });
+    return it == scopes_.end() ? nullptr : &*it;
 }
 
 InputScope* UINavigation::FindFront(bool withOverlays) const {
@@ -117,8 +123,8 @@ InputScope* UINavigation::FindFront(bool withOverlays) const {
     InputScope* best = nullptr;
     int bestOrder = 0;
     std::vector<int> bestPlace;
-    for (const Ref<InputScope>& ref : scopes_) {
-        InputScope* scope = ref.Get();
+    for (const Entry& entry : scopes_) {
+        InputScope* scope = entry.scope.Get();
         if (!scope || !scope->IsOpen() || (scope->overlay && !withOverlays)) {
             continue;
         }
@@ -181,6 +187,44 @@ Vector2 UINavigation::NavigationStep() {
     return held;
 }
 
+Button* UINavigation::StartingFocus(InputScope& scope, const std::vector<Button*>& candidates) {
+    auto usable = [&](Button* b) {
+        return b && std::find(candidates.begin(), candidates.end(), b) != candidates.end();
+    };
+    Entry* entry = EntryOf(&scope);
+    if (entry && usable(entry->remembered.Get())) {
+        return entry->remembered.Get();
+    }
+    if (usable(scope.firstSelected.Get())) {
+        return scope.firstSelected.Get();
+    }
+    Button* first = nullptr;
+    for (Button* b : candidates) {
+        Vector2 c = CentreOf(*b);
+        Vector2 best = first ? CentreOf(*first) : Vector2{};
+        if (!first || c.y > best.y + 1.0f || (std::fabs(c.y - best.y) <= 1.0f && c.x < best.x)) {
+            first = b;
+        }
+    }
+    return first;
+}
+
+void UINavigation::SwitchFront(InputScope* from, InputScope* to) {
+    if (Entry* left = EntryOf(from)) {
+        // A click that opened the window now in front was on the button last under the mouse.
+        Button* pointed = pointed_.Get();
+        left->remembered =
+            selected() ? selected()
+                       : (pointed && from->Holds(*pointed->gameObject()) ? pointed : nullptr);
+    }
+    selected_ = nullptr;
+    Entry* back = EntryOf(to);
+    if (back && keyboardMode_ && to->navigable && IsUsable(back->remembered.Get()) &&
+        Visible(*back->remembered.Get())) {
+        selected_ = back->remembered.Get();
+    }
+}
+
 void UINavigation::MoveFocus(InputScope& scope, Vector2 direction) {
     std::vector<Button*> candidates = Candidates(scope);
     Button* current = selected();
@@ -188,19 +232,7 @@ void UINavigation::MoveFocus(InputScope& scope, Vector2 direction) {
         current && std::find(candidates.begin(), candidates.end(), current) != candidates.end();
     if (!currentValid) {
         // The first push shows where the focus is rather than moving it.
-        Button* first = scope.firstSelected.Get();
-        if (!first || std::find(candidates.begin(), candidates.end(), first) == candidates.end()) {
-            first = nullptr;
-            for (Button* b : candidates) {
-                Vector2 c = CentreOf(*b);
-                Vector2 best = first ? CentreOf(*first) : Vector2{};
-                if (!first || c.y > best.y + 1.0f ||
-                    (std::fabs(c.y - best.y) <= 1.0f && c.x < best.x)) {
-                    first = b;
-                }
-            }
-        }
-        selected_ = first;
+        selected_ = StartingFocus(scope, candidates);
         return;
     }
     // The nearest button ahead, straying sideways counting double.
@@ -231,17 +263,22 @@ void UINavigation::Process() {
     front_ = FindFront(false);
     InputScope* scope = front();
     InputScope* top = FindFront(true);
-    if (scope != previous || !scope || !scope->navigable) {
+    if (scope != previous) {
+        SwitchFront(previous, scope);
+    }
+    if (!scope || !scope->navigable) {
         selected_ = nullptr;
     }
     // Pointers take over from the focus.
     if (input.mouseDown[0] ||
         (!input.touches.empty() && input.touches.front().phase == TouchPhase::Began)) {
         selected_ = nullptr;
+        keyboardMode_ = false;
     }
     bool escape = AnyDown(input, {KeyCode::Escape}, {GamepadButton::Start});
     if (top && top != scope) {
         if (escape && IsUsable(top->cancelButton.Get())) {
+            keyboardMode_ = true;
             Press(*top->cancelButton.Get());
             front_ = FindFront(false);
             return;
@@ -250,28 +287,41 @@ void UINavigation::Process() {
     if (!scope) {
         return;
     }
+    // What the mouse rests on in the window in front, before a click on it opens another.
+    EventSystem* events = EventSystem::current();
+    Button* hovered = events ? events->hovered() : nullptr;
+    if (hovered && scope->Holds(*hovered->gameObject())) {
+        pointed_ = hovered;
+    }
     bool navigable = scope->navigable;
+    // A focus the player has not seen yet is only shown, even by a key pressed with the arrows.
+    bool focusShown = selected() != nullptr;
     Vector2 step = navigable ? NavigationStep() : Vector2{};
     if (step != Vector2{}) {
+        keyboardMode_ = true;
         MoveFocus(*scope, step);
     }
     bool cancel = escape || (navigable && input.padDown.contains(GamepadButton::B));
-    bool submit = navigable && AnyDown(input, {KeyCode::Return}, {GamepadButton::A});
+    bool submit =
+        navigable && AnyDown(input, {KeyCode::Return, KeyCode::Space}, {GamepadButton::A});
     Button* pressed = nullptr;
     if (cancel) {
         pressed = scope->cancelButton.Get();
     } else if (submit) {
-        pressed = selected();
-        if (!pressed) {
+        pressed = focusShown ? selected() : nullptr;
+        if (!selected()) {
             MoveFocus(*scope, {});
         }
+    }
+    if (cancel || submit) {
+        keyboardMode_ = true;
     }
     if (IsUsable(pressed)) {
         Press(*pressed);
         // The press may have opened or closed a window; the rest of the frame sees the result.
         front_ = FindFront(false);
         if (front() != scope) {
-            selected_ = nullptr;
+            SwitchFront(scope, front());
         }
     }
 }

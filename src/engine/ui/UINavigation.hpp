@@ -4,9 +4,13 @@
 //   - Escape and a pad's Start press the scope's cancel button; in a navigable scope so does B.
 //     An overlay scope above the one in front (a notice) takes Escape and Start first.
 //   - In a navigable scope the arrow keys, the pad's d-pad and its left stick move a focus
-//     between the usable buttons (to the nearest one in that direction), Return and A press the
-//     focused one. The first move only shows the focus (at `firstSelected`, else the top-left
-//     button); a touch or a click hides it again, so only pad and keyboard players see it.
+//     between the usable buttons (to the nearest one in that direction), Return, Space and A
+//     press the focused one. The first move only shows the focus (at `firstSelected`, else the
+//     top-left button); a touch or a click hides it again, so only pad and keyboard players see
+//     it.
+//   - A window covered by another remembers where its focus was (or the button the mouse
+//     opened the other one with); when it is in front again the focus goes back there, shown
+//     at once to a player on the keys or a pad, so the next Return goes on where they left off.
 // The scope it found stays "in front" for the rest of the frame, so game code asks IsInFront
 // and a key that opened a window in this frame is not read again by that window.
 #pragma once
@@ -46,7 +50,18 @@ class UINavigation final : public EngineModule {
     void Unregister(InputScope& scope);
 
   private:
+    struct Entry {
+        Ref<InputScope> scope;
+        // Where the focus was when another window covered this one.
+        Ref<Button> remembered;
+    };
     void Process();
+    // The front changed from `from` to `to`: `from` keeps its focus, `to` gets its own back.
+    void SwitchFront(InputScope* from, InputScope* to);
+    Entry* EntryOf(const InputScope* scope);
+    // The button the first push shows in `scope`: the remembered one, else `firstSelected`,
+    // else the top-left one; null when it has none usable.
+    Button* StartingFocus(InputScope& scope, const std::vector<Button*>& candidates);
     // The topmost open scope; overlays count only when `withOverlays`.
     InputScope* FindFront(bool withOverlays) const;
     // This frame's push of the arrows, d-pad or stick as a unit step, or zero.
@@ -56,9 +71,13 @@ class UINavigation final : public EngineModule {
 
     Engine& engine_;
     Disposable frame_;
-    std::vector<Ref<InputScope>> scopes_;
+    std::vector<Entry> scopes_;
     Ref<InputScope> front_;
     Ref<Button> selected_;
+    // The last button the mouse rested on in the window in front.
+    Ref<Button> pointed_;
+    // The last one to use the interface was on the keys or a pad, not a finger or the mouse.
+    bool keyboardMode_ = false;
     Vector2 heldDirection_{};
     float repeatIn_ = 0.0f;
 };

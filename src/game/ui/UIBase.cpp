@@ -22,11 +22,9 @@ void UIBase::Init() {
     }
     // The panel is placed in canvas units, so the screen's width is measured in them too: in
     // pixels, a window smaller than the canvas's reference would leave closed panels in sight.
-    float screenWidth = static_cast<float>(engine::Screen::width());
-    if (engine::Canvas* canvas = panelRect ? panelRect->canvas() : nullptr) {
-        screenWidth = canvas->size().x;
-    }
-    disablePosition = engine::Vector2{1.5f * screenWidth, 0.0f};
+    disablePosition = engine::Vector2{ParkingX(), 0.0f};
+    // A window made wider later would otherwise bring closed panels into view.
+    WantUpdate();
     languageFollow_.Dispose();
     if (LanguageService* language = LanguageService::Ins()) {
         engine::Ref<UIBase> self = this;
@@ -37,6 +35,25 @@ void UIBase::Init() {
         });
     }
     PlacePanel(isOpening ? enablePosition : disablePosition);
+}
+
+float UIBase::ParkingX() const {
+    float screenWidth = static_cast<float>(engine::Screen::width());
+    if (engine::Canvas* canvas = panelRect ? panelRect->canvas() : nullptr) {
+        screenWidth = canvas->size().x;
+    }
+    return 1.5f * screenWidth;
+}
+
+void UIBase::Update() {
+    if (isOpening) {
+        return;
+    }
+    float parking = ParkingX();
+    if (disablePosition.x < parking) {
+        disablePosition.x = parking;
+        PlacePanel(disablePosition);
+    }
 }
 
 void UIBase::OnOpen() {

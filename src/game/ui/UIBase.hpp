@@ -1,6 +1,7 @@
 // Every window of the game is a UIBase on the main canvas. A window is never hidden or
 // destroyed: it is open while its panel sits on screen at `enablePosition`, in front of its
-// siblings, and closed while the panel waits 1.5 screen widths to the right. `isOpening` is
+// siblings, and closed while the panel waits 1.5 screen widths to the right (further out
+// when the window grows wider, so a resized window never shows a closed one). `isOpening` is
 // the truth about which of the two it is; its value in the scene says how the window starts.
 // Subscriptions made while the window is open go into `comp`, which is made anew on every
 // opening and disposed on closing. Every window is an input scope (its layout says which button
@@ -46,6 +47,7 @@ class UIBase : public engine::Component {
     // between games and close as the next one starts.
     virtual bool CoversField() const { return isOpening && openedOverGame_; }
 
+    void Update() override;
     void OnDestroy() override;
     void Fields(engine::FieldVisitor& v) override;
 
@@ -54,6 +56,8 @@ class UIBase : public engine::Component {
 
   private:
     void PlacePanel(engine::Vector2 position);
+    // 1.5 widths of the canvas, in its units: off the right edge at the canvas's size now.
+    float ParkingX() const;
 
     engine::Disposable languageFollow_;
     bool openedOverGame_ = false;

@@ -15,7 +15,11 @@
 namespace {
 
 const engine::Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
-const engine::Color kGrey{0.45f, 0.45f, 0.45f, 1.0f};
+// A recipe that cannot be made now: its icon greyed, its button a dull grey instead of green, its
+// label still legible, so the player reads what it would make and sees at once it cannot.
+const engine::Color kGrey{0.7f, 0.7f, 0.7f, 1.0f};
+const engine::Color kCraftable{0.235f, 0.478f, 0.235f, 1.0f};
+const engine::Color kUnavailable{0.36f, 0.35f, 0.32f, 1.0f};
 
 void ShowButton(engine::Button* button, bool shown) {
     if (button) {
@@ -86,6 +90,9 @@ void UI_CompositeItem::OnUpdate(const ItemCompositeConfig& config) {
     // refuses either way).
     if (engine::Button* button = clickButton.Get()) {
         button->interactable = craftable;
+        if (auto* face = button->gameObject()->GetComponent<engine::Image>()) {
+            face->color = craftable ? kCraftable : kUnavailable;
+        }
     }
     if (!IsOpen() && config.GoldUnlockCost > 0) {
         if (engine::Text* text = goldUnlockText.Get()) {

@@ -15,6 +15,7 @@ void UI_ItemListItem::Fields(engine::FieldVisitor& v) {
     v.Field("frame", frame);
     v.Field("icon", icon);
     v.Field("countText", countText);
+    v.Field("countBadge", countBadge);
     v.Field("isReplyClick", isReplyClick);
 }
 
@@ -38,8 +39,12 @@ void UI_ItemListItem::OnUpdate(const ItemData& data) {
         image->sprite = empty || !itemService ? std::string() : itemService->GetBlockSprite(data);
         image->color = engine::Color{1.0f, 1.0f, 1.0f, empty ? 0.0f : 1.0f};
     }
+    bool counted = !empty && data.count >= 2;
     if (engine::Text* text = countText.Get()) {
-        text->SetText(!empty && data.count >= 2 ? std::to_string(data.count) : std::string());
+        text->SetText(counted ? std::to_string(data.count) : std::string());
+    }
+    if (engine::GameObject* badge = countBadge.Get()) {
+        badge->SetActive(counted);
     }
     bool selected = userDataService && userDataService->GetCurrentSelectID() == id;
     if (engine::GameObject* shown = frame.Get()) {

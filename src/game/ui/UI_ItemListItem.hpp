@@ -26,6 +26,8 @@ class UI_ItemListItem : public engine::Component {
     engine::Ref<engine::GameObject> frame;
     engine::Ref<engine::Image> icon;
     engine::Ref<engine::Text> countText;
+    // The dark badge behind the count, so it reads over any item; shown with the count.
+    engine::Ref<engine::GameObject> countBadge;
     bool isReplyClick = true;
     ItemData itemData;
     GameService* gameService = nullptr;

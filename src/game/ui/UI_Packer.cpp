@@ -145,6 +145,47 @@ void UI_Packer::OnOpen() {
     }
     UpdateGiftButtonState();
     UpdateItems();
+    if (!wasOpen) {
+        ShowFirstCraftable();
+    }
+}
+
+void UI_Packer::ShowFirstCraftable() {
+    engine::ScrollRect* scroll = compositeScroll.Get();
+    engine::RectTransform* content = scroll ? scroll->content.Get() : nullptr;
+    auto* view = scroll ? scroll->gameObject()->GetComponent<engine::RectTransform>() : nullptr;
+    engine::GameObject* rows = compositeItemRoot.Get();
+    auto* grid = rows ? rows->GetComponent<engine::GridLayoutGroup>() : nullptr;
+    auto* rowsRect = rows ? rows->GetComponent<engine::RectTransform>() : nullptr;
+    if (!content || !view || !grid || !rowsRect) {
+        return;
+    }
+    // The place of the first row that can be made now, among the rows shown.
+    int place = 0;
+    bool found = false;
+    for (const engine::Ref<UI_CompositeItem>& ref : compositeItems) {
+        UI_CompositeItem* craft = ref.Get();
+        if (!craft || !craft->gameObject()->activeSelf()) {
+            continue;
+        }
+        engine::Button* button = craft->clickButton.Get();
+        if (button && button->interactable) {
+            found = true;
+            break;
+        }
+        ++place;
+    }
+    float step = grid->cellSize.y + grid->spacing.y;
+    float margin = -rowsRect->anchoredPosition().y;
+    float rowBottom = margin + static_cast<float>(place + 1) * step - grid->spacing.y;
+    // Left at the top when nothing can be made or the row already shows; else that row comes
+    // up to the top of the view, the rows above it a short scroll away.
+    float top = 0.0f;
+    if (found && rowBottom > view->rect().height) {
+        top = static_cast<float>(place) * step;
+    }
+    content->SetAnchoredPosition({content->anchoredPosition().x, top});
+    scroll->Clamp();
 }
 
 void UI_Packer::OnClose() {
@@ -237,12 +278,43 @@ void UI_Packer::FitRecipeList(int shownRows) {
 void UI_Packer::UpdateGiftButtonState() {
     bool sandbox = gameService && gameService->isSandBox;
     engine::Button* buttons[] = {gift_0_Button.Get(), gift_1_Button.Get()};
+    bool anyGift = false;
     for (int n = 0; n < 2; ++n) {
         if (buttons[n]) {
-            buttons[n]->gameObject()->SetActive(sandbox && userDataService &&
-                                                userDataService->GetGiftState(n));
+            bool shown = sandbox && userDataService && userDataService->GetGiftState(n);
+            buttons[n]->gameObject()->SetActive(shown);
+            anyGift = anyGift || shown;
         }
     }
+    FitBoardToGifts(anyGift);
+}
+
+void UI_Packer::FitBoardToGifts(bool giftsShown) {
+    engine::Button* gift = gift_0_Button.Get();
+    engine::GridLayoutGroup* bar = listItemRoot.Get();
+    engine::ScrollRect* scroll = compositeScroll.Get();
+    auto* giftRect = gift ? gift->gameObject()->GetComponent<engine::RectTransform>() : nullptr;
+    engine::GameObject* board = gift ? gift->gameObject()->parent() : nullptr;
+    auto* boardRect = board ? board->GetComponent<engine::RectTransform>() : nullptr;
+    engine::GameObject* barPanel = bar ? bar->gameObject()->parent() : nullptr;
+    auto* barRect = barPanel ? barPanel->GetComponent<engine::RectTransform>() : nullptr;
+    auto* scrollRect =
+        scroll ? scroll->gameObject()->GetComponent<engine::RectTransform>() : nullptr;
+    if (!giftRect || !boardRect || !barRect || !scrollRect) {
+        return;
+    }
+    if (fullBoardHeight_ <= 0.0f) {
+        fullBoardHeight_ = boardRect->sizeDelta().y;
+        fullScrollHeight_ = scrollRect->sizeDelta().y;
+    }
+    // Without the gift buttons the board ends below the item bar, as far below it as it would
+    // below the gifts, rather than keep an empty row of wood.
+    float giftsBottom = -giftRect->anchoredPosition().y + giftRect->sizeDelta().y;
+    float barBottom = -barRect->anchoredPosition().y + barRect->sizeDelta().y;
+    float cut = giftsShown ? 0.0f : std::max(0.0f, giftsBottom - barBottom);
+    boardRect->SetSizeDelta({boardRect->sizeDelta().x, fullBoardHeight_ - cut});
+    scrollRect->SetSizeDelta({scrollRect->sizeDelta().x, fullScrollHeight_ - cut});
+    scroll->Clamp();
 }
 
 // The first touch, or the mouse without touches: a mouse drags as a finger does.
@@ -390,6 +462,7 @@ void UI_Packer::FocusMoveStep() {
     ItemData held;
     bool onCell = focused && CellAt(focused->gameObject(), slot, held);
     bool submit = engine::Input::GetKeyDown(engine::KeyCode::Return) ||
+                  engine::Input::GetKeyDown(engine::KeyCode::Space) ||
                   engine::Input::GetGamepadButtonDown(engine::GamepadButton::A);
     if (IsInFront() && submit && onCell) {
         if (focusHeldSlot_ < 0) {

@@ -98,10 +98,19 @@ class UI_Packer : public UIBase {
     void FocusMoveStep();
     void ParkTouchIcon();
     void FitRecipeList(int shownRows);
+    // Shortens the board (and the recipe list with it) by the gift row while no gift button
+    // shows, as in level mode.
+    void FitBoardToGifts(bool giftsShown);
+    // On opening, scrolls the recipe list so the first recipe that can be made now is in view
+    // (the list keeps the table's order; a hungry player at a workbench finds the roast at once).
+    void ShowFirstCraftable();
 
     // Lives as long as the window: it closes itself whenever the game stops running.
     engine::CompositeDisposable lifetime_;
     engine::CompositeDisposable buttons_;
     // The slot whose item the focus carries, or -1.
     int focusHeldSlot_ = -1;
+    // The board's and the recipe list's heights in the layout, with the gift row.
+    float fullBoardHeight_ = 0.0f;
+    float fullScrollHeight_ = 0.0f;
 };

@@ -20,9 +20,36 @@ void ShowVolume(float volume, const engine::Ref<engine::Image>& bar,
     }
 }
 
-void ShowSwitch(bool on, const engine::Ref<engine::Text>& text) {
+// A switch that is on is green and lit, one that is off a dull grey: the word alone would leave
+// the player reading both to tell them apart.
+struct SwitchLook {
+    engine::Color face;
+    engine::Color shadow;
+    engine::Color label;
+};
+constexpr SwitchLook kSwitchOn{
+    {0.31f, 0.60f, 0.23f, 1.0f}, {0.18f, 0.42f, 0.13f, 1.0f}, {1, 1, 1, 1}};
+constexpr SwitchLook kSwitchOff{
+    {0.36f, 0.35f, 0.34f, 1.0f}, {0.22f, 0.21f, 0.20f, 1.0f}, {0.80f, 0.79f, 0.77f, 1.0f}};
+
+void ShowSwitch(bool on, const engine::Ref<engine::Button>& button,
+                const engine::Ref<engine::Text>& text) {
+    const SwitchLook& look = on ? kSwitchOn : kSwitchOff;
     if (engine::Text* label = text.Get()) {
         label->SetText(Tr(on ? "开" : "关"));
+        label->color = look.label;
+    }
+    engine::Button* face = button.Get();
+    if (!face) {
+        return;
+    }
+    if (auto* image = face->gameObject()->GetComponent<engine::Image>()) {
+        image->color = look.face;
+    }
+    if (engine::GameObject* shadow = face->gameObject()->Find("Shadow")) {
+        if (auto* image = shadow->GetComponent<engine::Image>()) {
+            image->color = look.shadow;
+        }
     }
 }
 
@@ -108,8 +135,8 @@ void UI_Settings::Changed() {
 void UI_Settings::Show() {
     ShowVolume(settings.effectsVolume, effectsBar, effectsText);
     ShowVolume(settings.musicVolume, musicBar, musicText);
-    ShowSwitch(settings.fullscreen, fullscreenText);
-    ShowSwitch(settings.vibration, vibrationText);
+    ShowSwitch(settings.fullscreen, fullscreenButton, fullscreenText);
+    ShowSwitch(settings.vibration, vibrationButton, vibrationText);
     const LanguageService* service = LanguageService::Ins();
     engine::Text* label = languageText.Get();
     if (!service || !label) {

@@ -7,6 +7,7 @@ void UI_SkinItem::Fields(engine::FieldVisitor& v) {
     v.Field("selectButton", selectButton);
     v.Field("lockGroup", lockGroup);
     v.Field("selectGroup", selectGroup);
+    v.Field("lookedGroup", lookedGroup);
 }
 
 void UI_SkinItem::Init(int id, UI_SkinMenu* menu) {
@@ -24,6 +25,12 @@ void UI_SkinItem::UpdateItem(bool isSelect, bool isLock) {
     }
     if (engine::GameObject* mark = lockGroup.Get()) {
         mark->SetActive(isLock);
+    }
+}
+
+void UI_SkinItem::ShowLooked(bool looked) {
+    if (engine::GameObject* frame = lookedGroup.Get()) {
+        frame->SetActive(looked);
     }
 }
 

@@ -124,6 +124,7 @@ void UI_SkinMenu::UpdateMenuInfo(int selectID, bool repeating) {
     for (const auto& ref : skinItems) {
         if (UI_SkinItem* item = ref.Get()) {
             item->UpdateItem(item->itemID == WornSkin(), !Owns(item->itemID));
+            item->ShowLooked(item->itemID == currentSelectSkin);
         }
     }
     UpdateButtonState();

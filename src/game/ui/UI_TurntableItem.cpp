@@ -24,7 +24,11 @@ void UI_TurntableItem::OnUpdateItem(const std::string& sprite, int count, bool s
                 {static_cast<float>(art->source.w), static_cast<float>(art->source.h)});
         }
     }
+    ShowCount(showCount && count >= 2 ? count : 0);
+}
+
+void UI_TurntableItem::ShowCount(int count) {
     if (engine::Text* text = countText.Get()) {
-        text->SetText(showCount && count >= 2 ? "x" + std::to_string(count) : std::string());
+        text->SetText(count >= 1 ? "x" + std::to_string(count) : std::string());
     }
 }

@@ -14,6 +14,8 @@ class UI_TurntableItem : public engine::Component {
     // An empty sprite hides the picture. The count shows as "x<count>" only with `showCount` and
     // from 2 on: a single one goes without saying.
     void OnUpdateItem(const std::string& sprite, int count, bool showCount);
+    // "x" and the count, or nothing for a count below 1.
+    void ShowCount(int count);
 
     void Fields(engine::FieldVisitor& v) override;
 };

@@ -3,6 +3,7 @@
 #include "engine/scene/Fields.hpp"
 #include "game/core/GameLanuncher.hpp"
 #include "game/core/GameSound.hpp"
+#include "game/data/TurntableConfig.hpp"
 #include "game/data/TurntableService.hpp"
 #include "game/ui/UI_TurntableItem.hpp"
 #include "game/ui/WindowHooks.hpp"
@@ -48,6 +49,11 @@ void UI_TurntableReward::UpdateRewardItems() {
         item->gameObject()->SetActive(shown);
         if (shown) {
             item->OnUpdateItem(sprites[i], counts[i], true);
+            // Gold says how much was won, a single coin too; a skin or a recipe is one thing.
+            if (i < showRewards.size() &&
+                TurntableReward::Parse(showRewards[i]).type == TurntableReward::kGold) {
+                item->ShowCount(counts[i]);
+            }
         }
     }
 }

@@ -112,8 +112,8 @@ TEST_F(CanvasDrawTest, ButtonsPaintTheirStateOverTheirOwnArt) {
                                                  "image - 935,515 50x50 fill 1 alpha 1 red 1"}));
     button->interactable = false;
     EXPECT_EQ(paint(),
-              (std::vector<std::string>{"image - 860,490 200x100 fill 1 alpha 0.75 red 0.5",
-                                        "image - 935,515 50x50 fill 1 alpha 0.75 red 0.5"}))
+              (std::vector<std::string>{"image - 860,490 200x100 fill 1 alpha 0.85 red 0.65",
+                                        "image - 935,515 50x50 fill 1 alpha 0.85 red 0.65"}))
         << "an unusable button and all it holds are dim";
     button->interactable = true;
     button->OnPointerDown(PointerEvent{0, {960, 540}, {960, 540}, {}});

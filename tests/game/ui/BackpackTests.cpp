@@ -243,7 +243,7 @@ TEST_F(BackpackTest, TheRowsShowTheFormulaAndHowOftenItCanBeMade) {
         ASSERT_NE(row, nullptr);
         EXPECT_EQ(row->resultCountText->text, c.count) << c.name;
         EXPECT_EQ(row->clickButton->interactable, c.craftable) << c.name;
-        EXPECT_EQ(row->resultIcon->color.r, c.craftable ? 1.0f : 0.45f) << c.name;
+        EXPECT_EQ(row->resultIcon->color.r, c.craftable ? 1.0f : 0.7f) << c.name;
         EXPECT_FALSE(Shown(row->adsUnlockButton.Get()) || Shown(row->goldUnlockButton.Get()));
     }
 }
@@ -396,7 +396,6 @@ TEST_F(BackpackTest, AGiftButtonOpensTheGiftMenuOnItsGift) {
 TEST_F(BackpackTest, TheRecipeListScrollsNoFurtherThanItsLastShownRow) {
     engine::ScrollRect* scroll = packer->compositeScroll.Get();
     engine::RectTransform* content = scroll->content.Get();
-    float viewport = scroll->gameObject()->GetComponent<engine::RectTransform>()->rect().height;
     struct Case {
         bool sandbox, atWorkbench;
         int rows;
@@ -404,6 +403,8 @@ TEST_F(BackpackTest, TheRecipeListScrollsNoFurtherThanItsLastShownRow) {
     for (const Case& c : {Case{true, true, 20}, Case{false, true, 17}, Case{true, false, 8}}) {
         players->SetPlayerState(c.atWorkbench);
         OpenBackpack(c.sandbox);
+        // The list is shorter in a level, whose board has no gift row.
+        float viewport = scroll->gameObject()->GetComponent<engine::RectTransform>()->rect().height;
         scroll->ScrollBy({0.0f, 100000.0f});
         // Rows of 96 with 8 between them, 16 of margin above and below.
         float height = 32.0f + c.rows * 104.0f - 8.0f;
@@ -411,4 +412,52 @@ TEST_F(BackpackTest, TheRecipeListScrollsNoFurtherThanItsLastShownRow) {
         EXPECT_EQ(content->anchoredPosition().y, std::max(0.0f, height - viewport)) << c.rows;
         ui->CloseWindows<UI_Packer>();
     }
+}
+
+TEST_F(BackpackTest, AtAWorkbenchTheListOpensOnTheFirstRecipeThatCanBeMadeNow) {
+    players->SetPlayerState(true);
+    OpenBackpack(true);
+    auto view = [&] {
+        return packer->compositeScroll->gameObject()
+            ->GetComponent<engine::RectTransform>()
+            ->screenRect();
+    };
+    auto inView = [&](int recipe) {
+        for (const auto& ref : packer->compositeItems) {
+            if (ref->compositeConfig.ID == recipe) {
+                engine::Rect row =
+                    ref->gameObject()->GetComponent<engine::RectTransform>()->screenRect();
+                return view().Contains(row.center());
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(inView(1)) << "nothing to make: the list starts at the top";
+    EXPECT_FALSE(inView(11)) << "the roast lies below the fold of the table's order";
+    ui->CloseWindows<UI_Packer>();
+
+    // A hungry player with raw meat: the roast shows on opening, the order stays the table's.
+    Slots()[0] = ItemData{301, 1};
+    ui->OpenWindows<UI_Packer>();
+    Frames(1);
+    EXPECT_TRUE(inView(11));
+    EXPECT_EQ(ShownRecipes(), (std::vector<int>{1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
+                                                11, 12, 13, 14, 15, 16, 17, 18, 19, 20}));
+}
+
+TEST_F(BackpackTest, WithoutTheGiftButtonsTheBoardEndsBelowTheItemBar) {
+    auto bottom = [&](const std::string& path) {
+        std::string full = "Main/Canvas/UI_Packer/Frame" + (path.empty() ? "" : "/" + path);
+        return scene().Find(full)->GetComponent<engine::RectTransform>()->screenRect().y;
+    };
+    OpenBackpack(true);
+    ASSERT_TRUE(packer->gift_0_Button->gameObject()->activeSelf());
+    float sandboxMargin = bottom("Gift_0_Button") - bottom("");
+    ui->CloseWindows<UI_Packer>();
+
+    OpenBackpack(false);
+    ASSERT_FALSE(packer->gift_0_Button->gameObject()->activeSelf());
+    EXPECT_NEAR(bottom("BarPanel") - bottom(""), sandboxMargin, 1.0f)
+        << "no empty row of wood where the gifts would be";
+    EXPECT_GT(bottom("CompositeScroll"), bottom("")) << "the recipe list still inside the board";
 }

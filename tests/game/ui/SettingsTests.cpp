@@ -118,3 +118,27 @@ TEST_F(SettingsTest, ThePausePanelOpensItAndIsStillThereAfterIt) {
 }
 
 }  // namespace
+
+TEST_F(SettingsTest, ASwitchThatIsOnLooksUnlikeOneThatIsOff) {
+    StartGame();
+    Tap("UI_Menu/SettingsButton");
+    ASSERT_FALSE(settings()->settings.fullscreen);
+    ASSERT_TRUE(settings()->settings.vibration);
+    auto face = [&](const engine::Ref<engine::Button>& b) {
+        return b->gameObject()->GetComponent<engine::Image>()->color;
+    };
+    auto shadow = [&](const engine::Ref<engine::Button>& b) {
+        return b->gameObject()->Find("Shadow")->GetComponent<engine::Image>()->color;
+    };
+    EXPECT_NE(face(settings()->fullscreenButton), face(settings()->vibrationButton));
+    EXPECT_NE(shadow(settings()->fullscreenButton), shadow(settings()->vibrationButton));
+    EXPECT_NE(settings()->fullscreenText->color, settings()->vibrationText->color);
+
+    // Switching both over swaps their looks.
+    engine::Color offFace = face(settings()->fullscreenButton);
+    engine::Color onFace = face(settings()->vibrationButton);
+    Tap("UI_Settings/Board/FullscreenRow/SwitchButton");
+    Tap("UI_Settings/Board/VibrationRow/SwitchButton");
+    EXPECT_EQ(face(settings()->fullscreenButton), onFace);
+    EXPECT_EQ(face(settings()->vibrationButton), offFace);
+}

@@ -209,3 +209,25 @@ TEST_F(SkinMenuTest, AWheelSkinLeadsToTheWheelAndClosesTheSkinMenu) {
     EXPECT_FALSE(skinMenu->isOpening);
     EXPECT_TRUE(Window<UI_Turntable>()->isOpening);
 }
+
+TEST_F(SkinMenuTest, TheFrameFollowsTheSkinLookedAtWhileTheWornMarkStays) {
+    StartAndOpen();
+    auto framed = [&] {
+        std::vector<int> out;
+        for (const auto& item : skinMenu->skinItems) {
+            if (item->lookedGroup->activeSelf()) {
+                out.push_back(item->itemID);
+            }
+        }
+        return out;
+    };
+    EXPECT_EQ(framed(), std::vector<int>{0}) << "opening looks at the worn skin";
+    users->UnlockSkin(3);
+    LookAt(3);
+    EXPECT_EQ(framed(), std::vector<int>{3});
+    EXPECT_TRUE(WornMark(0)) << "still worn";
+    EXPECT_FALSE(WornMark(3));
+    Press("SelectSkinButton");
+    EXPECT_EQ(framed(), std::vector<int>{3});
+    EXPECT_TRUE(WornMark(3));
+}

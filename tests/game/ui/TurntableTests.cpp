@@ -126,7 +126,7 @@ TEST_F(TurntableTest, TheRingJumpsToTheDrawnSlotHalfwayAndTheWheelStopsAWholeTur
     EXPECT_EQ(Ring(), 315.0f);
 }
 
-TEST_F(TurntableTest, TheRewardWindowShowsOneCellPerRewardWithCountsFromTwo) {
+TEST_F(TurntableTest, TheRewardWindowShowsOneCellPerRewardAndHowMuchGoldWasWon) {
     StartWithWinner(3);
     Tap(kStart);
     VideoWatched();
@@ -143,6 +143,12 @@ TEST_F(TurntableTest, TheRewardWindowShowsOneCellPerRewardWithCountsFromTwo) {
     EXPECT_EQ(recipe->icon->sprite, "Block_25") << "the TNT recipe shows what it makes";
     EXPECT_FALSE(reward->turntableItems[2]->gameObject()->activeSelf());
     EXPECT_EQ(Ring(), 135.0f);
+
+    // A single coin still says how much it is; a single recipe needs no count.
+    reward->showRewards = {"0,0,1", "2,15,1"};
+    reward->UpdateRewardItems();
+    EXPECT_EQ(gold->countText->text, "x1");
+    EXPECT_EQ(recipe->countText->text, "");
 }
 
 TEST_F(TurntableTest, TheWheelShowsPicturesWithoutCounts) {
