@@ -93,7 +93,7 @@ export work game
 
 cat "$work"/*/result >"$work/all"
 
-median() { sort -n | awk '{v[NR]=$1} END {if (NR==0) {print "-"} else if (NR%2) {print v[(NR+1)/2]} else {printf "%.2f\n", (v[NR/2]+v[NR/2+1])/2}}'; }
+median() { sort -n | awk '{v[NR]=$1} END {if (NR==0) {print "-"} else if (NR%2) {printf "%.2f\n", v[(NR+1)/2]} else {printf "%.2f\n", (v[NR/2]+v[NR/2+1])/2}}'; }
 
 row() {  # KIND LEVEL REACTION LABEL
     local runs wins time health

@@ -1,12 +1,16 @@
 // When and how a sandbox game reaches the disk, through the real executable: a closed terminal
 // saves as a quit does, a revived world is stored before play goes on, a store that another
-// program holds neither stalls a frame (the game logs every frame that takes too long) nor loses
-// the saves, and the saves fit on a disk with little more room than the store itself.
+// program holds neither stalls a frame (the game logs every frame that takes too long), nor a
+// game begun while it holds the store, nor loses the saves, and the saves fit on a disk with
+// little more room than the store itself.
 #include <sqlite3.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 #include "engine/core/Json.hpp"
@@ -14,6 +18,7 @@
 #include "game/ui/UI_StoreNotice.hpp"
 #include "support/EngineFixture.hpp"
 #include "support/GameProcess.hpp"
+#include "support/SceneDump.hpp"
 
 using engine::Json;
 using engine::PreferenceStore;
@@ -35,6 +40,35 @@ size_t CountOf(const std::string& text, const std::string& part) {
         ++n;
     }
     return n;
+}
+
+// The longest of the frames the log reports as too long, in milliseconds (0: none).
+int LongestFrameMs(const std::string& log) {
+    int longest = 0;
+    const std::string head = std::string(kSlowFrame) + ": 第 ";
+    for (size_t at = log.find(head); at != std::string::npos; at = log.find(head, at + 1)) {
+        size_t ms = log.find(" took ", at + head.size());
+        if (ms != std::string::npos) {
+            longest = std::max(longest, std::atoi(log.c_str() + ms + std::strlen(" took ")));
+        }
+    }
+    return longest;
+}
+
+// Whether the store notice is showing in the dump `file`.
+bool NoticeShows(const std::filesystem::path& file) {
+    const Json dump = scene_dump::Read(file);
+    const Json* notice =
+        dump.is_object() ? scene_dump::FindObject(dump["objects"], "UI_StoreNotice") : nullptr;
+    if (!notice) {
+        return false;
+    }
+    for (const Json& component : (*notice)["components"]) {
+        if (component["type"] == "UI_StoreNotice") {
+            return component.value("isOpening", false);
+        }
+    }
+    return false;
 }
 
 // The block count of the last save the log reports.
@@ -59,6 +93,21 @@ class SaveMomentsTest : public ::testing::Test {
     void TearDown() override { std::filesystem::remove_all(dir); }
 
     void WriteScript(const std::string& script) { std::ofstream(dir / "play.txt") << script; }
+    // Plays `script` (with `args`) on the store of an earlier session, which another program
+    // holds in a write transaction from before the start to the end; the language given on
+    // the command line is saved at once, so the store's wait begins at the start.
+    Result PlayWhileHeldFromTheStart(const std::string& script, const std::string& args) {
+        WriteScript("wait 10\nquit\n");
+        EXPECT_EQ(RunExecutable(dir, "--data-dir data --script play.txt").status, 0);
+        sqlite3* other = nullptr;
+        EXPECT_EQ(sqlite3_open(store.c_str(), &other), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
+        WriteScript(script);
+        Result r = RunExecutable(dir, "--data-dir data --lang en " + args + " --script play.txt");
+        sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        return r;
+    }
     Json Stored(const std::string& key) {
         PreferenceStore s(store);
         EXPECT_TRUE(s.troubles().empty()) << "the store the game left is not sound";
@@ -147,6 +196,37 @@ TEST_F(SaveMomentsTest, AStoreHeldByAnotherProgramStallsNoFrameAndTheSavesLandLa
     EXPECT_EQ(CountOf(held, told), 1u) << held;
     EXPECT_EQ(CountOf(held, "Preference store write failed"), 0u) << held;
     EXPECT_EQ(std::to_string(Stored("MapData")["blockIDs"].size()), LastSavedBlocks(log));
+}
+
+TEST_F(SaveMomentsTest, AGameBegunWhileAnotherProgramHoldsTheStoreWaitsForNoSave) {
+    // A new world is begun while the language saved at the start waits for the held store.
+    Result r = PlayWhileHeldFromTheStart(kNewWorld + "wait 30\nquit\n", "");
+    EXPECT_EQ(r.status, 0) << r.err;
+    // Only the quit waits for the held store (and gives its saves up, told). Loading and
+    // making the world take frames of their own in this build: the wait was the quit's
+    // patience, seconds long.
+    EXPECT_LT(LongestFrameMs(r.err), 2000) << r.err;
+    EXPECT_NE(r.err.find("Preference store write failed: Language"), std::string::npos) << r.err;
+}
+
+TEST_F(SaveMomentsTest, AStoreNoticeToldWhileAnAdvertisementOrAPauseHidesThePlayIsThereAfter) {
+    // The player is told of the held store on the menu. An advertisement before the new world
+    // covers the screen for longer than the notice shows; then a long pause; then play.
+    Result r = PlayWhileHeldFromTheStart(
+        "wait 30\ntap SandBoxButton\nwait 1\nsdk onInterstitialShow\nwait 20000\n"
+        "sdk onInterstitialClose\nwait 120\ndump after-ad.json\n"
+        "tap Main/Canvas/UI_GameProcessing/SandBoxTipsButton\nwait 10\n"
+        "tap PauseButton\nwait 2000\ntap Main/Canvas/UI_GamePause/Board/ContinueButton\n"
+        "wait 10\ndump after-pause.json\nwait 400\ndump played.json\nquit\n",
+        "--ads manual");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string told =
+        "Save notice: " + UI_StoreNotice::Message(engine::StoreTroubleKind::Delayed);
+    ASSERT_NE(r.err.find(told), std::string::npos) << r.err;
+    EXPECT_TRUE(NoticeShows(dir / "after-ad.json"));
+    EXPECT_TRUE(NoticeShows(dir / "after-pause.json"));
+    // Six seconds of play later it has gone.
+    EXPECT_FALSE(NoticeShows(dir / "played.json"));
 }
 
 TEST_F(SaveMomentsTest, SavesFitOnADiskWithLittleMoreRoomThanTheStore) {

@@ -110,3 +110,38 @@ TEST_F(StoreWorkerTest, AFlushWaitsForAHeldStoreThatLetsGo) {
     EXPECT_EQ(stored, std::vector<bool>{true});
     EXPECT_EQ(PreferenceStore(file).GetString("k"), "1");
 }
+
+TEST_F(StoreWorkerTest, ReadsAndKeyListsDoNotWaitForWritesAHeldStoreKeepsBack) {
+    PreferenceStore prefs(file);
+    ASSERT_TRUE(prefs.Write({{"world", "stored"}, {"backup.1", "b"}}));
+    prefs.Flush();
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_TRUE(prefs.SetString("language", "en"));
+    ASSERT_TRUE(prefs.WriteBuilt({"backup.2"}, [] {
+        return std::vector<PreferenceStore::Change>{{"backup.2", "made"}};
+    }));
+    ASSERT_TRUE(prefs.DeleteKey("backup.1"));
+    // The worker is trying the held store now.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(prefs.Keys("backup."), std::vector<std::string>{"backup.2"});
+    auto world = prefs.ReadLater<std::string>(
+        "world", [](std::optional<std::string> text) { return text.value_or("none"); });
+    while (!world->ready && std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // Well within one try of the held store (StoreWorker::kBusyTimeout).
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
+    ASSERT_TRUE(world->ready);
+    EXPECT_EQ(world->value, "stored");
+
+    sqlite3_exec(holder, "ROLLBACK;", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    prefs.Flush();
+    PreferenceStore after(file);
+    EXPECT_EQ(after.Keys("backup."), std::vector<std::string>{"backup.2"});
+    EXPECT_EQ(after.GetString("language"), "en");
+}

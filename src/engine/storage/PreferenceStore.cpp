@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <set>
 
 #include "engine/core/Log.hpp"
 #include "engine/core/OwnFiles.hpp"
@@ -612,25 +613,33 @@ std::string PreferenceStore::GetString(const std::string& key,
 }
 
 std::vector<std::string> PreferenceStore::Keys(const std::string& prefix) const {
-    std::vector<std::string> keys;
-    if (!pending_.empty()) {
-        const_cast<PreferenceStore*>(this)->Flush();
+    std::set<std::string> keys;
+    if (db_) {
+        SqliteStatement st(db_,
+                           "SELECT key FROM prefs WHERE substr(key, 1, length(?1)) = ?1 "
+                           "ORDER BY key;");
+        st.Bind(1, prefix);
+        int rc;
+        while ((rc = st.Step()) == SQLITE_ROW) {
+            keys.insert(st.Text(0));
+        }
+        if (rc != SQLITE_DONE) {
+            Log::Error("Preference store read failed: " + prefix + "*: " + SqliteCause(db_));
+        }
     }
-    if (!db_) {
-        return keys;
+    // The writes handed over and not yet in, without waiting for them: a worker's write always
+    // gives its keys a value.
+    for (const auto& [key, p] : pending_) {
+        if (key.compare(0, prefix.size(), prefix) != 0) {
+            continue;
+        }
+        if (!p.known || p.value) {
+            keys.insert(key);
+        } else {
+            keys.erase(key);
+        }
     }
-    SqliteStatement st(db_,
-                       "SELECT key FROM prefs WHERE substr(key, 1, length(?1)) = ?1 "
-                       "ORDER BY key;");
-    st.Bind(1, prefix);
-    int rc;
-    while ((rc = st.Step()) == SQLITE_ROW) {
-        keys.push_back(st.Text(0));
-    }
-    if (rc != SQLITE_DONE) {
-        Log::Error("Preference store read failed: " + prefix + "*: " + SqliteCause(db_));
-    }
-    return keys;
+    return {keys.begin(), keys.end()};
 }
 
 bool PreferenceStore::SetString(const std::string& key, const std::string& value) {
@@ -702,14 +711,16 @@ void PreferenceStore::Handed(uint64_t job, const std::vector<std::string>& keys,
 }
 
 void PreferenceStore::QueueRead(const std::string& key,
-                                std::function<void(std::optional<std::string>)> use) {
+                                std::function<void(std::optional<std::string>)> use,
+                                std::function<void()> done) {
 #ifndef __EMSCRIPTEN__
     if (worker_ && !pending_.count(key)) {
-        worker_->QueueRead(key, std::move(use));
+        worker_->QueueRead(key, std::move(use), std::move(done));
         return;
     }
 #endif
     use(Read(key));
+    done();
 }
 
 void PreferenceStore::Poll() {

@@ -85,17 +85,21 @@ class PreferenceStore {
     // worker thread, so a large text costs the frame nothing. `build` must own what it reads.
     bool WriteBuilt(const std::vector<std::string>& keys,
                     std::function<std::vector<Change>()> build, Done done = {});
-    // Reads `key` once the writes handed over before are in and runs `use` on it, on the worker
-    // thread when there is one (what `use` logs is written on the main thread later); the
-    // result is ready when `Later::ready` is set, at the latest after Flush().
+    // Reads `key` as the writes handed over before leave it (never waiting for writes that a
+    // store held by another program keeps back) and runs `use` on it, on the worker thread
+    // when there is one; the
+    // result is ready when `Later::ready` is set, at the latest after Flush(), and what `use`
+    // logged is written on the main thread by the next Poll() after that.
     template <class T>
     std::shared_ptr<Later<T>> ReadLater(const std::string& key,
                                         std::function<T(std::optional<std::string>)> use) {
         auto later = std::make_shared<Later<T>>();
-        QueueRead(key, [later, use = std::move(use)](std::optional<std::string> text) {
-            later->value = use(std::move(text));
-            later->ready = true;
-        });
+        QueueRead(
+            key,
+            [later, use = std::move(use)](std::optional<std::string> text) {
+                later->value = use(std::move(text));
+            },
+            [later] { later->ready = true; });
         return later;
     }
     // What the worker finished since the last call: callbacks, troubles, its log lines.
@@ -125,7 +129,8 @@ class PreferenceStore {
     void StopWriting(StoreTroubleKind kind, std::string cause) const;
     std::optional<std::string> Read(const std::string& key) const;
     bool WriteNow(const std::vector<Change>& changes);
-    void QueueRead(const std::string& key, std::function<void(std::optional<std::string>)> use);
+    void QueueRead(const std::string& key, std::function<void(std::optional<std::string>)> use,
+                   std::function<void()> done);
     void Handed(uint64_t job, const std::vector<std::string>& keys, const Change* values,
                 Done done);
     void StartWorker();

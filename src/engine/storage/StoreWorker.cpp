@@ -59,11 +59,23 @@ std::unique_ptr<StoreWorker> StoreWorker::Start(const std::filesystem::path& fil
         sqlite3_close(db);
         return nullptr;
     }
-    sqlite3_busy_timeout(db, static_cast<int>(kBusyTimeout.count()));
     return std::unique_ptr<StoreWorker>(new StoreWorker(db));
 }
 
-StoreWorker::StoreWorker(sqlite3* db) : db_(db), thread_([this] { Run(); }) {}
+StoreWorker::StoreWorker(sqlite3* db) : db_(db), thread_([this] { Run(); }) {
+    sqlite3_busy_handler(db_, &StoreWorker::BusyWait, this);
+}
+
+int StoreWorker::BusyWait(void* self, int tries) {
+    constexpr std::chrono::milliseconds kStep{5};
+    // A read someone waits for is not kept behind a write the store does not take yet: the
+    // attempt ends and the read is answered first.
+    if (static_cast<StoreWorker*>(self)->readWaiting_ || tries * kStep >= kBusyTimeout) {
+        return 0;
+    }
+    std::this_thread::sleep_for(kStep);
+    return 1;
+}
 
 StoreWorker::~StoreWorker() {
     {
@@ -78,15 +90,16 @@ StoreWorker::~StoreWorker() {
 
 uint64_t StoreWorker::QueueWrite(Build build) {
     std::lock_guard lock(mutex_);
-    queue_.push_back({++lastNumber_, std::move(build), {}, {}});
+    queue_.push_back({++lastNumber_, std::move(build), {}, {}, {}});
     ++unfinished_;
     wake_.notify_all();
     return lastNumber_;
 }
 
-uint64_t StoreWorker::QueueRead(std::string key, ReadUse use) {
+uint64_t StoreWorker::QueueRead(std::string key, ReadUse use, ReadDone done) {
     std::lock_guard lock(mutex_);
-    queue_.push_back({++lastNumber_, {}, std::move(key), std::move(use)});
+    queue_.push_back({++lastNumber_, {}, std::move(key), std::move(use), std::move(done)});
+    readWaiting_ = true;
     ++unfinished_;
     wake_.notify_all();
     return lastNumber_;
@@ -120,6 +133,7 @@ void StoreWorker::Run() {
             return;
         }
         std::deque<Job> jobs = std::exchange(queue_, {});
+        readWaiting_ = false;
         std::optional<Clock::time_point> deadline;
         if (stop_ || flushing_ > 0) {
             deadline = flushDeadline_;
@@ -127,7 +141,6 @@ void StoreWorker::Run() {
         lock.unlock();
         for (Job& job : jobs) {
             if (job.read) {
-                CommitBatch(deadline);
                 ReadNow(job);
             } else {
                 Fold(job);
@@ -182,7 +195,7 @@ void StoreWorker::ReadNow(Job& job) {
         job.read(std::move(value));
         outcome.log = hold.Take();
     }
-    Finish(std::move(outcome));
+    Finish(std::move(outcome), job.readDone);
 }
 
 bool StoreWorker::CommitBatch(std::optional<Clock::time_point> deadline) {
@@ -192,6 +205,10 @@ bool StoreWorker::CommitBatch(std::optional<Clock::time_point> deadline) {
     std::string cause;
     int rc = CommitChanges(db_, batch_, cause);
     if (Held(rc)) {
+        if (readWaiting_) {
+            // Cut short for a read: tried again once it is answered.
+            return false;
+        }
         if (!heldTold_) {
             heldTold_ = true;
             Finish({0, false, cause, {}});
@@ -214,12 +231,16 @@ bool StoreWorker::CommitBatch(std::optional<Clock::time_point> deadline) {
     return true;
 }
 
-void StoreWorker::Finish(Outcome outcome) {
+void StoreWorker::Finish(Outcome outcome, const ReadDone& done) {
     std::lock_guard lock(mutex_);
     if (outcome.job != 0) {
         --unfinished_;
     }
     outcomes_.push_back(std::move(outcome));
+    // Under the lock: whoever sees `done`'s mark finds the outcome already there.
+    if (done) {
+        done();
+    }
     idle_.notify_all();
 }
 

@@ -6,13 +6,16 @@
 // nearly full disk needs room for one save, not for the log's few megabytes.
 //
 // A store that another program holds is tried again every kRetrySeconds, the writes queued
-// meanwhile folded in; that it waits is reported once per spell. Any other failure ends the
+// meanwhile folded in; that it waits is reported once per spell. A read never waits behind
+// those writes (the store answers the keys they change itself): a read queued while a write is
+// being tried cuts the try short and is answered first. Any other failure ends the
 // writes it carried, reported. Nothing here logs: the log belongs to the main thread, so what a
 // job would log and every outcome come back to it through TakeOutcomes().
 #pragma once
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -49,6 +52,7 @@ class StoreWorker {
   public:
     using Build = std::function<std::vector<StoreChange>()>;
     using ReadUse = std::function<void(std::optional<std::string>)>;
+    using ReadDone = std::function<void()>;
 
     static constexpr std::chrono::milliseconds kBusyTimeout{500};
     static constexpr std::chrono::seconds kRetrySeconds{2};
@@ -72,8 +76,9 @@ class StoreWorker {
 
     // A write whose changes `build` makes on the worker; returns the job's number.
     uint64_t QueueWrite(Build build);
-    // Reads `key` once the writes queued before are in, and hands the value to `use` there.
-    uint64_t QueueRead(std::string key, ReadUse use);
+    // Reads `key` (which no queued write changes) and hands the value to `use` there; `done`
+    // runs once the read's outcome is among TakeOutcomes().
+    uint64_t QueueRead(std::string key, ReadUse use, ReadDone done = {});
     // Finished jobs since the last call, in the order they finished.
     std::vector<Outcome> TakeOutcomes();
     // Returns once every job queued so far has finished; a held store is tried for up to
@@ -86,16 +91,19 @@ class StoreWorker {
         Build build;
         std::string readKey;
         ReadUse read;
+        ReadDone readDone;
     };
 
     explicit StoreWorker(sqlite3* db);
+    // SQLite's busy handler: waits up to kBusyTimeout for another program's lock.
+    static int BusyWait(void* self, int tries);
     void Run();
     void Fold(Job& job);
     void ReadNow(Job& job);
     // Commits the folded changes; false while another program holds the store and `deadline`
     // (none: no end) has not passed.
     bool CommitBatch(std::optional<std::chrono::steady_clock::time_point> deadline);
-    void Finish(Outcome outcome);
+    void Finish(Outcome outcome, const ReadDone& done = {});
 
     sqlite3* db_;
     std::mutex mutex_;
@@ -113,6 +121,7 @@ class StoreWorker {
     std::vector<uint64_t> batchJobs_;
     std::vector<LogEntry> batchLog_;
     bool heldTold_ = false;
+    std::atomic<bool> readWaiting_{false};
     std::thread thread_;
 };
 #endif

@@ -3,6 +3,7 @@
 #include "engine/Engine.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/scene/Fields.hpp"
+#include "game/platform/SDKManager.hpp"
 #include "game/ui/LanguageService.hpp"
 #include "game/ui/WindowHooks.hpp"
 
@@ -69,8 +70,12 @@ void UI_StoreNotice::Tell(const std::vector<StoreTroubleKind>& kinds) {
         ShowLines();
     }
     OnOpen();
-    closeTimer_.Dispose();
-    closeTimer_ = engine::Timer(kShowSeconds, WhileAlive(this, &UI_StoreNotice::Dismiss));
+    shownFor_ = 0.0f;
+}
+
+bool UI_StoreNotice::InSight() {
+    const SDKManager* sdk = SDKManager::Ins();
+    return !sdk || !sdk->IsAdOnScreen();
 }
 
 void UI_StoreNotice::ShowLines() {
@@ -84,7 +89,6 @@ void UI_StoreNotice::ShowLines() {
 }
 
 void UI_StoreNotice::Dismiss() {
-    closeTimer_.Dispose();
     lines_.clear();
     if (isOpening) {
         OnClose();
@@ -100,15 +104,24 @@ void UI_StoreNotice::OnOpen() {
     // Windows that open later come to the front; the notice must stay readable above them.
     engine::Ref<UI_StoreNotice> self = this;
     comp->Add(engine::EveryUpdate([self] {
-        if (UI_StoreNotice* notice = self.Get()) {
-            notice->gameObject()->SetAsLastSibling();
+        UI_StoreNotice* notice = self.Get();
+        if (!notice) {
+            return;
+        }
+        notice->gameObject()->SetAsLastSibling();
+        // Game time, so a pause or a window over the game holds the notice up; and nothing
+        // counts while an advertisement hides the screen.
+        if (InSight()) {
+            notice->shownFor_ += engine::Time::deltaTime();
+        }
+        if (notice->shownFor_ >= kShowSeconds) {
+            notice->Dismiss();
         }
     }));
 }
 
 void UI_StoreNotice::OnDestroy() {
     troubleWatch_.Dispose();
-    closeTimer_.Dispose();
     buttons_.Dispose();
     UIBase::OnDestroy();
 }

@@ -4,8 +4,10 @@
 // backup, a store that cannot be written or is held by another program, a save that failed.
 // Troubles from start-up are shown together once the windows exist; later ones as they
 // happen. Each kind is told once a session, so a store that keeps failing does not nag. The
-// band closes itself after kShowSeconds, stays in front of every window while it shows and
-// never takes a touch. Escape (or a pad's Start) closes it sooner; every other key stays with
+// band closes itself after kShowSeconds of game time in sight (a pause, a window over the game
+// or an advertisement on the screen holds it up, so a notice that comes then is still there
+// when the player is back), stays in front of every window while it shows and never takes a
+// touch. Escape (or a pad's Start) closes it sooner; every other key stays with
 // the window below it, so a notice in the middle of a game never stops the player.
 #pragma once
 
@@ -45,7 +47,10 @@ class UI_StoreNotice : public UIBase {
 
     std::set<engine::StoreTroubleKind> told_;
     std::vector<std::string> lines_;
+    // Whether the player can see the band now: no advertisement covers the screen.
+    static bool InSight();
+
     engine::Disposable troubleWatch_;
-    engine::Disposable closeTimer_;
+    float shownFor_ = 0.0f;
     engine::CompositeDisposable buttons_;
 };

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 #include "engine/Engine.hpp"
 #include "engine/core/Log.hpp"
@@ -100,8 +102,13 @@ void MapService::TakeStoredWorld() {
         return;
     }
     engine::PreferenceStore& prefs = engine::Engine::Current().prefs();
-    // Also brings in what the read logged, before what is said about it here.
-    prefs.Flush();
+    // A game that begins before the read is back waits for the read alone, never for saves
+    // held up by another program: the read does not wait for them.
+    while (!storedWorld_->ready) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // Brings in what the read logged, before what is said about it here.
+    prefs.Poll();
     StoredWorld world = std::move(storedWorld_->value);
     storedWorld_.reset();
     storedWorldWatch.Dispose();
