@@ -11,7 +11,7 @@
 # Then AUTOSAVE_KILLS games (default N/10 + 6) of a player who lives through the first
 # autosave (180 s of play: the gifts' food eaten, the gifts' sword swung both ways; seeds 2
 # and 4) are killed around that autosave, half of them at a moment drawn around the time it
-# came in an uninterrupted run, half 0-10 ms after its "沙盒游戏自动保存" line, while its save
+# came in an uninterrupted run, half 0-10 ms after its "Sandbox game saved automatically" line, while its save
 # is being built and committed; each is checked as above.
 # Last, REVIVE_KILLS games (default N/10 + 6; seeds 3 and 7) are killed in the moments after a
 # sandbox revive: the death deleted the saved world, the player watched the video and, reborn, pauses
@@ -36,8 +36,8 @@ export ASAN_OPTIONS=detect_leaks=0
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 keep=${TMPDIR:-/tmp}/blockfield-crash-failures
-saved='沙盒世界与用户数据已一同保存'
-autosaved='沙盒游戏自动保存'
+saved='Sandbox world and user data saved together'
+autosaved='Sandbox game saved automatically'
 # Seeds whose autosave player lives through the first autosave, and whose first hostile kills
 # a player standing still (tests/play/sandbox/rebirth-seed-N.txt).
 autosave_seeds=(2 4)
@@ -104,7 +104,7 @@ done
 nth() { [ "$1" -eq 0 ] || sed -n "$1p" "$2"; }
 
 # "blocks creatures items" of every combined save a log holds, in order.
-pairs() { grep -o "$saved: 方块 [0-9]* 生物 [0-9]* 物品 [0-9]*" "$1" | awk '{print $3, $5, $7}' || true; }
+pairs() { grep -o "$saved: blocks [0-9]* creatures [0-9]* items [0-9]*" "$1" | awk '{print $(NF - 4), $(NF - 2), $NF}' || true; }
 
 # Seconds since the epoch of the first line of a log holding TEXT.
 logged_at() {

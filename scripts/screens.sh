@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Photographs every window at 16:9 and 20:9 in every language into docs/screens/
 # (LANGUAGE-SHAPE-WINDOW.png) with the game itself: the real executable, headless, plays the
-# scripts in scripts/screens/ at each screen size and language, opening each window with taps
-# and keys as a player would. notice.txt starts from a store that cannot be read. Other
-# pictures in the folder are left alone.
+# scripts in scripts/screens/ at each screen size and language, opening each window with taps,
+# keys and a pad as a player would (the help once for each, as it lists that device's
+# controls). notice.txt starts from a store that cannot be read. Other pictures in the folder
+# are left alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh

@@ -212,7 +212,7 @@ int RunGame(const AppOptions& options) {
 #else
     engine::Engine engine(eo);
     if (lock.result() == DataDirLock::Result::Unlockable) {
-        engine::Log::Error("数据目录无法加锁: " + lock.cause());
+        engine::Log::Error("Data folder cannot be locked: " + lock.cause());
     }
     engine.AddModule(std::make_unique<QuitOnSignal>(engine));
     if (!options.language.empty()) {

@@ -17,6 +17,7 @@
 #include "game/platform/UnionSdkCallback.hpp"
 #include "game/platform/VelmorGesture.hpp"
 #include "game/ui/AutoLanguageText.hpp"
+#include "game/ui/DeviceLanguageText.hpp"
 #include "game/ui/HudFeedback.hpp"
 #include "game/ui/HudHunger.hpp"
 #include "game/ui/LanguageService.hpp"
@@ -88,6 +89,7 @@ void RegisterAllComponents() {
     r.Register<UIPointerHandler>("UIPointerHandler");
     r.Register<LanguageService>("LanguageService");
     r.Register<AutoLanguageText>("AutoLanguageText");
+    r.Register<DeviceLanguageText>("DeviceLanguageText");
     r.Register<UI_HelpMenu>("UI_HelpMenu");
     r.Register<UI_ItemListItem>("UI_ItemListItem");
     r.Register<UI_GameProcessing>("UI_GameProcessing");

@@ -37,7 +37,7 @@ QuitOnSignal::~QuitOnSignal() {
 
 void QuitOnSignal::LateUpdate() {
     if (int signal = gSignal; signal != 0 && !engine_.quitRequested()) {
-        engine::Log::Info("收到信号 " + std::to_string(signal) + " 退出游戏");
+        engine::Log::Info("Signal " + std::to_string(signal) + " received, quitting");
         engine_.Quit(128 + signal);
     }
 }

@@ -85,7 +85,7 @@ void Engine::DeliverMessages() {
     for (const auto& [objectName, message] : messages) {
         GameObject* target = scene_->Find(objectName);
         if (!target || !target->SendMessage(message)) {
-            Log::Error("消息无人接收: " + objectName + "." + message);
+            Log::Error("Message has no receiver: " + objectName + "." + message);
         }
     }
 }
@@ -100,6 +100,7 @@ void Engine::RunFrame(double realDelta) {
     if (inputSource_) {
         inputSource_->Poll(input_);
     }
+    input_.FollowDevice();
 
     unscaledDeltaTime_ = static_cast<float>(std::min<double>(realDelta, kMaxDeltaTime));
     deltaTime_ = unscaledDeltaTime_ * timeScale_;
@@ -133,7 +134,7 @@ void Engine::RunFrame(double realDelta) {
     const double took =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - frameStart).count();
     if (took > kSlowFrameSeconds) {
-        Log::Info("帧耗时过长: 第 " + std::to_string(frameCount_) + " 帧 " +
+        Log::Info("Slow frame: frame " + std::to_string(frameCount_) + " took " +
                   std::to_string(static_cast<int>(took * 1000.0)) + " ms");
     }
     ++frameCount_;

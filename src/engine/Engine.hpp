@@ -56,7 +56,7 @@ class Engine {
   public:
     static constexpr float kFixedDeltaTime = 0.02f;
     static constexpr float kMaxDeltaTime = 1.0f / 3.0f;
-    // A frame that takes longer than this is logged ("帧耗时过长"): a stall a player feels.
+    // A frame that takes longer than this is logged ("Slow frame"): a stall a player feels.
     static constexpr double kSlowFrameSeconds = 0.25;
 
     explicit Engine(EngineOptions options);

@@ -72,7 +72,7 @@ TEST_F(DamagedAssetsTest, AGameWithoutItsItemTableSaysSoAndEndsInsteadOfShowingN
         // With CI=true a start that waits for ever would never end: the test would hang.
         Result r = RunExecutable(dir, "--data-dir data --assets assets --frames 100000");
         EXPECT_EQ(r.status, 2) << r.err;
-        EXPECT_NE(r.err.find("游戏资源已损坏 无法开始"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("Game assets damaged, cannot start"), std::string::npos) << r.err;
         EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
     }
 }
@@ -98,7 +98,7 @@ TEST_F(DamagedAssetsTest, ADamagedLanguageTableIsLoggedAndTheMenuSpeaksChinese) 
         Result r =
             RunExecutable(dir, "--data-dir data --assets assets --lang en --script look.txt");
         EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.err.find("语言表无法读取") != std::string::npos, c.logged) << r.err;
+        EXPECT_EQ(r.err.find("Language table unreadable") != std::string::npos, c.logged) << r.err;
         std::string menu = ReadAll(dir / "menu.json");
         EXPECT_NE(menu.find("新建沙盒世界"), std::string::npos);
         EXPECT_EQ(menu.find("New sandbox world"), std::string::npos);

@@ -106,7 +106,8 @@ TEST_F(ExecutableTest, ADamagedSavedWorldIsMendedKeptAsideAndPlayedFromTheMenu) 
     engine::PreferenceStore(dir / "data" / "prefs.sqlite3").SetString("MapData", stored);
     RunResult r = RunScript(
         "wait 30\ntap LoadSandBoxButton\nwait 120\nscreenshot world.png\n"
-        "expect-log 沙盒存档修复: 舍弃 block[2017]\nexpect-log 同一格中多余的方块 1999 个已舍弃\n");
+        "expect-log Sandbox save repaired: dropped block[2017]\nexpect-log dropped 1999 extra "
+        "blocks sharing a cell\n");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(std::filesystem::exists(dir / "world.png"));
     engine::PreferenceStore prefs(dir / "data" / "prefs.sqlite3");
@@ -457,7 +458,7 @@ TEST_F(ExecutableTest, AScriptTapClicksTheButtonUnderTheObjectsCentre) {
         "components": [{"type": "RectTransform"}, {"type": "Canvas"}],
         "children": [{"template": "templates/ui/UI_TestPanel"}]})");
     // Nothing in this scene handles the use button's message, so its click shows in the log.
-    const char* clicked = "expect-log 消息无人接收: Canvas/UI_TestPanel.OnUseClick\n";
+    const char* clicked = "expect-log Message has no receiver: Canvas/UI_TestPanel.OnUseClick\n";
     struct Case {
         const char* tap;
         int status;

@@ -48,7 +48,7 @@ TEST_F(OwnFilesTest, LinksUnderTheGamesFileNamesAreNeverWrittenThrough) {
     EXPECT_NE(r.err.find("blockfield.log is a symbolic link"), std::string::npos) << r.err;
     // The game still played and saved.
     EXPECT_TRUE(std::filesystem::exists(dir / "shot.png"));
-    EXPECT_NE(r.err.find("沙盒世界与用户数据已一同保存"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Sandbox world and user data saved together"), std::string::npos) << r.err;
 }
 
 TEST_F(OwnFilesTest, FilesAndFoldersTheGameMakesFollowTheUmaskAndShutOthersOut) {

@@ -26,8 +26,8 @@ using namespace game_process;
 
 namespace {
 
-constexpr const char* kSaved = "沙盒世界与用户数据已一同保存";
-constexpr const char* kSlowFrame = "帧耗时过长";
+constexpr const char* kSaved = "Sandbox world and user data saved together";
+constexpr const char* kSlowFrame = "Slow frame";
 // A new world from the menu of a fresh data folder, its first tips put away.
 const std::string kNewWorld =
     "wait 30\ntap SandBoxButton\nwait 120\n"
@@ -47,9 +47,9 @@ int LongestFrameMs(const std::string& log) {
     int longest = 0;
     const std::string head = std::string(kSlowFrame) + ": 第 ";
     for (size_t at = log.find(head); at != std::string::npos; at = log.find(head, at + 1)) {
-        size_t ms = log.find(" 帧 ", at + head.size());
+        size_t ms = log.find(" took ", at + head.size());
         if (ms != std::string::npos) {
-            longest = std::max(longest, std::atoi(log.c_str() + ms + std::strlen(" 帧 ")));
+            longest = std::max(longest, std::atoi(log.c_str() + ms + std::strlen(" took ")));
         }
     }
     return longest;
@@ -73,7 +73,7 @@ bool NoticeShows(const std::filesystem::path& file) {
 
 // The block count of the last save the log reports.
 std::string LastSavedBlocks(const std::string& log) {
-    const std::string head = std::string(kSaved) + ": 方块 ";
+    const std::string head = std::string(kSaved) + ": blocks ";
     size_t at = log.rfind(head);
     if (at == std::string::npos) {
         return "";
@@ -130,7 +130,7 @@ TEST_F(SaveMomentsTest, HangUpAndInterruptSaveThePausedSandboxAsAQuitDoes) {
         game.Signal(signal);
         EXPECT_EQ(game.Wait(), 128 + signal);
         const std::string log = ReadAll(dir / "err.txt");
-        const size_t at = log.find("收到信号 " + std::to_string(signal));
+        const size_t at = log.find("Signal " + std::to_string(signal));
         ASSERT_NE(at, std::string::npos) << log;
         ASSERT_EQ(CountOf(log.substr(at), kSaved), 1u) << log;
         EXPECT_EQ(std::to_string(Stored("MapData")["blockIDs"].size()),
@@ -159,7 +159,7 @@ TEST_F(SaveMomentsTest, ARevivedWorldIsInTheStoreBeforePlayGoesOn) {
     // The next start offers the world again.
     WriteScript(
         "wait 30\nexpect-log 初始化UI: UI_Menu\ntap LoadSandBoxButton\nwait 60\n"
-        "expect-log 沙盒世界与用户数据已一同保存\nquit\n");
+        "expect-log Sandbox world and user data saved together\nquit\n");
     Result again = RunExecutable(dir, "--data-dir data --script play.txt");
     EXPECT_EQ(again.status, 0) << again.err;
 }
@@ -179,7 +179,7 @@ TEST_F(SaveMomentsTest, AStoreHeldByAnotherProgramStallsNoFrameAndTheSavesLandLa
     ASSERT_EQ(sqlite3_open(store.c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
     const std::string told =
-        "存档提示: " + UI_StoreNotice::Message(engine::StoreTroubleKind::Delayed);
+        "Save notice: " + UI_StoreNotice::Message(engine::StoreTroubleKind::Delayed);
     EXPECT_TRUE(WaitForLines(dir / "err.txt", "保存用户数据", 3));
     EXPECT_TRUE(WaitForLines(dir / "err.txt", told, 1));
     std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -194,7 +194,7 @@ TEST_F(SaveMomentsTest, AStoreHeldByAnotherProgramStallsNoFrameAndTheSavesLandLa
     const std::string held = log.substr(heldFrom);
     EXPECT_EQ(CountOf(held, kSlowFrame), 0u) << held;
     EXPECT_EQ(CountOf(held, told), 1u) << held;
-    EXPECT_EQ(CountOf(held, "偏好存储写入失败"), 0u) << held;
+    EXPECT_EQ(CountOf(held, "Preference store write failed"), 0u) << held;
     EXPECT_EQ(std::to_string(Stored("MapData")["blockIDs"].size()), LastSavedBlocks(log));
 }
 
@@ -206,7 +206,7 @@ TEST_F(SaveMomentsTest, AGameBegunWhileAnotherProgramHoldsTheStoreWaitsForNoSave
     // making the world take frames of their own in this build: the wait was the quit's
     // patience, seconds long.
     EXPECT_LT(LongestFrameMs(r.err), 2000) << r.err;
-    EXPECT_NE(r.err.find("偏好存储写入失败: Language"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Preference store write failed: Language"), std::string::npos) << r.err;
 }
 
 TEST_F(SaveMomentsTest, AStoreNoticeToldWhileAnAdvertisementOrAPauseHidesThePlayIsThereAfter) {
@@ -221,7 +221,7 @@ TEST_F(SaveMomentsTest, AStoreNoticeToldWhileAnAdvertisementOrAPauseHidesThePlay
         "--ads manual");
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string told =
-        "存档提示: " + UI_StoreNotice::Message(engine::StoreTroubleKind::Delayed);
+        "Save notice: " + UI_StoreNotice::Message(engine::StoreTroubleKind::Delayed);
     ASSERT_NE(r.err.find(told), std::string::npos) << r.err;
     EXPECT_TRUE(NoticeShows(dir / "after-ad.json"));
     EXPECT_TRUE(NoticeShows(dir / "after-pause.json"));
@@ -249,7 +249,7 @@ TEST_F(SaveMomentsTest, SavesFitOnADiskWithLittleMoreRoomThanTheStore) {
     WriteScript(script + "quit\n");
     Result r = RunExecutable(dir, "--data-dir data --script play.txt");
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(CountOf(r.err, "偏好存储写入失败"), 0u) << r.err;
+    EXPECT_EQ(CountOf(r.err, "Preference store write failed"), 0u) << r.err;
     EXPECT_GE(CountOf(r.err, kSaved), 9u) << r.err;
     EXPECT_EQ(std::to_string(Stored("MapData")["blockIDs"].size()), LastSavedBlocks(r.err));
 }

@@ -21,7 +21,7 @@ using namespace game_process;
 
 namespace {
 
-constexpr const char* kSaved = "沙盒世界与用户数据已一同保存";
+constexpr const char* kSaved = "Sandbox world and user data saved together";
 
 // A new sandbox world, then two rounds of taps on the blocks around the player: some break,
 // and the player, standing in the hole, picks up what drops.
@@ -42,12 +42,12 @@ std::string NewWorldAndDig() {
 // "blocks creatures items" of each combined save in a log.
 std::vector<std::string> SavedPairs(const std::string& log) {
     std::vector<std::string> pairs;
-    const std::string head = std::string(kSaved) + ": 方块 ";
+    const std::string head = std::string(kSaved) + ": blocks ";
     for (size_t at = log.find(head); at != std::string::npos; at = log.find(head, at + 1)) {
         size_t start = at + head.size();
         std::string line = log.substr(start, log.find('\n', start) - start);
         int blocks = 0, creatures = 0, items = 0;
-        std::sscanf(line.c_str(), "%d 生物 %d 物品 %d", &blocks, &creatures, &items);
+        std::sscanf(line.c_str(), "%d creatures %d items %d", &blocks, &creatures, &items);
         pairs.push_back(std::to_string(blocks) + " " + std::to_string(creatures) + " " +
                         std::to_string(items));
     }
@@ -89,7 +89,7 @@ class StoreTroubleTest : public ::testing::Test {
     }
     // Starts, expects the notice's words for `kind`, takes a picture, quits (which saves).
     Result PlayExpectingNotice(StoreTroubleKind kind) {
-        return Play("wait 10\nexpect-log 存档提示: " + UI_StoreNotice::Message(kind) +
+        return Play("wait 10\nexpect-log Save notice: " + UI_StoreNotice::Message(kind) +
                     "\nscreenshot notice.png\nwait 5\nquit\n");
     }
     Json Stored(const std::string& key) {
@@ -174,7 +174,7 @@ TEST_F(StoreTroubleTest, DamagedStoresAndRecordsAreToldKeptAndSavedOverAgain) {
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_TRUE(std::filesystem::exists(dir / "notice.png"));
         if (c.told == StoreTroubleKind::Healed) {
-            EXPECT_EQ(r.err.find("存档提示"), std::string::npos) << r.err;
+            EXPECT_EQ(r.err.find("Save notice"), std::string::npos) << r.err;
         }
 
         Json user = Stored("UserDatas");
@@ -197,7 +197,7 @@ TEST_F(StoreTroubleTest, DamagedStoresAndRecordsAreToldKeptAndSavedOverAgain) {
         // The next start is an ordinary one.
         Result again = Play("wait 10\nquit\n");
         EXPECT_EQ(again.status, 0);
-        EXPECT_EQ(again.err.find("存档提示"), std::string::npos) << again.err;
+        EXPECT_EQ(again.err.find("Save notice"), std::string::npos) << again.err;
     }
 }
 
@@ -208,7 +208,8 @@ TEST_F(StoreTroubleTest, AStoreHeldByAnotherProgramIsToldAndNeverOverwritten) {
         ExclusiveHolder holder(store);
         Result r = PlayExpectingNotice(StoreTroubleKind::Busy);
         EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_NE(r.err.find("偏好存储写入失败: UserDatas"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("Preference store write failed: UserDatas"), std::string::npos)
+            << r.err;
     }
     EXPECT_EQ(ReadAll(store), before);
     EXPECT_TRUE(MovedAside(store).empty());
@@ -219,13 +220,13 @@ TEST_F(StoreTroubleTest, AnUnwritableDataDirectoryIsToldOnceAndTheGamePlays) {
     std::ofstream(dir / "plain-file") << "not a folder";
     std::ofstream(dir / "play.txt")
         << NewWorldAndDig()
-        << "expect-log 存档提示: " << UI_StoreNotice::Message(StoreTroubleKind::Unwritable)
+        << "expect-log Save notice: " << UI_StoreNotice::Message(StoreTroubleKind::Unwritable)
         << "\nscreenshot unwritable.png\nquit\n";
     Result r = RunExecutable(dir, "--data-dir plain-file/data --script play.txt");
     EXPECT_EQ(r.status, 0) << r.err;
     size_t told = 0;
-    for (size_t at = r.err.find("存档提示"); at != std::string::npos;
-         at = r.err.find("存档提示", at + 1)) {
+    for (size_t at = r.err.find("Save notice"); at != std::string::npos;
+         at = r.err.find("Save notice", at + 1)) {
         ++told;
     }
     EXPECT_EQ(told, 1u) << r.err;
@@ -240,9 +241,10 @@ TEST_F(StoreTroubleTest, AFullDiskKeepsThePreviousSaveWholeAndSaysSo) {
     Result r =
         RunExecutable(dir, "--data-dir data --script play.txt", "trap '' XFSZ; ulimit -f 96;");
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.err.find("偏好存储写入失败: MapData, UserDatas"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Preference store write failed: MapData, UserDatas"), std::string::npos)
+        << r.err;
     // The save fails on the store's worker; the player is told by the time the game ends.
-    EXPECT_NE(r.err.find(std::string("存档提示: ") +
+    EXPECT_NE(r.err.find(std::string("Save notice: ") +
                          UI_StoreNotice::Message(StoreTroubleKind::WriteFailed)),
               std::string::npos)
         << r.err;
@@ -302,7 +304,7 @@ TEST_F(StoreTroubleTest, SigtermSavesAsAQuitDoesAndASecondGameOnTheFolderIsRefus
     game.Signal(SIGTERM);
     EXPECT_EQ(game.Wait(), 128 + SIGTERM);
     std::string log = ReadAll(dir / "err.txt");
-    size_t signal = log.find("收到信号 15");
+    size_t signal = log.find("Signal 15");
     ASSERT_NE(signal, std::string::npos) << log;
     std::vector<std::string> after = SavedPairs(log.substr(signal));
     ASSERT_EQ(after.size(), 1u) << log;

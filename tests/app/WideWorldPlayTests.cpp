@@ -34,11 +34,11 @@ Cells BlocksOf(const Json& world) {
 
 // "blocks items" of every save the log reports, in order.
 std::vector<std::pair<int, int>> Saves(const std::string& log) {
-    const std::string head = "沙盒世界与用户数据已一同保存: 方块 ";
+    const std::string head = "Sandbox world and user data saved together: blocks ";
     std::vector<std::pair<int, int>> saves;
     for (size_t at = log.find(head); at != std::string::npos; at = log.find(head, at + 1)) {
         int blocks = 0, creatures = 0, items = 0;
-        std::sscanf(log.c_str() + at + head.size(), "%d 生物 %d 物品 %d", &blocks, &creatures,
+        std::sscanf(log.c_str() + at + head.size(), "%d creatures %d items %d", &blocks, &creatures,
                     &items);
         saves.emplace_back(blocks, items);
     }

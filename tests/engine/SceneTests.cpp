@@ -199,7 +199,7 @@ TEST_F(SceneTest, LayerSetsReadAsNamesOrNumbersAndAreWrittenAsNames) {
             std::string(R"({"components": [{"type": "TestHolder", "layers": )") + c.json + "}]}";
         GameObject* go = scene().InstantiateDocument(Json::parse(doc));
         EXPECT_EQ(go->GetComponent<Holder>()->layers, c.bits) << c.json;
-        EXPECT_EQ(Log::Contains("未知的层"), c.logsError) << c.json;
+        EXPECT_EQ(Log::Contains("Unknown layer"), c.logsError) << c.json;
     }
 
     GameObject* go = scene().CreateGameObject("Masked");
@@ -221,7 +221,7 @@ TEST_F(SceneTest, MembersThatDoNotFitKeepTheirDefaultsAndAreLoggedByDocumentAndF
         {R"("position": [1, "up"])", "doc.json R.position"},
         {R"("scale": -3e38)", "doc.json R.scale"},
         {R"("rotation": "left")", "doc.json R.rotation"},
-        {R"("layer": 99)", "未知的层: 99"},
+        {R"("layer": 99)", "Unknown layer: 99"},
         {R"("components": [{"type": "TestHolder", "number": 1e12}])",
          "doc.json R/TestHolder.number"},
         {R"("components": [{"type": "TestHolder", "number": "seven"}])",
@@ -267,5 +267,5 @@ TEST_F(SceneTest, ATreeDeeperThanAnyMadeIsCutWhereItGetsTooDeep) {
         ++depth;
     }
     EXPECT_LT(depth, 200);
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "文档层级过深"));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Document nested too deep"));
 }

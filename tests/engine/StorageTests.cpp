@@ -85,5 +85,5 @@ TEST(PreferenceStoreTest, AnUnopenableFileLeavesAnEmptyStoreAndSaysSo) {
     EXPECT_FALSE(store.IsOpen());
     EXPECT_FALSE(store.SetString("k", "v"));
     EXPECT_FALSE(store.HasKey("k"));
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "偏好存储"));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Preference store"));
 }

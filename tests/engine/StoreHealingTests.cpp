@@ -92,7 +92,7 @@ TEST_F(StoreHealingTest, DamagedFilesAreRebuiltWithWhatCanBeReadAndKeptAside) {
             }
             EXPECT_TRUE(store.SetString("UserDatas", "{}"));
         }
-        EXPECT_TRUE(log.Contains(LogLevel::Error, "偏好存储已损坏"));
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "Preference store damaged"));
         std::vector<std::filesystem::path> aside = MovedAside(file);
         ASSERT_EQ(aside.size(), 1u);
         EXPECT_EQ(ReadBytes(aside[0]), original);
@@ -122,8 +122,8 @@ TEST_F(StoreHealingTest, AStoreHeldByAnotherProgramIsReadNeverWrittenAndNotMoved
         EXPECT_FALSE(store.IsWritable());
         EXPECT_TRUE(HasTrouble(store, StoreTroubleKind::Busy));
         EXPECT_FALSE(store.SetString("UserDatas", "{}"));
-        EXPECT_TRUE(log.Contains(LogLevel::Error, "偏好存储被其他程序占用"));
-        EXPECT_TRUE(log.Contains(LogLevel::Error, "偏好存储写入失败: UserDatas"));
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "Preference store busy with another program"));
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "Preference store write failed: UserDatas"));
     }
     EXPECT_TRUE(MovedAside(file).empty());
     EXPECT_EQ(ReadBytes(file), before);
@@ -139,7 +139,7 @@ TEST_F(StoreHealingTest, AFolderThatCannotHoldFilesLeavesAnUnwritableStoreThatSa
     EXPECT_FALSE(store.IsWritable());
     EXPECT_TRUE(HasTrouble(store, StoreTroubleKind::Unwritable));
     EXPECT_FALSE(store.SetString("k", "v"));
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "偏好存储无法打开"));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Preference store cannot be opened"));
 }
 
 TEST_F(StoreHealingTest, AnInterruptedHealIsFinishedOrRedoneAtTheNextOpening) {

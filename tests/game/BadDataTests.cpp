@@ -59,7 +59,7 @@ TEST_F(BadDataTest, AssetsOfTheWrongTypeAreReportedByFileAndFieldAndTheGameStart
          "templates/creatures/Shambler.json Shambler/Enemy.maxHP"},
         {"templates/pool/BaseBlock.json", "/position", Json::array({1e39, 0, 0}),
          "templates/pool/BaseBlock.json BaseBlock.position"},
-        {"templates/pool/BaseBlock.json", "/layer", 99, "未知的层: 99"},
+        {"templates/pool/BaseBlock.json", "/layer", 99, "Unknown layer: 99"},
         {"settings/physics.json", "/gravity", "down", "settings/physics.json.gravity"},
         {"settings/physics.json", "/velocityIterations", "many",
          "settings/physics.json.velocityIterations"},
@@ -145,12 +145,13 @@ TEST_F(BadDataTest, SavedWorldsTheGameCannotHoldAreMendedKeptAndPlayed) {
     days["sandBoxDay"] = -3;
     days["blockIDs"][0] = 99999;
     const Case cases[] = {
-        {"coordinates beyond the world", far, 8, 0, "沙盒存档修复: 舍弃 block[0]"},
-        {"20,000 blocks in one cell", stacked, 11, 0, "同一格中多余的方块 19999 个已舍弃"},
-        {"5,000 creatures", crowd, 10, MapData::kMaxCreatures, "生物过多 只保留前 64 个"},
-        {"kinds that are no creatures", kinds, 10, 1, "沙盒存档修复: 舍弃 monster[0]"},
+        {"coordinates beyond the world", far, 8, 0, "Sandbox save repaired: dropped block[0]"},
+        {"20,000 blocks in one cell", stacked, 11, 0, "dropped 19999 extra blocks sharing a cell"},
+        {"5,000 creatures", crowd, 10, MapData::kMaxCreatures,
+         "too many creatures, kept the first 64"},
+        {"kinds that are no creatures", kinds, 10, 1, "Sandbox save repaired: dropped monster[0]"},
         {"a negative day and an unknown block", days, 9, 0,
-         "沙盒存档修复: 舍弃 block (unknown id)"},
+         "Sandbox save repaired: dropped block (unknown id)"},
     };
     for (const Case& c : cases) {
         StopGame();
@@ -197,12 +198,12 @@ TEST_F(BadDataTest, SaveRecordsTheGameCannotHoldAreMendedKeptAndPlayed) {
     const Case cases[] = {
         {"negative gold",
          {{"gold", -50}},
-         "存档修复: gold -50 -> 0",
+         "Save repaired: gold -50 -> 0",
          false,
          [](const UserData& u) { return u.gold == 0; }},
         {"an unknown item",
          {{"itemDatas", Json::array({{{"id", 9999}, {"count", 3}}, {{"id", 4}, {"count", 2}}})}},
-         "存档修复: itemDatas 未知的物品 9999",
+         "Save repaired: itemDatas unknown item 9999",
          true,
          [](const UserData& u) {
              return !u.itemDatas[0].HasData() && u.itemDatas[1] == ItemData{4, 2};
@@ -214,17 +215,17 @@ TEST_F(BadDataTest, SaveRecordsTheGameCannotHoldAreMendedKeptAndPlayed) {
          [](const UserData& u) { return !u.sandBoxItemDatas[0].HasData(); }},
         {"an unknown skin",
          {{"hasSkins", Json::array({0, 77})}, {"currentSkin", 77}},
-         "存档修复: hasSkins 未知的皮肤 77",
+         "Save repaired: hasSkins unknown skin 77",
          true,
          [](const UserData& u) { return u.hasSkins == std::vector<int>{0} && u.currentSkin == 0; }},
         {"an unknown recipe",
          {{"UnlockBlocks", Json::array({3, 999})}},
-         "存档修复: UnlockBlocks 未知的配方 999",
+         "Save repaired: UnlockBlocks unknown recipe 999",
          true,
          [](const UserData& u) { return u.UnlockBlocks == std::vector<int>{3}; }},
         {"a dead player",
          {{"levelHP", -1.0}},
-         "存档修复: levelHP",
+         "Save repaired: levelHP",
          false,
          [](const UserData& u) { return u.levelHP == 20.0f; }},
         {"negative counters",
@@ -234,12 +235,12 @@ TEST_F(BadDataTest, SaveRecordsTheGameCannotHoldAreMendedKeptAndPlayed) {
          [](const UserData& u) { return u.turntableStep[0] == 0 && u.turntableStep[1] == 1; }},
         {"an empty wheel, as an old record has it",
          {{"turntableStep", Json::array()}},
-         "存档修复: turntableStep 长度 0 -> 8",
+         "Save repaired: turntableStep length 0 -> 8",
          false,
          [](const UserData& u) { return u.turntableStep == std::vector<int>(8, 0); }},
         {"a wheel counter the wheel has no slot for",
          {{"turntableStep", Json::array({0, 0, 0, 0, 0, 0, 0, 0, 4})}},
-         "存档修复: turntableStep 长度 9 -> 8",
+         "Save repaired: turntableStep length 9 -> 8",
          true,
          [](const UserData& u) { return u.turntableStep == std::vector<int>(8, 0); }},
     };
@@ -257,11 +258,11 @@ TEST_F(BadDataTest, SaveRecordsTheGameCannotHoldAreMendedKeptAndPlayed) {
         EXPECT_TRUE(c.mended(Service<UserDataService>()->userData)) << c.what;
         if (c.lost) {
             EXPECT_EQ(NewestBackup("UserDatas"), original) << c.what;
-            EXPECT_TRUE(log.Contains(LogLevel::Error, "原文已另存为")) << c.what;
+            EXPECT_TRUE(log.Contains(LogLevel::Error, "the original kept as")) << c.what;
         } else {
             EXPECT_TRUE(Backups("UserDatas").empty()) << c.what;
-            EXPECT_FALSE(log.Contains(LogLevel::Error, "原文已另存为")) << c.what;
-            EXPECT_FALSE(log.Contains(LogLevel::Error, "存档修复")) << c.what;
+            EXPECT_FALSE(log.Contains(LogLevel::Error, "the original kept as")) << c.what;
+            EXPECT_FALSE(log.Contains(LogLevel::Error, "Save repaired")) << c.what;
         }
         PlayALevel();
     }

@@ -174,7 +174,7 @@ TEST_F(GameServiceTest, RandomCreaturesComeFromTheConfiguredKindsAtThePosition) 
     LogCapture log;
     game->organismConfigs.monsters.clear();
     EXPECT_EQ(game->GetRandomMonster(parent, {}), nullptr);
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "生物配置中没有可选的种类"));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Creature settings offer no kind to spawn"));
 }
 
 class GameServiceLoadTest : public GameFixture {};
@@ -195,6 +195,6 @@ TEST_F(GameServiceLoadTest, UnreadableSpawnSettingsStartTheGameWithoutCreatures)
     LogCapture log;
     StartGame();
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error,
-                             "生物配置格式错误: tables/OrganismAssetConfigs.json"));
+                             "Creature settings malformed: tables/OrganismAssetConfigs.json"));
     EXPECT_EQ(Service<GameService>()->GetRandomMonster(nullptr, {}), nullptr);
 }

@@ -74,7 +74,7 @@ TEST_F(GlobalEventTest, ArgumentsOfTheWrongTypeNeverReachTheListener) {
     bus().ExecutionEvent(eGlobalEvent::PlayerMove, 1.0f);  // a float is not a direction
     bus().ExecutionEvent(eGlobalEvent::PlayerMove);        // nor is nothing
     EXPECT_EQ(calls, 0);
-    EXPECT_EQ(log.Count("事件参数类型不符"), 2u);
+    EXPECT_EQ(log.Count("Event argument of the wrong type"), 2u);
     bus().ExecutionEvent(eGlobalEvent::PlayerMove, engine::Vector2{1.0f, 0.0f});
     EXPECT_EQ(calls, 1);
     EXPECT_FLOAT_EQ(direction.x, 1.0f);
@@ -85,7 +85,7 @@ TEST_F(GlobalEventTest, AListenerOfTheWrongTypeIsRefused) {
     bus().AddEvent<int>(
         eGlobalEvent::UI_GameProcessing_UpdateSleepButtonActive, [](int) {}, false);
     EXPECT_FALSE(bus().HasListener(eGlobalEvent::UI_GameProcessing_UpdateSleepButtonActive));
-    EXPECT_TRUE(log.Contains("事件参数类型不符"));
+    EXPECT_TRUE(log.Contains("Event argument of the wrong type"));
 }
 
 TEST_F(GlobalEventTest, AListenerMayRaiseAnotherEvent) {

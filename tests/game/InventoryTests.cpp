@@ -90,7 +90,8 @@ TEST_F(InventoryTest, SwapsSelectionAndClearing) {
     LogCapture log;
     user->ReplaceItemData(0, 21);
     EXPECT_EQ(Slots()[0], (ItemData{102, 1}));
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "存档索引越界: ReplaceItemData 21"));
+    EXPECT_TRUE(
+        log.Contains(engine::LogLevel::Error, "Save index out of range: ReplaceItemData 21"));
     EXPECT_EQ(changes, 0);
 
     user->SetCurrentSelectItemID(9);

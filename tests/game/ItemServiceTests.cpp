@@ -41,7 +41,7 @@ TEST(ConfigArrayTest, ReadsTheRowsOfConfigsInFileOrder) {
         EXPECT_TRUE(
             ItemConfigArray::FromJson(engine::Json::parse(text), "ItemConfigs").configs.empty())
             << text;
-        EXPECT_TRUE(log.Contains(LogLevel::Error, "配置表格式错误: ItemConfigs")) << text;
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "Table malformed: ItemConfigs")) << text;
     }
 }
 
@@ -129,8 +129,8 @@ TEST_F(ItemServiceTest, DuplicateIdsKeepTheFirstRowAndMalformedDropRowsEndTheTab
     EXPECT_EQ(log.Count("物品配置表中含有相同ID: 4 请检查Json ItemConfigs"), 2u);
     EXPECT_EQ(items->GetItemConfig(4)->Stacked, 1);
     // A member of the wrong type keeps its zero value and the rest of the row is read.
-    EXPECT_TRUE(
-        log.Contains(LogLevel::Error, "字段类型错误: tables/ItemConfigs.json configs[2].CanPlace"));
+    EXPECT_TRUE(log.Contains(
+        LogLevel::Error, "Field of the wrong type: tables/ItemConfigs.json configs[2].CanPlace"));
     EXPECT_EQ(items->GetItemConfig(6)->CanPlace, 0);
     EXPECT_EQ(items->GetItemConfig(6)->BlockSpriteIndex, 6);
 
@@ -159,7 +159,7 @@ TEST_F(ItemServiceTest, BlocksComeFromThePoolOfTheirKindUnderTheMapRoot) {
     LogCapture log;
     items->mapRoot = nullptr;
     EXPECT_EQ(items->GetBlock(4), nullptr);
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "没有地图根节点 无法生成方块: 4"));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "No map root, cannot make block: 4"));
 }
 
 TEST(FixBlockObjectNameTest, NamesThePoolKindByTheFirstMatchingPart) {
@@ -204,7 +204,7 @@ TEST_F(ItemServiceTest, DropsSpawnEveryCountOfTheChosenOptionAtOnePoint) {
     ASSERT_EQ(dropped.size(), 2u);
     EXPECT_EQ(dropped[0].id, 13);
     EXPECT_EQ(dropped[1].id, 303);
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "掉落表中的物品不在物品表中: 777"));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Drop table item not in the item table: 777"));
 
     dropped.clear();
     EXPECT_TRUE(items->DropItem(6, at)) << "a table whose weights are all 0 drops nothing";

@@ -15,7 +15,7 @@
 
 namespace {
 
-const std::string kNotice = "方块田 版权所有 © 方块田工作室 保留一切权利";
+const std::string kNotice = "版权所有 © 方块原野工作室 保留一切权利";
 
 std::string At(char where) {
     switch (where) {
@@ -226,7 +226,8 @@ TEST_F(OwnershipKeySettingTest, WithoutAValidKeySettingTheNoticeStaysHidden) {
         CreateEngine();
         engine::LogCapture log;
         EXPECT_EQ(SEncryption::DecryptString(UI_Ownership::kOwnership), "") << setting;
-        EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "所有权声明密钥设置无效")) << setting;
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Ownership notice key setting invalid"))
+            << setting;
         StopGame();
     }
 }

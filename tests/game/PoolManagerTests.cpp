@@ -175,7 +175,7 @@ TEST_F(PoolManagerTest, AnObjectRecycledTwiceIsHandedOutOnce) {
     pm->Recycle(block);
     pm->Recycle(block);
     EXPECT_EQ(pm->IdleCount(ePoolType::BaseBlock), 1u);
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "忽略重复回收"));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "second recycle ignored"));
     GameObject* first = pm->Get(ePoolType::BaseBlock, nullptr);
     GameObject* second = pm->Get(ePoolType::BaseBlock, nullptr);
     EXPECT_EQ(first, block);

@@ -86,7 +86,7 @@ TEST_F(SkinServicesTest, HandingOutASkinTakesBackTheOneOutBefore) {
     LogCapture log;
     EXPECT_EQ(skins->GetEarmarkSkinObject(4), nullptr);
     EXPECT_EQ(skins->GetEarmarkSkinObject(-1), nullptr);
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "皮肤实例不存在: 4"));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "No such skin model: 4"));
 }
 
 TEST_F(SkinServicesTest, ParkedSkinsHoldStillAndATakenBackOneStopsMoving) {
@@ -134,8 +134,8 @@ TEST_F(SkinServicesTest, FailedLoadsStillLetTheGameStart) {
     LoadScene();
     ASSERT_TRUE(RunUntilStarted());
     SkinServices* skins = Service<SkinServices>();
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "加载皮肤资源失败"));
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "加载皮肤配置失败"));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Loading the skin assets failed"));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Loading the skin table failed"));
     EXPECT_TRUE(skins->GetSkinInstances().empty());
     EXPECT_EQ(skins->GetCurrentUserSkinObject(), nullptr);
     EXPECT_FALSE(skins->SkinIsGoldUnlock(1));

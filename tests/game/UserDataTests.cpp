@@ -98,8 +98,8 @@ TEST_F(UserDataTest, StoredMembersReplaceDefaultsAndMissingOnesKeepThem) {
     ASSERT_EQ(r.sandBoxItemDatas.size(), 21u);
     EXPECT_EQ(r.sandBoxItemDatas[0], (ItemData{4, 9}));
     // Padding the slots loses nothing: a repair, not damage, and nothing is kept aside.
-    EXPECT_TRUE(log.Contains(LogLevel::Info, "存档修复: sandBoxItemDatas 长度 1 -> 21"));
-    EXPECT_FALSE(log.Contains(LogLevel::Error, "存档修复"));
+    EXPECT_TRUE(log.Contains(LogLevel::Info, "Save repaired: sandBoxItemDatas length 1 -> 21"));
+    EXPECT_FALSE(log.Contains(LogLevel::Error, "Save repaired"));
     EXPECT_TRUE(Backups("UserDatas").empty());
 }
 
@@ -120,7 +120,7 @@ TEST_F(UserDataTest, AnUnreadableRecordIsKeptAsideAndANewOneBegins) {
     StoreText("UserDatas", broken);
     LogCapture log;
     UserDataService* user = Start();
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "用户数据无法读取"));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "User data unreadable"));
     EXPECT_EQ(NewestBackup("UserDatas"), broken);
     EXPECT_EQ(user->userData.level, 1);
     Json fresh = Stored();
@@ -139,7 +139,7 @@ TEST_F(UserDataTest, MembersOfTheWrongTypeKeepTheirDefaultsAndTheTextIsKept) {
     LogCapture log;
     UserDataService* user = Start();
     const UserData& r = user->userData;
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "字段类型错误: UserData.gold"));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Field of the wrong type: UserData.gold"));
     EXPECT_EQ(r.gold, 0);
     EXPECT_EQ(r.level, 4);
     EXPECT_EQ(r.hasSkins, (std::vector<int>{0, 0, 3}));
@@ -178,16 +178,16 @@ TEST_F(UserDataTest, ListsOfTheWrongLengthAreMendedToWhatTheGameIndexes) {
     EXPECT_EQ(r.itemDatas[2], (ItemData{303, 23}));
     EXPECT_EQ(r.itemDatas[3], (ItemData{304, 24}));
     ASSERT_EQ(r.sandBoxItemDatas.size(), 21u);
-    EXPECT_TRUE(
-        log.Contains(LogLevel::Error, "存档修复: sandBoxItemDatas 背包已满 丢弃物品 4 x22"));
+    EXPECT_TRUE(log.Contains(LogLevel::Error,
+                             "Save repaired: sandBoxItemDatas bag full, item dropped 4 x22"));
     EXPECT_EQ(r.giftWatchADSCounts, (std::vector<int>{3, 0}));
     EXPECT_EQ(r.giftStates, (std::vector<bool>{false, true}));
     EXPECT_EQ(r.turntableStep, (std::vector<int>{1, 2, 3, 0, 0, 0, 0, 0}));
     EXPECT_EQ(r.curSelectItemID, 6);
     EXPECT_EQ(r.hasSkins, (std::vector<int>{0, 2}));
     EXPECT_EQ(r.level, 1);
-    EXPECT_TRUE(log.Contains(LogLevel::Info, "存档修复: level 0 -> 1"));
-    EXPECT_EQ(log.Count("存档修复"), 9u);
+    EXPECT_TRUE(log.Contains(LogLevel::Info, "Save repaired: level 0 -> 1"));
+    EXPECT_EQ(log.Count("Save repaired"), 9u);
     // Only the item that found no slot was lost, so the stored text is kept for it.
     EXPECT_FALSE(Backups("UserDatas").empty());
     // Out-of-range indexes are refused rather than followed.
@@ -196,7 +196,7 @@ TEST_F(UserDataTest, ListsOfTheWrongLengthAreMendedToWhatTheGameIndexes) {
     EXPECT_FALSE(user->GetGiftState(5));
     EXPECT_EQ(user->GetTurntableStep(8), 0);
     user->AddTurntableStep(8);
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "存档索引越界: turntableStep 8"));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Save index out of range: turntableStep 8"));
 }
 
 TEST_F(UserDataTest, TheRecordSurvivesARestart) {

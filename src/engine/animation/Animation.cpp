@@ -85,7 +85,7 @@ const AnimationClip* Animation::FindClip(const std::string& name) const {
 void Animation::Play(const std::string& clipName) {
     const AnimationClip* clip = FindClip(clipName);
     if (!clip) {
-        Log::Error("动画片段不存在: " + clipName);
+        Log::Error("No such animation clip: " + clipName);
         return;
     }
     playing_ = clip;
@@ -154,12 +154,12 @@ void Animation::ReadClips() {
     }
     for (const auto& [name, node] : clipsDoc_.items()) {
         if (!node.is_object()) {
-            Log::Error("字段类型错误: 动画片段 " + name);
+            Log::Error("Field of the wrong type: animation clip " + name);
             continue;
         }
         AnimationClip clip;
         clip.name = name;
-        JsonFieldReader(node, "动画片段 " + name).Read("loop", clip.loop);
+        JsonFieldReader(node, "animation clip " + name).Read("loop", clip.loop);
         clip.position = ReadKeys(node, "position");
         clip.scale = ReadKeys(node, "scale");
         clip.alpha = ReadKeys(node, "alpha");

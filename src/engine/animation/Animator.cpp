@@ -25,7 +25,7 @@ void Animator::Awake() {
     if (!data_ && !controller.empty()) {
         const Json* doc = Engine::Current().templates().Document(controller);
         if (!doc) {
-            Log::Error("动画控制器不存在: " + controller);
+            Log::Error("No such animation controller: " + controller);
             return;
         }
         SetController(AnimatorController::FromJson(*doc, controller));
@@ -56,7 +56,7 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> data) {
 void Animator::Play(const std::string& stateName) {
     const AnimatorState* s = data_ ? data_->FindState(stateName) : nullptr;
     if (!s) {
-        Log::Error("动画状态不存在: " + stateName);
+        Log::Error("No such animation state: " + stateName);
         return;
     }
     Enter(s);
@@ -74,13 +74,13 @@ void Animator::Enter(const AnimatorState* state) {
         GameObject* target =
             track.path.empty() || track.path == "." ? gameObject() : gameObject()->Find(track.path);
         if (!target) {
-            Log::Error("动画轨道找不到对象: " + track.path);
+            Log::Error("Animation track finds no object: " + track.path);
         } else {
             b.object = target;
             if (!track.sprites.empty()) {
                 b.renderer = target->GetComponent<SpriteRenderer>();
                 if (!b.renderer) {
-                    Log::Error("动画轨道的对象没有精灵: " + track.path);
+                    Log::Error("Animation track's object has no sprite: " + track.path);
                 }
             }
         }
@@ -102,7 +102,7 @@ void Animator::SetInteger(const std::string& name, int value) {
     if (int* p = Parameter(name)) {
         *p = value;
     } else {
-        Log::Error("动画参数不存在: " + name);
+        Log::Error("No such animation parameter: " + name);
     }
 }
 

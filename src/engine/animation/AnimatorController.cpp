@@ -90,14 +90,14 @@ std::shared_ptr<const AnimatorController> AnimatorController::FromJson(const Jso
     auto controller = std::make_shared<AnimatorController>();
     const std::string where(source);
     if (!doc.is_object()) {
-        Log::Error("动画控制器格式错误: " + where);
+        Log::Error("Animation controller malformed: " + where);
         return controller;
     }
     if (auto it = doc.find("parameters"); it != doc.end() && it->is_object()) {
         for (const auto& [name, value] : it->items()) {
             int initial = 0;
             if (!JsonFieldReader::As(value, initial)) {
-                Log::Error("字段类型错误: " + where + ".parameters." + name);
+                Log::Error("Field of the wrong type: " + where + ".parameters." + name);
             }
             controller->parameters_.emplace_back(name, initial);
         }
@@ -113,7 +113,7 @@ std::shared_ptr<const AnimatorController> AnimatorController::FromJson(const Jso
                 continue;
             }
             if (state.frameRate <= 0.0f) {
-                Log::Error("动画状态帧率无效: " + where + " " + name);
+                Log::Error("Animation state frame rate invalid: " + where + " " + name);
                 state.frameRate = 1.0f;
             }
             if (auto frames = node.find("frames"); frames != node.end() && frames->is_array()) {
@@ -129,7 +129,8 @@ std::shared_ptr<const AnimatorController> AnimatorController::FromJson(const Jso
     }
     JsonFieldReader(doc, where).Read("defaultState", controller->defaultState_);
     if (!controller->defaultState_.empty() && !controller->FindState(controller->defaultState_)) {
-        Log::Error("动画控制器的默认状态不存在: " + where + " " + controller->defaultState_);
+        Log::Error("Animation controller's default state does not exist: " + where + " " +
+                   controller->defaultState_);
         controller->defaultState_.clear();
     }
     if (auto it = doc.find("transitions"); it != doc.end() && it->is_array()) {
@@ -156,7 +157,7 @@ std::shared_ptr<const AnimatorController> AnimatorController::FromJson(const Jso
                 }
             }
             if (!valid) {
-                Log::Error("动画过渡无效: " + where + " " + node.dump());
+                Log::Error("Animation transition invalid: " + where + " " + node.dump());
                 continue;
             }
             controller->transitions_.push_back(std::move(t));

@@ -16,12 +16,12 @@ AssetLoader::AssetLoader(std::filesystem::path assetsDir, TemplateLibrary& templ
 void AssetLoader::LoadCatalog() {
     std::string text;
     if (!ReadTextFile(assetsDir_ / "catalog.json", text)) {
-        Log::Error("资源目录不存在: " + (assetsDir_ / "catalog.json").string());
+        Log::Error("Asset catalogue missing: " + (assetsDir_ / "catalog.json").string());
         return;
     }
     Json j = Json::parse(text, nullptr, false);
     if (!j.is_object()) {
-        Log::Error("资源目录不是有效的JSON对象");
+        Log::Error("Asset catalogue is not a valid JSON object");
         return;
     }
     for (auto& [key, value] : j.items()) {
@@ -83,7 +83,7 @@ void AssetLoader::LoadAssetAsync(const std::string& key, AssetCallback done) {
             ok = ReadTextFile(assetsDir_ / asset.path, asset.text);
         }
         if (!ok && !fail) {
-            Log::Error("资源加载失败: " + key);
+            Log::Error("Asset load failed: " + key);
         }
         done(ok, asset);
     });
@@ -104,7 +104,7 @@ void AssetLoader::LoadAssetsAsync(const std::string& key, TemplatesCallback done
                 }
             }
             if (!ok) {
-                Log::Error("资源加载失败: " + key);
+                Log::Error("Asset load failed: " + key);
                 all.clear();
             }
         }
@@ -121,7 +121,7 @@ void AssetLoader::InstantiateAsync(const std::string& key, GameObject* parent,
         GameObject* original = files.empty() ? nullptr : templates_.Get(files.front());
         if (!original || (hadParent && !parentRef)) {
             if (!fail) {
-                Log::Error("资源实例化失败: " + key);
+                Log::Error("Asset instantiation failed: " + key);
             }
             done(false, nullptr);
             return;

@@ -42,12 +42,12 @@ TemplateLibrary::Entry* TemplateLibrary::Load(const std::string& path) {
     }
     std::string text;
     if (key.find("..") != std::string::npos || !ReadTextFile(assetsDir_ / key, text)) {
-        Log::Error("读取模板失败: " + key);
+        Log::Error("Reading the template failed: " + key);
         return nullptr;
     }
     Json doc = Json::parse(text, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) {
-        Log::Error("模板不是有效的JSON对象: " + key);
+        Log::Error("Template is not a valid JSON object: " + key);
         return nullptr;
     }
     Entry& e = entries_[key];
@@ -67,7 +67,7 @@ GameObject* TemplateLibrary::Get(const std::string& path) {
     }
     if (!e->root) {
         if (e->building) {
-            Log::Error("模板引用了自身: " + Normalize(path));
+            Log::Error("Template refers to itself: " + Normalize(path));
             return nullptr;
         }
         e->building = true;

@@ -27,12 +27,12 @@ const Json* JsonFieldReader::Member(const char* name) const {
 
 void JsonFieldReader::WrongType(const std::string& what) {
     ++errors_;
-    Log::Error("字段类型错误: " + where_ + (what.empty() ? "" : "." + what));
+    Log::Error("Field of the wrong type: " + where_ + (what.empty() ? "" : "." + what));
 }
 
 void JsonFieldReader::Repaired(const std::string& what) {
     ++errors_;
-    Log::Error("字段已修复: " + where_ + "." + what);
+    Log::Error("Field repaired: " + where_ + "." + what);
 }
 
 bool JsonFieldReader::As(const Json& j, bool& out) {

@@ -139,6 +139,20 @@ void InputState::BeginFrame() {
     padUp.clear();
 }
 
+void InputState::FollowDevice() {
+    if (std::any_of(touches.begin(), touches.end(),
+                    [](const Touch& t) { return t.phase == TouchPhase::Began; })) {
+        device = InputDevice::Touch;
+    } else if (std::find(mouseDown.begin(), mouseDown.end(), true) != mouseDown.end()) {
+        device = InputDevice::Mouse;
+    } else if (!padDown.empty() || padStick.Length() > kStickUsed ||
+               padRightStick.Length() > kStickUsed) {
+        device = InputDevice::Gamepad;
+    } else if (!keysDown.empty()) {
+        device = InputDevice::Keyboard;
+    }
+}
+
 void InputState::PressPad(GamepadButton button) {
     if (padHeld.insert(button).second) {
         padDown.insert(button);
@@ -286,6 +300,10 @@ Vector2 Input::gamepadStick() {
 
 Vector2 Input::gamepadRightStick() {
     return State().padRightStick;
+}
+
+InputDevice Input::device() {
+    return State().device;
 }
 
 }  // namespace engine

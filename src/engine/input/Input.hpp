@@ -118,7 +118,13 @@ enum class GamepadButton {
 GamepadButton GamepadButtonFromName(std::string_view name);
 std::string_view GamepadButtonName(GamepadButton button);
 
+// The kind of device the player used last: what a text about the controls should speak of.
+enum class InputDevice { Touch, Mouse, Keyboard, Gamepad };
+
 struct InputState {
+    // A stick counts as used once pushed past this.
+    static constexpr float kStickUsed = 0.3f;
+
     std::vector<Touch> touches;
     Vector2 mousePosition;
     Vector2 mouseScroll;
@@ -135,9 +141,13 @@ struct InputState {
     std::set<GamepadButton> padUp;
     Vector2 padStick;
     Vector2 padRightStick;
+    // Before any input a desktop's pair, the mouse and the keys.
+    InputDevice device = InputDevice::Mouse;
 
     // Clears what lasts a single frame (edges, ended touches) before a source fills the next.
     void BeginFrame();
+    // Notes the device this frame's presses came from, once a source has filled the frame.
+    void FollowDevice();
     // Helpers for sources: keep held sets and edges consistent.
     void PressKey(KeyCode key);
     void ReleaseKey(KeyCode key);
@@ -193,6 +203,7 @@ class Input {
     static bool GetGamepadButtonUp(GamepadButton button);
     static Vector2 gamepadStick();
     static Vector2 gamepadRightStick();
+    static InputDevice device();
 };
 
 }  // namespace engine

@@ -43,7 +43,7 @@ PhysicsSettings PhysicsSettings::FromJson(const Json& doc, const std::string& wh
     if (gravity.size() == 2) {
         s.gravity = {gravity[0], gravity[1]};
     } else if (doc.contains("gravity")) {
-        Log::Error("字段类型错误: " + where + ".gravity");
+        Log::Error("Field of the wrong type: " + where + ".gravity");
     }
     // Box2D's own defaults are 8 and 3; a few hundred would already stall every step.
     r.ReadInRange("velocityIterations", s.velocityIterations, 1, 100);

@@ -33,8 +33,8 @@ struct BuildContext {
 };
 
 void LogBadField(const BuildContext& ctx, const std::string& what) {
-    Log::Error("文档字段类型错误: " + (ctx.source.empty() ? std::string("文档") : ctx.source) +
-               " " + what);
+    Log::Error("Document field of the wrong type: " +
+               (ctx.source.empty() ? std::string("document") : ctx.source) + " " + what);
 }
 
 // Resolves one reference path against a document root.
@@ -82,7 +82,7 @@ GameObject* ResolvePath(const std::string& path, GameObject* docRoot, BuildConte
         current = next;
     }
     if (!current) {
-        Log::Error("文档引用无法解析: " + path);
+        Log::Error("Document reference cannot be resolved: " + path);
     }
     return current;
 }
@@ -163,7 +163,7 @@ class FieldReader final : public FieldVisitor {
         : object_(object), docRoot_(docRoot), ctx_(ctx), owner_(std::move(owner)) {}
     bool IsReading() const override { return true; }
     std::string Describe(const char* name) const override {
-        return (ctx_.source.empty() ? std::string("文档") : ctx_.source) + " " + Where(name);
+        return (ctx_.source.empty() ? std::string("document") : ctx_.source) + " " + Where(name);
     }
 
     void Field(const char* name, bool& v) override { Read(name, v); }
@@ -235,7 +235,7 @@ class FieldReader final : public FieldVisitor {
                 }
             }
         }
-        Log::Error("文档枚举值无效: " + Where(name) + " " + j->dump());
+        Log::Error("Document enumeration value invalid: " + Where(name) + " " + j->dump());
     }
 
     void LayerMaskField(const char* name, int& mask) override {
@@ -265,7 +265,7 @@ class FieldReader final : public FieldVisitor {
                 layer = -1;
             }
             if (layer < 0 || layer >= Layers::kCount) {
-                Log::Error("未知的层: " + entry.dump() + " (" + Where(name) + ")");
+                Log::Error("Unknown layer: " + entry.dump() + " (" + Where(name) + ")");
                 continue;
             }
             bits |= 1u << layer;
@@ -424,7 +424,7 @@ int ReadLayer(const Json& j, const BuildContext& ctx) {
         layer = -1;
     }
     if (layer < 0 || layer >= Layers::kCount) {
-        Log::Error("未知的层: " + j.dump() + " (" + ctx.source + ")");
+        Log::Error("Unknown layer: " + j.dump() + " (" + ctx.source + ")");
         return 0;
     }
     return layer;
@@ -483,11 +483,11 @@ GameObject* BuildFromTemplate(const std::string& named, GameObject* parent, Buil
     const std::string path = TemplateLibrary::Normalize(named);
     const Json* templateDoc = ctx.library ? ctx.library->Document(path) : nullptr;
     if (!templateDoc) {
-        Log::Error("模板不存在: " + path);
+        Log::Error("No such template: " + path);
         return nullptr;
     }
     if (std::find(ctx.expanding.begin(), ctx.expanding.end(), path) != ctx.expanding.end()) {
-        Log::Error("模板引用了自身: " + path);
+        Log::Error("Template refers to itself: " + path);
         return nullptr;
     }
     std::string outer = std::exchange(ctx.source, path);
@@ -522,7 +522,7 @@ void BuildComponents(const Json& components, GameObject& go, bool overrideTempla
             target = ComponentRegistry::Instance().Create(type, go);
         }
         if (!target) {
-            Log::Error("未注册的组件类型: " + type);
+            Log::Error("Unregistered component type: " + type);
             continue;
         }
         overridden.push_back(target);
@@ -534,11 +534,11 @@ void BuildComponents(const Json& components, GameObject& go, bool overrideTempla
 GameObject* BuildNode(const Json& node, GameObject* parent, GameObject* docRoot, BuildContext& ctx,
                       std::unique_ptr<GameObject>* owner) {
     if (!node.is_object()) {
-        Log::Error("文档节点不是对象: " + ctx.source);
+        Log::Error("Document node is not an object: " + ctx.source);
         return nullptr;
     }
     if (ctx.depth >= kMaxDepth) {
-        Log::Error("文档层级过深: " + ctx.source);
+        Log::Error("Document nested too deep: " + ctx.source);
         return nullptr;
     }
     ++ctx.depth;

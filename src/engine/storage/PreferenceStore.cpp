@@ -293,7 +293,8 @@ void PreferenceStore::StartWorker() {
     worker_ = StoreWorker::Start(file_, cause);
     if (!worker_) {
         // Writes still work, only in the frame.
-        Log::Error("偏好存储写入线程无法启动: " + file_.string() + ": " + cause);
+        Log::Error("Preference store writer thread could not start: " + file_.string() + ": " +
+                   cause);
     }
 #endif
 }
@@ -309,7 +310,8 @@ void PreferenceStore::StopWriting(StoreTroubleKind kind, std::string cause) cons
     }
     writable_ = false;
     unwritableCause_ = cause;
-    Log::Error("偏好存储本次不会写入: " + file_.string() + ": " + cause);
+    Log::Error("Preference store will not be written this session: " + file_.string() + ": " +
+               cause);
     ReportTrouble(kind, std::move(cause));
 }
 
@@ -344,8 +346,8 @@ void PreferenceStore::MoveStrangeCompanionsAside() {
         }
         fs::path moved = WithSuffix(companion, kDamagedFileInfix + UtcStamp());
         fs::rename(companion, moved, ec);
-        Log::Error("偏好存储旁的文件不是普通文件，已移开: " + companion.string() + " -> " +
-                   moved.string() + (ec ? ": " + ec.message() : ""));
+        Log::Error("A file beside the preference store is not a regular file, moved aside: " +
+                   companion.string() + " -> " + moved.string() + (ec ? ": " + ec.message() : ""));
     }
 }
 
@@ -366,7 +368,7 @@ void PreferenceStore::FinishInterruptedHeal() {
     }
     fs::rename(healed, file_, ec);
     SyncFolder(file_.parent_path());
-    Log::Info("偏好存储修复已完成: " + file_.string());
+    Log::Info("Preference store repaired: " + file_.string());
 }
 
 // False when the store cannot be used for writing; the cause is in unwritableCause_.
@@ -398,7 +400,8 @@ bool PreferenceStore::OpenReadWrite() {
             }
             return Prepare();
         case StoreVerdict::Busy:
-            Log::Error("偏好存储被其他程序占用: " + file_.string() + ": " + inspection.cause);
+            Log::Error("Preference store busy with another program: " + file_.string() + ": " +
+                       inspection.cause);
             StopWriting(StoreTroubleKind::Busy, inspection.cause);
             return true;
         default:
@@ -422,8 +425,10 @@ bool PreferenceStore::SetForeignLogAside() {
         }
     }
     SyncFolder(file_.parent_path());
-    Log::Error("偏好存储旁的预写日志属于另一个数据库，未读入，已另存为 " +
-               WithSuffix(moved, "-wal").string());
+    Log::Error(
+        "The write-ahead log beside the preference store belongs to another database, not read, "
+        "kept as " +
+        WithSuffix(moved, "-wal").string());
     ReportTrouble(StoreTroubleKind::Healed, WithSuffix(moved, "-wal").string());
     return OpenReadWrite();
 }
@@ -456,7 +461,7 @@ bool PreferenceStore::Prepare() {
 }
 
 void PreferenceStore::Heal(const StoreInspection& inspection) {
-    Log::Error("偏好存储已损坏: " + file_.string() + ": " + inspection.cause);
+    Log::Error("Preference store damaged: " + file_.string() + ": " + inspection.cause);
     StoreSalvage salvage;
     if (inspection.verdict == StoreVerdict::Damaged && db_) {
         salvage = SalvageStore(db_);
@@ -491,13 +496,13 @@ void PreferenceStore::Heal(const StoreInspection& inspection) {
         unwritableCause_ = "cannot place the new store: " + ec.message();
         return;
     }
-    Log::Error("偏好存储已修复 读出 " + std::to_string(salvage.records.size()) +
-               " 条记录 原文件已另存为 " + moved.string());
+    Log::Error("Preference store repaired, read " + std::to_string(salvage.records.size()) +
+               " records, the original file kept as " + moved.string());
     // Nothing read back is a new start, however the file was damaged.
     if (salvage.records.empty()) {
         ReportTrouble(StoreTroubleKind::Replaced, moved.string());
     } else if (!salvage.lostKeys.empty() || salvage.lostUnnamed > 0) {
-        Log::Error("偏好存储中无法读出的记录: " + JoinKeys(salvage));
+        Log::Error("Unreadable records in the preference store: " + JoinKeys(salvage));
         ReportTrouble(StoreTroubleKind::RecordsLost, JoinKeys(salvage));
     } else {
         ReportTrouble(StoreTroubleKind::Healed, moved.string());
@@ -546,11 +551,11 @@ void PreferenceStore::OpenReadOnly(const std::string& cause) {
     db_ = nullptr;
     std::string ignored;
     if (OpenToRead(ignored)) {
-        Log::Error("偏好存储只能读取: " + file_.string());
+        Log::Error("Preference store is read-only: " + file_.string());
     } else {
         sqlite3_close(db_);
         db_ = nullptr;
-        Log::Error("偏好存储无法打开: " + file_.string() + ": " + cause);
+        Log::Error("Preference store cannot be opened: " + file_.string() + ": " + cause);
     }
     StopWriting(StoreTroubleKind::Unwritable, cause);
 }
@@ -574,7 +579,7 @@ std::optional<std::string> PreferenceStore::Read(const std::string& key) const {
     }
     if (rc != SQLITE_DONE) {
         std::string cause = SqliteCause(db_);
-        Log::Error("偏好存储读取失败: " + key + ": " + cause);
+        Log::Error("Preference store read failed: " + key + ": " + cause);
         // What is stored is unknown now; writing over it could destroy the player's progress.
         // A store that another program holds for a moment is no such doubt: our own writes
         // wait for it.
@@ -619,7 +624,7 @@ std::vector<std::string> PreferenceStore::Keys(const std::string& prefix) const 
             keys.insert(st.Text(0));
         }
         if (rc != SQLITE_DONE) {
-            Log::Error("偏好存储读取失败: " + prefix + "*: " + SqliteCause(db_));
+            Log::Error("Preference store read failed: " + prefix + "*: " + SqliteCause(db_));
         }
     }
     // The writes handed over and not yet in, without waiting for them: a worker's write always
@@ -726,15 +731,15 @@ void PreferenceStore::Poll() {
     for (StoreWorker::Outcome& outcome : worker_->TakeOutcomes()) {
         LogHold::Replay(outcome.log);
         if (outcome.job == 0) {
-            Log::Error("偏好存储被其他程序占用 存档稍后重试: " + file_.string() + ": " +
-                       outcome.cause);
+            Log::Error("Preference store busy with another program, saving retries later: " +
+                       file_.string() + ": " + outcome.cause);
             ReportTrouble(StoreTroubleKind::Delayed, outcome.cause);
             continue;
         }
         auto w = waiting_.find(outcome.job);
         if (w == waiting_.end()) {
             if (!outcome.ok) {
-                Log::Error("偏好存储读取失败: " + outcome.cause);
+                Log::Error("Preference store read failed: " + outcome.cause);
             }
             continue;
         }
@@ -744,7 +749,7 @@ void PreferenceStore::Poll() {
             p = p->second.job == outcome.job ? pending_.erase(p) : std::next(p);
         }
         if (!outcome.ok) {
-            Log::Error("偏好存储写入失败: " + waiting.keys + ": " + outcome.cause);
+            Log::Error("Preference store write failed: " + waiting.keys + ": " + outcome.cause);
             ReportTrouble(StoreTroubleKind::WriteFailed, waiting.keys + ": " + outcome.cause);
         } else {
             PersistDataFolder();
@@ -768,13 +773,13 @@ void PreferenceStore::Flush() {
 bool PreferenceStore::WriteNow(const std::vector<Change>& changes) {
     std::string keys = KeysOf(KeysOf(changes));
     if (!IsWritable()) {
-        Log::Error("偏好存储写入失败: " + keys + ": " +
+        Log::Error("Preference store write failed: " + keys + ": " +
                    (unwritableCause_.empty() ? "the store is not open" : unwritableCause_));
         return false;
     }
     std::string cause;
     if (CommitChanges(db_, changes, cause) != SQLITE_OK) {
-        Log::Error("偏好存储写入失败: " + keys + ": " + cause);
+        Log::Error("Preference store write failed: " + keys + ": " + cause);
         ReportTrouble(StoreTroubleKind::WriteFailed, keys + ": " + cause);
         return false;
     }

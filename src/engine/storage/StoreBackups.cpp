@@ -76,7 +76,7 @@ std::string Keep(PreferenceStore& store, const std::string& key, const std::stri
     std::string backupKey;
     std::vector<PreferenceStore::Change> changes = KeepChanges(store, key, text, backupKey);
     if (!changes.empty() && !store.Write(changes)) {
-        Log::Error("存档备份失败: " + key);
+        Log::Error("Save backup failed: " + key);
         backupKey.clear();
     }
     store.ReportTrouble(StoreTroubleKind::RecordKeptAside, backupKey.empty() ? key : backupKey);

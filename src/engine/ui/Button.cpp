@@ -43,7 +43,7 @@ void Button::OnPointerClick(const PointerEvent&) {
     }
     GameObject* target = onClickTarget ? onClickTarget.Get() : gameObject();
     if (!target->SendMessage(onClickMessage)) {
-        Log::Error("消息无人接收: " + target->Path() + "." + onClickMessage);
+        Log::Error("Message has no receiver: " + target->Path() + "." + onClickMessage);
     }
 }
 

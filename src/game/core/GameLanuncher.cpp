@@ -26,7 +26,7 @@ void GameLanuncher::Awake() {
     if (SDKManager* sdk = sDKManager.Get()) {
         sdk->Init();
     } else {
-        engine::Log::Error("GameLanuncher 未设置 SDKManager");
+        engine::Log::Error("GameLanuncher has no SDKManager");
     }
     mainCamera = engine::Camera::main();
     cameraController2D =

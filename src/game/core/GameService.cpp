@@ -71,7 +71,7 @@ void GameService::LoadOrganismAssetConfigs() {
             engine::Json doc = asset.Parse();
             if (!doc.is_object()) {
                 // A broken file would fail the same way on every retry: spawn nothing instead.
-                engine::Log::Error("生物配置格式错误: " + asset.path);
+                engine::Log::Error("Creature settings malformed: " + asset.path);
             }
             organismConfigs = OrganismAssetConfigs::FromJson(doc, asset.path);
             asyncLoadDone = true;
@@ -130,7 +130,7 @@ engine::GameObject* GameService::GetRandomOrganism(const std::vector<ePoolType>&
                                                    engine::GameObject* parent,
                                                    engine::Vector3 position) {
     if (kinds.empty()) {
-        engine::Log::Error("生物配置中没有可选的种类");
+        engine::Log::Error("Creature settings offer no kind to spawn");
         return nullptr;
     }
     PoolManager* pools = poolManager.Get();

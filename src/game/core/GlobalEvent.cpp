@@ -37,7 +37,7 @@ void GlobalEvent::AddListen(eGlobalEvent type, std::type_index argType, std::any
                             bool cover) {
     std::string key(ToString(type));
     if (argType != ArgumentType(type)) {
-        engine::Log::Error("事件参数类型不符: " + key);
+        engine::Log::Error("Event argument of the wrong type: " + key);
         return;
     }
     auto it = allEventDic.find(key);

@@ -62,7 +62,7 @@ class GlobalEvent {
             return nullptr;
         }
         if (it->second.argType != argType) {
-            engine::Log::Error("事件参数类型不符: " + it->first);
+            engine::Log::Error("Event argument of the wrong type: " + it->first);
             return nullptr;
         }
         return std::any_cast<Fn>(&it->second.callBack);

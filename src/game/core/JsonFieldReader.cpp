@@ -9,6 +9,6 @@ const engine::Json* TableRows(const engine::Json& document, const std::string& s
             return &*it;
         }
     }
-    engine::Log::Error("配置表格式错误: " + source);
+    engine::Log::Error("Table malformed: " + source);
     return nullptr;
 }

@@ -16,7 +16,7 @@ std::vector<ePoolType> ReadKinds(const engine::Json& j, const char* name,
         return kinds;
     }
     if (!it->is_array()) {
-        engine::Log::Error("字段类型错误: " + where + "." + name);
+        engine::Log::Error("Field of the wrong type: " + where + "." + name);
         return kinds;
     }
     for (const engine::Json& e : *it) {
@@ -31,7 +31,8 @@ std::vector<ePoolType> ReadKinds(const engine::Json& j, const char* name,
         if (kind) {
             kinds.push_back(*kind);
         } else {
-            engine::Log::Error("生物配置中的种类无效: " + where + "." + name + " " + e.dump());
+            engine::Log::Error("Creature settings kind invalid: " + where + "." + name + " " +
+                               e.dump());
         }
     }
     return kinds;

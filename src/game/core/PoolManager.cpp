@@ -147,7 +147,8 @@ void PoolManager::RecycleAll(const std::vector<GameObject*>& entities) {
             continue;
         }
         if (pooled->idle) {
-            engine::Log::Error("对象已在池中 忽略重复回收: " + entity->name());
+            engine::Log::Error("Object already in its pool, second recycle ignored: " +
+                               entity->name());
             continue;
         }
         auto root = poolRoots.find(pooled->poolType);

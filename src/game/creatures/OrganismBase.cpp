@@ -55,7 +55,7 @@ constexpr int kMaxDropCount = 1000;
 void ReadDropItems(const engine::Json& rows, const std::string& where,
                    std::vector<OrganismDropData>& out) {
     if (!rows.is_array()) {
-        engine::Log::Error("字段类型错误: " + where);
+        engine::Log::Error("Field of the wrong type: " + where);
         return;
     }
     std::vector<OrganismDropData> drops;

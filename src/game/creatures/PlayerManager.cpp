@@ -29,7 +29,7 @@ void PlayerManager::Init() {
     engine::GameObject* object = gameObject()->Find("Player");
     player = object ? object->GetComponent<Player>() : nullptr;
     if (!player) {
-        engine::Log::Error("PlayerManager 下没有玩家 Player");
+        engine::Log::Error("PlayerManager has no Player below it");
     }
     playerInWorkbench = false;
 }

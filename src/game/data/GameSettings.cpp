@@ -31,7 +31,7 @@ GameSettings GameSettings::Load(engine::PreferenceStore& prefs) {
     }
     engine::Json doc = engine::Json::parse(prefs.GetString(kSettingsKey), nullptr, false);
     if (!doc.is_object()) {
-        engine::Log::Error("设置记录无法读取 使用默认设置");
+        engine::Log::Error("Settings record unreadable, using the defaults");
         return settings;
     }
     settings.effectsVolume = ReadVolume(doc, "effectsVolume", settings.effectsVolume);

@@ -121,7 +121,7 @@ void ItemService::LoadItemConfigs() {
 // Without its items the game would wait for ever on a black screen, or build worlds of
 // nothing: a damaged installation is said plainly and the game ends at once.
 void ItemService::StopStart(const std::string& cause) {
-    engine::Log::Error("游戏资源已损坏 无法开始: " + cause +
+    engine::Log::Error("Game assets damaged, cannot start: " + cause +
                        "; reinstall the game, or point --assets at a complete assets folder");
     engine::Engine::Current().Quit(kBrokenAssetsStatus);
 }
@@ -228,7 +228,7 @@ engine::GameObject* ItemService::TakeBlock(int itemID, const engine::Vector3* at
     PoolManager* pools = poolManager.Get();
     engine::GameObject* root = mapRoot.Get();
     if (!pools || !root) {
-        engine::Log::Error("没有地图根节点 无法生成方块: " + std::to_string(itemID));
+        engine::Log::Error("No map root, cannot make block: " + std::to_string(itemID));
         return nullptr;
     }
     return at ? pools->Get(BlockPoolType(itemID), root, *at)
@@ -286,7 +286,7 @@ void ItemService::SpawnDropOption(const DropConfig& drop, int option, engine::Ve
         const ItemConfig* config = ParseInt(ids[j], id) ? GetItemConfig(id) : nullptr;
         if (!config) {
             // A drop nobody could pick up or show: leave it out.
-            engine::Log::Error("掉落表中的物品不在物品表中: " + ids[j]);
+            engine::Log::Error("Drop table item not in the item table: " + ids[j]);
             continue;
         }
         int count = 1;
@@ -303,7 +303,7 @@ void ItemService::SpawnDropItem(const ItemConfig& config, engine::Vector3 positi
     PoolManager* pools = poolManager.Get();
     engine::GameObject* root = mapRoot.Get();
     if (!pools || !root) {
-        engine::Log::Error("没有地图根节点 无法生成掉落物品: " + std::to_string(config.ID));
+        engine::Log::Error("No map root, cannot drop item: " + std::to_string(config.ID));
         return;
     }
     engine::GameObject* item = pools->Get(ePoolType::BaseItem, root);

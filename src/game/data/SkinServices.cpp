@@ -23,7 +23,7 @@ void SkinServices::Init() {
     assets.LoadAssetsAsync("Skin", [this](bool ok, const std::vector<engine::GameObject*>& all) {
         skinInstances.clear();
         if (!ok) {
-            engine::Log::Error("加载皮肤资源失败");
+            engine::Log::Error("Loading the skin assets failed");
         } else if (engine::GameObject* parent = skinRoot.Get()) {
             for (engine::GameObject* templ : all) {
                 if (engine::GameObject* instance = engine::Instantiate(templ, parent)) {
@@ -41,7 +41,7 @@ void SkinServices::Init() {
     assets.LoadAssetAsync("SkinConfigs", [this](bool ok, const engine::Asset& asset) {
         if (!ok) {
             // Without the table every skin costs 0 and is neither bought nor won.
-            engine::Log::Error("加载皮肤配置失败");
+            engine::Log::Error("Loading the skin table failed");
         } else {
             engine::Log::Info("皮肤配置加载完毕");
             for (const SkinConfigs& c :
@@ -105,7 +105,7 @@ engine::GameObject* SkinServices::GetEarmarkSkinObject(int id) {
         }
     }
     if (id < 0 || static_cast<size_t>(id) >= skinInstances.size() || !skinInstances[id]) {
-        engine::Log::Error("皮肤实例不存在: " + std::to_string(id));
+        engine::Log::Error("No such skin model: " + std::to_string(id));
         return nullptr;
     }
     return skinInstances[id].Get();

@@ -24,7 +24,7 @@ void TurntableService::Init() {
     assets.LoadAssetAsync("TurntableConfigs", [this](bool ok, const engine::Asset& asset) {
         if (!ok) {
             // The wheel then has no rows: it shows nothing and a spin draws nothing.
-            engine::Log::Error("加载转盘配置失败");
+            engine::Log::Error("Loading the wheel table failed");
         } else {
             engine::Log::Info("转盘配置加载完毕");
             for (const TurntableConfig& c :
@@ -36,7 +36,7 @@ void TurntableService::Init() {
     });
     assets.LoadAssetAsync("TurntableAssetConfigs", [this](bool ok, const engine::Asset& asset) {
         if (!ok) {
-            engine::Log::Error("加载转盘资源配置失败");
+            engine::Log::Error("Loading the wheel assets failed");
         } else {
             turntableAssetConfigs = TurntableAssetConfigs::FromJson(asset.Parse(), asset.path);
         }
@@ -78,7 +78,7 @@ const std::vector<std::string>* TurntableService::GetTurntableItemRewards(int it
 
 std::string TurntableService::SpriteAt(const std::vector<std::string>& list, int index) {
     if (index < 0 || static_cast<size_t>(index) >= list.size()) {
-        engine::Log::Error("转盘图标不存在: " + std::to_string(index));
+        engine::Log::Error("No such wheel icon: " + std::to_string(index));
         return {};
     }
     return list[index];
@@ -90,7 +90,7 @@ std::string TurntableService::RecipeSprite(int recipeID) const {
     }
     const auto& recipes = itemService->itemCompositesConfigs;
     if (recipeID < 1 || static_cast<size_t>(recipeID) > recipes.size()) {
-        engine::Log::Error("转盘奖励的配方不存在: " + std::to_string(recipeID));
+        engine::Log::Error("Wheel reward recipe does not exist: " + std::to_string(recipeID));
         return {};
     }
     return itemService->GetBlockSprite(recipes[recipeID - 1].ResultID);
@@ -166,7 +166,7 @@ int TurntableService::GetTurntableResult(std::vector<std::string>& rewards) {
     }
     int slot = WeightedPick(weights, engine::Random::Range(0, total));
     if (total <= 0 || slot < 0) {
-        engine::Log::Error("转盘权重全部为0 无法抽取");
+        engine::Log::Error("Wheel weights are all 0, nothing to draw");
         rewards.clear();
         return -1;
     }

@@ -12,12 +12,12 @@ namespace {
 // A repair that loses nothing of the player's: the game could not hold the value, and the
 // mended one is all it ever meant (a list padded to its slots, a negative counter).
 void LogRepair(const std::string& what) {
-    engine::Log::Info("存档修复: " + what);
+    engine::Log::Info("Save repaired: " + what);
 }
 
 // A repair that throws something of the player's away; the caller keeps the stored text.
 void LogLoss(const std::string& what) {
-    engine::Log::Error("存档修复: " + what);
+    engine::Log::Error("Save repaired: " + what);
 }
 
 // Padding loses nothing; cutting loses only entries that held more than the fill.
@@ -29,7 +29,7 @@ int RepairLength(std::vector<T>& list, size_t length, const T& fill, const char*
     const bool loses =
         list.size() > length && std::any_of(list.begin() + static_cast<std::ptrdiff_t>(length),
                                             list.end(), [&](const T& e) { return e != fill; });
-    (loses ? LogLoss : LogRepair)(std::string(name) + " 长度 " + std::to_string(list.size()) +
+    (loses ? LogLoss : LogRepair)(std::string(name) + " length " + std::to_string(list.size()) +
                                   " -> " + std::to_string(length));
     list.resize(length, fill);
     return loses ? 1 : 0;
@@ -46,7 +46,7 @@ int RepairInventory(std::vector<ItemData>& slots, const char* name) {
             auto free = std::find_if(slots.begin(), slots.begin() + length,
                                      [](const ItemData& s) { return !s.HasData(); });
             if (free == slots.begin() + length) {
-                LogLoss(std::string(name) + " 背包已满 丢弃物品 " +
+                LogLoss(std::string(name) + " bag full, item dropped " +
                         std::to_string(slots[extra].id) + " x" +
                         std::to_string(slots[extra].count));
                 slots[extra].SetDataEmpty();
@@ -188,7 +188,7 @@ UserData UserData::FromJson(const engine::Json& j, int& typeErrors) {
         for (ItemData& slot : *slots) {
             if (slot.HasData() && slot.count <= 0) {
                 LogRepair(std::string(name) + " " + std::to_string(slot.id) + " x" +
-                          std::to_string(slot.count) + " -> 空");
+                          std::to_string(slot.count) + " -> empty");
                 slot.SetDataEmpty();
             }
         }
@@ -206,7 +206,7 @@ int UserData::RepairIds(const std::function<bool(int)>& isItem,
                                    std::pair{"sandBoxItemDatas", &sandBoxItemDatas}}) {
             for (ItemData& slot : *slots) {
                 if (slot.HasData() && !isItem(slot.id)) {
-                    LogLoss(std::string(name) + " 未知的物品 " + std::to_string(slot.id));
+                    LogLoss(std::string(name) + " unknown item " + std::to_string(slot.id));
                     slot.SetDataEmpty();
                     ++lost;
                 }
@@ -217,7 +217,7 @@ int UserData::RepairIds(const std::function<bool(int)>& isItem,
         auto unknown = [&](int id) { return id != 0 && !isSkin(id); };
         for (int id : hasSkins) {
             if (unknown(id)) {
-                LogLoss("hasSkins 未知的皮肤 " + std::to_string(id));
+                LogLoss("hasSkins unknown skin " + std::to_string(id));
                 ++lost;
             }
         }
@@ -233,7 +233,7 @@ int UserData::RepairIds(const std::function<bool(int)>& isItem,
         auto unknown = [&](int id) { return !isRecipe(id); };
         for (int id : UnlockBlocks) {
             if (unknown(id)) {
-                LogLoss("UnlockBlocks 未知的配方 " + std::to_string(id));
+                LogLoss("UnlockBlocks unknown recipe " + std::to_string(id));
                 ++lost;
             }
         }
@@ -257,7 +257,7 @@ int UserData::RepairLists() {
         level = 1;
     }
     if (std::find(hasSkins.begin(), hasSkins.end(), 0) == hasSkins.end()) {
-        LogRepair("hasSkins 缺少皮肤 0");
+        LogRepair("hasSkins lacks skin 0");
         hasSkins.insert(hasSkins.begin(), 0);
     }
     return lost;

@@ -24,7 +24,8 @@ bool InRange(int index, size_t size, const char* what) {
     if (index >= 0 && static_cast<size_t>(index) < size) {
         return true;
     }
-    engine::Log::Error(std::string("存档索引越界: ") + what + " " + std::to_string(index));
+    engine::Log::Error(std::string("Save index out of range: ") + what + " " +
+                       std::to_string(index));
     return false;
 }
 
@@ -55,7 +56,8 @@ void UserDataService::ReadUserData() {
     engine::Json stored = UserData::ParseText(text);
     if (!stored.is_object()) {
         std::string backup = engine::StoreBackups::Keep(prefs, kUserDataKey, text);
-        engine::Log::Error("用户数据无法读取 原文已另存为 " + backup + " 使用新存档");
+        engine::Log::Error("User data unreadable, the original kept as " + backup +
+                           ", starting a new save");
         userData = UserData();
         return;
     }
@@ -67,7 +69,7 @@ void UserDataService::ReadUserData() {
         // The members that could not be read keep their defaults; the original text is kept
         // so that nothing of the player's progress is lost for good.
         std::string backup = engine::StoreBackups::Keep(prefs, kUserDataKey, text);
-        engine::Log::Error("用户数据部分字段无法读取 原文已另存为 " + backup);
+        engine::Log::Error("User data partly unreadable, the original kept as " + backup);
     }
 }
 
@@ -96,7 +98,8 @@ void UserDataService::RepairUnknownIds() {
     if (userData.RepairIds(isItem, isSkin, isRecipe) > 0 && prefs.HasKey(kUserDataKey)) {
         std::string backup =
             engine::StoreBackups::Keep(prefs, kUserDataKey, prefs.GetString(kUserDataKey));
-        engine::Log::Error("用户数据中有未知的物品或皮肤 原文已另存为 " + backup);
+        engine::Log::Error("User data holds unknown items or skins, the original kept as " +
+                           backup);
     }
 }
 
@@ -159,7 +162,7 @@ void UserDataService::SaveUserData() {
         return;
     }
     if (!engine::Engine::Current().prefs().SetString(kUserDataKey, SerializeUserData(userData))) {
-        engine::Log::Error("保存用户数据失败");
+        engine::Log::Error("Saving the user data failed");
     }
 }
 

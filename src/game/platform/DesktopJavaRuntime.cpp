@@ -45,7 +45,8 @@ class DesktopJavaRuntime::UnionSdkUtils : public JavaObject {
         engine::GameObject* overlay = original ? engine::Instantiate(original) : nullptr;
         SimulatedAd* ad = overlay ? overlay->GetComponent<SimulatedAd>() : nullptr;
         if (ad == nullptr) {
-            engine::Log::Error(std::string("模拟广告模板缺失: ") + kSimulatedAdTemplate);
+            engine::Log::Error(std::string("Stand-in ad template missing: ") +
+                               kSimulatedAdTemplate);
             return false;
         }
         state_->showingAd = ad;
@@ -97,12 +98,13 @@ class DesktopJavaRuntime::CommonSdk : public JavaObject {
             out = std::make_unique<engine::RotatingFile>(file, kAnalyticsMaxBytes,
                                                          kAnalyticsRotatedFiles, "%v");
             if (!out->Open(error)) {
-                engine::Log::Error("无法写入统计日志: " + file.string() + ": " + error);
+                engine::Log::Error("Cannot write the analytics log: " + file.string() + ": " +
+                                   error);
             }
         }
         // A file that failed is told once; the events still reach the SDK.
         if (out->IsOpen() && !out->Write(line.dump(), engine::RotatingFile::Level::Info, error)) {
-            engine::Log::Error("无法写入统计日志: " + file.string() + ": " + error);
+            engine::Log::Error("Cannot write the analytics log: " + file.string() + ": " + error);
         }
     }
 

@@ -29,7 +29,7 @@ std::vector<std::uint8_t> ReadKeySetting() {
     if (digits.size() != kKeyDigits ||
         !std::all_of(digits.begin(), digits.end(),
                      [](unsigned char c) { return std::isdigit(c) != 0; })) {
-        engine::Log::Error("所有权声明密钥设置无效: " + file.string());
+        engine::Log::Error("Ownership notice key setting invalid: " + file.string());
         return {};
     }
     return {digits.begin(), digits.end()};
@@ -83,7 +83,7 @@ std::string SEncryption::DecryptString(const std::string& data) {
             : EVP_DecodeBlock(bytes.data(), reinterpret_cast<const unsigned char*>(data.data()),
                               static_cast<int>(data.size()));
     if (decoded < 0) {
-        engine::Log::Error("密文不是有效的Base64");
+        engine::Log::Error("Cipher text is not valid Base64");
         return {};
     }
     // EVP_DecodeBlock counts the '=' padding as output bytes.
@@ -101,6 +101,6 @@ std::string SEncryption::DecryptString(const std::string& data) {
             return std::string(bytes.begin(), text);
         }
     }
-    engine::Log::Error("密文无法解密");
+    engine::Log::Error("Cipher text cannot be deciphered");
     return {};
 }

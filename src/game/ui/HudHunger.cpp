@@ -13,6 +13,7 @@
 #include "game/data/ItemService.hpp"
 #include "game/data/UserData.hpp"
 #include "game/data/UserDataService.hpp"
+#include "game/ui/DeviceLanguageText.hpp"
 #include "game/ui/HudPlayer.hpp"
 #include "game/ui/LanguageService.hpp"
 #include "game/ui/UI_GameProcessing.hpp"
@@ -154,11 +155,17 @@ void HudHunger::Update() {
     engine::RectTransform* food = FoodTarget(*hud);
     if (foodTipDue_ && HasFood(*hud)) {
         foodTipDue_ = false;
-        hud->ShowTips(Tr("拿到食物了：饿了就选中它，点“食用”（E）"));
+        hud->ShowTips(TrByDevice({"拿到食物了：饿了就选中它，点“食用”",
+                                  "拿到食物了：饿了就选中它，单击“食用”或按 E",
+                                  "拿到食物了：饿了就用数字键选中它，按 E",
+                                  "拿到食物了：饿了就用 LB、RB 选中它，按 B"}));
     }
     if (warn && !warning_) {
-        hud->ShowTips(
-            Tr(food ? "饿了就吃：选中食物，点“食用”（E）" : "饿了：打开宝箱、打倒动物找吃的"));
+        hud->ShowTips(food ? TrByDevice({"饿了就吃：选中食物，点“食用”",
+                                         "饿了就吃：选中食物，单击“食用”或按 E",
+                                         "饿了就吃：用数字键选中食物，按 E",
+                                         "饿了就吃：用 LB、RB 选中食物，按 B"})
+                           : Tr("饿了：打开宝箱、打倒动物找吃的"));
     }
     warning_ = warn;
     blink_ = warning_

@@ -55,7 +55,7 @@ void LanguageService::LoadTables() {
                                  : engine::Json();
         if (!table.is_object() || !table.value("code", engine::Json()).is_string() ||
             !table.value("texts", engine::Json()).is_object()) {
-            engine::Log::Error("语言表无法读取: " + file.string());
+            engine::Log::Error("Language table unreadable: " + file.string());
             continue;
         }
         std::string code = table["code"].get<std::string>();

@@ -70,7 +70,7 @@ void UIManager::GetAllUIBase() {
         std::string name = DemangledName(typeid(*window));
         engine::Log::Info("初始化UI: " + name);
         if (!allUIBase.emplace(name, window).second) {
-            engine::Log::Error("场景中有重复的UI: " + name);
+            engine::Log::Error("Window twice in the scene: " + name);
         }
     }
 }

@@ -16,7 +16,7 @@ void UIPanel::OnDestroy() {
 
 void UIPanel::HookClick(const engine::Ref<engine::Button>& button, std::function<void()> onClick) {
     if (!button) {
-        engine::Log::Error(gameObject()->name() + " 缺少按钮");
+        engine::Log::Error(gameObject()->name() + " has no button");
         return;
     }
     HookButton(hooks_, button, std::move(onClick));

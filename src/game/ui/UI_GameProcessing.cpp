@@ -180,14 +180,7 @@ void UI_GameProcessing::Init() {
     for (const auto& [button, action] : clicks) {
         HookButton(clicks_, *button, WhileAlive(this, action));
     }
-    HookButton(clicks_, sandBoxTipsButton, [self] {
-        if (UI_GameProcessing* hud = self.Get()) {
-            SetShown(hud->sandBoxTipsButton.Get(), false);
-            if (hud->uIManager) {
-                hud->uIManager->RefreshFieldCover();
-            }
-        }
-    });
+    HookButton(clicks_, sandBoxTipsButton, WhileAlive(this, &UI_GameProcessing::CloseSandBoxTips));
 
     items.clear();
     if (engine::GridLayoutGroup* grid = itemRoot.Get()) {
@@ -344,9 +337,21 @@ engine::Vector2 UI_GameProcessing::JoystickCentre() const {
 
 // ---------------------------------------------------------------- per frame
 
+void UI_GameProcessing::CloseSandBoxTips() {
+    SetShown(sandBoxTipsButton.Get(), false);
+    if (uIManager) {
+        uIManager->RefreshFieldCover();
+    }
+}
+
 void UI_GameProcessing::OnFrame() {
     if (!gameService || !gameService->IsProcessing()) {
         return;
+    }
+    // The tips ask a player on the keys or a pad for any press, as they ask others for a tap.
+    const engine::InputState& input = engine::Engine::Current().input();
+    if (CoversField() && IsInFront() && (!input.keysDown.empty() || !input.padDown.empty())) {
+        CloseSandBoxTips();
     }
     if (IsInFront()) {
         JoystickStep();
@@ -649,7 +654,25 @@ void UI_GameProcessing::TrackGuideBlock() {
     if (map && camera) {
         engine::Vector2 block = map->GetCurrentMapRandomBlockPosition();
         SetFingerPosition(ScreenToCanvas(camera->WorldToScreenPoint(block)));
+        KeepFingerTextOnScreen();
     }
+}
+
+void UI_GameProcessing::KeepFingerTextOnScreen() {
+    engine::Text* text = fingerText.Get();
+    engine::RectTransform* rt =
+        text ? text->gameObject()->GetComponent<engine::RectTransform>() : nullptr;
+    engine::RectTransform* canvas = canvasRtm.Get();
+    if (!rt || !canvas) {
+        return;
+    }
+    // The words stand above the finger, but never past the screen's side edges.
+    engine::Vector2 at = rt->anchoredPosition();
+    engine::Rect box = rt->canvasRect();
+    float centred = box.x - at.x;  // where it stands straight above the finger
+    float width = canvas->rect().width;
+    float shift = centred < 0.0f ? -centred : std::min(0.0f, width - (centred + box.width));
+    rt->SetAnchoredPosition({shift, at.y});
 }
 
 // ---------------------------------------------------------------- sleep

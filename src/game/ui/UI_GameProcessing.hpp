@@ -122,6 +122,8 @@ class UI_GameProcessing : public UIBase {
     // Tells the player where the held joystick points this frame.
     void RaiseJoystickMove();
     void KeyboardStep();
+    void CloseSandBoxTips();
+    void KeepFingerTextOnScreen();
     void ReleaseJoystick();
     void ReleaseKeys();
     // A screen point in canvas units.

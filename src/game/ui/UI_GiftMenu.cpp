@@ -79,7 +79,7 @@ void UI_GiftMenu::PlayAnim(const char* state) {
 
 void UI_GiftMenu::ShowTitle() {
     if (engine::Text* title = tilteText.Get()) {
-        title->SetText(Tr(giftType != 0 ? "Advanced" : "Primary"));
+        title->SetText(Tr(giftType != 0 ? "高级礼包" : "初级礼包"));
     }
 }
 
@@ -151,7 +151,7 @@ void UI_GiftMenu::GrantGift() {
     for (size_t i = 0; i < content.size(); ++i) {
         const ItemConfig* config = itemService ? itemService->GetItemConfig(content[i]) : nullptr;
         if (!config) {
-            engine::Log::Error("礼包物品不存在: " + std::to_string(content[i]));
+            engine::Log::Error("No such gift item: " + std::to_string(content[i]));
             continue;
         }
         for (int n = 0; n < counts[i]; ++n) {

@@ -15,7 +15,7 @@ class UI_Ownership : public UIBase {
     static constexpr float kShowSeconds = 3.0f;
     // Base64 of the enciphered notice, in the form SEncryption::DecryptString takes.
     static constexpr const char* kOwnership =
-        "n/V767KK4Q7qd47IDK6w97lywo83j7f7/NA8XNXstLbikappWE4RWjAujC1vPPkjk1Sm39jDtVs9bmlRw1vXSQ==";
+        "QWvwsJ5joze8Z/sirMHNIG53kPXyPd4PONR3T3lRRc1nOntZlOKxufrcLMFaRN/+GN636TOjPbNw6UYz0Iwt4w==";
 
     // The same notice in English, enciphered alike.
     static constexpr const char* kOwnershipEnglish =

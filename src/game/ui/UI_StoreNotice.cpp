@@ -59,7 +59,7 @@ void UI_StoreNotice::Tell(const std::vector<StoreTroubleKind>& kinds) {
             continue;
         }
         std::string line = Message(kind);
-        engine::Log::Info("存档提示: " + line);
+        engine::Log::Info("Save notice: " + line);
         lines_.push_back(std::move(line));
         added = true;
     }

@@ -108,21 +108,6 @@ void WorldPointer::StepKeyTarget(const Player& player) {
     }
 }
 
-void WorldPointer::FollowDevice() {
-    const engine::InputState& input = engine::Engine::Current().input();
-    bool pointer = input.mouseDown[0] ||
-                   std::any_of(input.touches.begin(), input.touches.end(),
-                               [](const auto& t) { return t.phase == engine::TouchPhase::Began; });
-    if (pointer) {
-        device_ = Device::Pointer;
-    } else if (!input.padDown.empty() || input.padStick.Length() > kAimDeadZone ||
-               input.padRightStick.Length() > kAimDeadZone) {
-        device_ = Device::Pad;
-    } else if (!input.keysDown.empty()) {
-        device_ = Device::Keys;
-    }
-}
-
 bool WorldPointer::OnPlayField() const {
     const engine::InputScope* scope = gameObject()->GetComponent<engine::InputScope>();
     const engine::UINavigation* navigation = engine::UINavigation::current();
@@ -130,15 +115,16 @@ bool WorldPointer::OnPlayField() const {
 }
 
 void WorldPointer::Update() {
-    FollowDevice();
+    engine::InputDevice device = Input::device();
     Player* player = FindHudPlayer(player_);
-    if (device_ == Device::Pointer || !player || player->isDead || !OnPlayField()) {
+    bool pointer = device == engine::InputDevice::Touch || device == engine::InputDevice::Mouse;
+    if (pointer || !player || player->isDead || !OnPlayField()) {
         Hide();
         return;
     }
     Vector2 cell;
     bool tap = false;
-    if (device_ == Device::Pad) {
+    if (device == engine::InputDevice::Gamepad) {
         cell = AimedCell(*player, Input::gamepadRightStick());
         tap = Input::GetGamepadButtonDown(engine::GamepadButton::RightTrigger);
     } else {

@@ -41,10 +41,6 @@ class WorldPointer : public engine::Component {
     engine::Vector2 KeyCell(const Player& player) const;
 
   private:
-    enum class Device { Pointer, Pad, Keys };
-
-    // Follows which device the player last used: a pad, the keys, or a finger or the mouse.
-    void FollowDevice();
     bool OnPlayField() const;
     // Shift with the movement keys steps the keyboard's target; turning puts it back at rest.
     void StepKeyTarget(const Player& player);
@@ -52,7 +48,6 @@ class WorldPointer : public engine::Component {
     void Hide();
 
     engine::Ref<Player> player_;
-    Device device_ = Device::Pointer;
     // The keyboard's target as cells from the player's feet cell; zero while at rest.
     engine::Vector2 keyOffset_{};
     bool keyMoved_ = false;

@@ -55,7 +55,7 @@ void BackGroupManager::Init() {
     engine::GameObject* planet = planetRoot.Get();
     engine::GameObject* sky = backGroupRoot.Get();
     if (!planet || !sky) {
-        engine::Log::Error("BackGroupManager 缺少天空或星球节点");
+        engine::Log::Error("BackGroupManager has no sky or sun and moon object");
     }
     sun = SpriteOfChild(planet, 0);
     moon = SpriteOfChild(planet, 1);

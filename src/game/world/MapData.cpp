@@ -53,7 +53,7 @@ const MapDataEntries::List<T>* ListMember(const MapDataEntries::List<T>& list, c
     }
     if (!list.isList) {
         ++errors;
-        engine::Log::Error(std::string("字段类型错误: MapData.") + name);
+        engine::Log::Error(std::string("Field of the wrong type: MapData.") + name);
         return nullptr;
     }
     return &list;
@@ -90,13 +90,14 @@ class LeftOut {
     explicit LeftOut(const char* list) : list_(list) {}
     ~LeftOut() {
         if (count_ > kNamed) {
-            engine::Log::Error("沙盒存档修复: 共舍弃 " + std::to_string(count_) + " 个 " + list_);
+            engine::Log::Error("Sandbox save repaired: dropped " + std::to_string(count_) + " " +
+                               list_);
         }
     }
     void Add(size_t index, int& errors) {
         ++errors;
         if (++count_ <= kNamed) {
-            engine::Log::Error("沙盒存档修复: 舍弃 " + std::string(list_) + "[" +
+            engine::Log::Error("Sandbox save repaired: dropped " + std::string(list_) + "[" +
                                std::to_string(index) + "]");
         }
     }
@@ -188,7 +189,7 @@ std::optional<MapData> MapData::FromText(std::string_view text, int& typeErrors)
             *field = *member->value;
         } else {
             ++typeErrors;
-            engine::Log::Error(std::string("MapData 字段类型错误: ") + name);
+            engine::Log::Error(std::string("MapData field of the wrong type: ") + name);
         }
     }
 
@@ -206,8 +207,8 @@ std::optional<MapData> MapData::FromText(std::string_view text, int& typeErrors)
             continue;
         }
         if (d.monsterPositions.size() == kMaxCreatures) {
-            engine::Log::Error("沙盒存档修复: 生物过多 只保留前 " + std::to_string(kMaxCreatures) +
-                               " 个");
+            engine::Log::Error("Sandbox save repaired: too many creatures, kept the first " +
+                               std::to_string(kMaxCreatures) + "");
             ++typeErrors;
             break;
         }
@@ -238,8 +239,8 @@ std::optional<MapData> MapData::FromText(std::string_view text, int& typeErrors)
             continue;
         }
         if (d.blockPositions.size() == kMaxBlocks) {
-            engine::Log::Error("沙盒存档修复: 方块过多 只保留前 " + std::to_string(kMaxBlocks) +
-                               " 个");
+            engine::Log::Error("Sandbox save repaired: too many blocks, kept the first " +
+                               std::to_string(kMaxBlocks) + "");
             ++typeErrors;
             break;
         }
@@ -248,15 +249,15 @@ std::optional<MapData> MapData::FromText(std::string_view text, int& typeErrors)
     }
     if (stacked > 0) {
         // The first block saved in a cell keeps it.
-        engine::Log::Error("沙盒存档修复: 同一格中多余的方块 " + std::to_string(stacked) +
-                           " 个已舍弃");
+        engine::Log::Error("Sandbox save repaired: dropped " + std::to_string(stacked) +
+                           " extra blocks sharing a cell");
         ++typeErrors;
     }
 
     const size_t longestCreatures = std::max({SizeOf(positions), SizeOf(types), SizeOf(hps)});
     const size_t longestBlocks = std::max(SizeOf(blockPositions), SizeOf(blockIDs));
     if (creatures != longestCreatures || blocks != longestBlocks) {
-        engine::Log::Error("MapData 列表长度不一致 按最短的读取");
+        engine::Log::Error("MapData lists differ in length; read up to the shortest");
         ++typeErrors;
     }
     return d;

@@ -299,7 +299,7 @@ void MapManager::CreateTree(std::vector<engine::Vector3> treePoints) {
         treeMinCount = spots;
     }
     if (trees.empty()) {
-        engine::Log::Error("地图管理器没有树木模板");
+        engine::Log::Error("The map manager has no tree templates");
         return;
     }
     int count = treeMinCount == spots ? treeMinCount : engine::Random::Range(treeMinCount, spots);

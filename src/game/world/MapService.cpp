@@ -54,12 +54,12 @@ void MapService::Init() {
     engine::Engine::Current().assets().LoadAssetsAsync(
         kMapTemplatesKey, [this](bool ok, const std::vector<engine::GameObject*>& all) {
             if (!ok) {
-                engine::Log::Error("加载关卡地图失败");
+                engine::Log::Error("Loading the level maps failed");
             }
             for (engine::GameObject* templ : all) {
                 if (MapTemplateNumber(templ->name()) < 0) {
                     // Unnumbered maps still play, after the numbered ones.
-                    engine::Log::Error("关卡地图名称没有编号: " + templ->name());
+                    engine::Log::Error("Level map name has no number: " + templ->name());
                 }
                 mapTemplates.emplace_back(templ);
             }
@@ -118,7 +118,7 @@ void MapService::TakeStoredWorld() {
     }
     if (!world.data) {
         std::string backup = engine::StoreBackups::Keep(prefs, kMapDataKey, world.text);
-        engine::Log::Error("沙盒存档无法读取 原文已另存为 " + backup);
+        engine::Log::Error("Sandbox save unreadable, the original kept as " + backup);
         // Only a world that was backed up may leave the store.
         if (!backup.empty()) {
             prefs.DeleteKey(kMapDataKey);
@@ -129,7 +129,7 @@ void MapService::TakeStoredWorld() {
     mapData = std::move(*world.data);
     if (world.errors > 0) {
         std::string backup = engine::StoreBackups::Keep(prefs, kMapDataKey, world.text);
-        engine::Log::Error("沙盒存档部分字段无法读取 原文已另存为 " + backup);
+        engine::Log::Error("Sandbox save partly unreadable, the original kept as " + backup);
     }
     RemoveUnknownBlocks();
     storedWorldChecked_.OnNext(true);
@@ -167,7 +167,7 @@ void MapService::FollowGameState(eGameState state) {
     } else if (autosave.IsDisposed()) {
         // Game time: a paused game does not autosave, and a long pause does not count as play.
         autosave = engine::Interval(kAutosaveSeconds, [this] {
-            engine::Log::Info("沙盒游戏自动保存");
+            engine::Log::Info("Sandbox game saved automatically");
             SaveSandBoxGame();
         });
     }
@@ -192,7 +192,7 @@ void MapService::RemoveUnknownBlocks() {
         engine::PreferenceStore& prefs = engine::Engine::Current().prefs();
         std::string backup =
             engine::StoreBackups::Keep(prefs, kMapDataKey, prefs.GetString(kMapDataKey));
-        engine::Log::Error("沙盒存档中有未知的方块 原文已另存为 " + backup);
+        engine::Log::Error("Sandbox save holds unknown blocks, the original kept as " + backup);
     }
 }
 
@@ -225,7 +225,7 @@ void MapService::SpreadSavedBlocks() {
 engine::GameObject* MapService::GetCurrentMapObject(engine::GameObject* parent) {
     DestroyCurrentMap();
     if (mapTemplates.empty()) {
-        engine::Log::Error("没有关卡地图");
+        engine::Log::Error("No level maps");
         return nullptr;
     }
     int level = userData ? userData->level : 1;
@@ -337,15 +337,15 @@ void MapService::WriteWorldAndRecord(std::shared_ptr<const BlockStore> blocks) {
     };
     auto done = [blockCount, creatureCount, items](bool stored) {
         if (!stored) {
-            engine::Log::Error("沙盒存档写入失败");
+            engine::Log::Error("Writing the sandbox save failed");
             return;
         }
-        engine::Log::Info("沙盒世界与用户数据已一同保存: 方块 " + std::to_string(blockCount) +
-                          " 生物 " + std::to_string(creatureCount) + " 物品 " +
-                          std::to_string(items));
+        engine::Log::Info("Sandbox world and user data saved together: blocks " +
+                          std::to_string(blockCount) + " creatures " +
+                          std::to_string(creatureCount) + " items " + std::to_string(items));
     };
     if (!engine::Engine::Current().prefs().WriteBuilt(keys, std::move(build), std::move(done))) {
-        engine::Log::Error("沙盒存档写入失败");
+        engine::Log::Error("Writing the sandbox save failed");
     }
 }
 
@@ -369,13 +369,13 @@ void MapService::RestoreCreatures(engine::GameObject* monsterRoot,
     for (size_t i = 0; i < mapData.CreatureCount(); ++i) {
         std::optional<ePoolType> type = ParsePoolType(mapData.monsterTypes[i]);
         if (!type) {
-            engine::Log::Error("沙盒存档中的生物类型未知: " + mapData.monsterTypes[i]);
+            engine::Log::Error("Sandbox save creature of unknown kind: " + mapData.monsterTypes[i]);
             continue;
         }
         engine::GameObject* go = pools->Get(*type, IsHostile(*type) ? monsterRoot : neutralRoot);
         OrganismBase* creature = go ? go->GetComponent<OrganismBase>() : nullptr;
         if (!creature) {
-            engine::Log::Error("沙盒存档中的生物无法生成: " + mapData.monsterTypes[i]);
+            engine::Log::Error("Sandbox save creature cannot be made: " + mapData.monsterTypes[i]);
             continue;
         }
         creature->Init();
@@ -392,7 +392,7 @@ void MapService::RestoreBlocks(engine::GameObject* mapRoot) {
         // Into the store; the chunks in play come into the scene as the world streams.
         for (size_t i = 0; i < mapData.BlockCount(); ++i) {
             if (!itemService->GetItemConfig(mapData.blockIDs[i])) {
-                engine::Log::Error("沙盒存档中的方块无法生成: " +
+                engine::Log::Error("Sandbox save block cannot be made: " +
                                    std::to_string(mapData.blockIDs[i]));
                 continue;
             }
@@ -409,7 +409,8 @@ void MapService::RestoreBlocks(engine::GameObject* mapRoot) {
                    : nullptr;
         BaseBlock* block = go ? go->GetComponent<BaseBlock>() : nullptr;
         if (!block) {
-            engine::Log::Error("沙盒存档中的方块无法生成: " + std::to_string(mapData.blockIDs[i]));
+            engine::Log::Error("Sandbox save block cannot be made: " +
+                               std::to_string(mapData.blockIDs[i]));
             continue;
         }
         if (go->parent() != mapRoot) {

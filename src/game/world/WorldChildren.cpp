@@ -33,7 +33,7 @@ bool InitCreature(engine::GameObject* child, MapManager* map) {
     if (root) {
         child->SetParent(root, true);
     } else {
-        engine::Log::Error("结构中的生物没有可去的根节点: " + child->name());
+        engine::Log::Error("A structure's creature has no root to go to: " + child->name());
     }
     creature->Init();
     return true;

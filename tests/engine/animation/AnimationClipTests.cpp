@@ -94,6 +94,6 @@ TEST_F(AnimationClipTest, StopHoldsThePoseAndTimeScaleZeroHoldsScaledClips) {
 TEST_F(AnimationClipTest, AnUnknownClipIsReportedAndTheCurrentOneGoesOn) {
     engine::LogCapture log;
     anim->Play("WaveFinger");
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "动画片段不存在: WaveFinger"));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "No such animation clip: WaveFinger"));
     EXPECT_TRUE(anim->IsPlaying("ClickFinger"));
 }

@@ -156,8 +156,8 @@ TEST_F(AnimatorTest, UnknownNamesAreReportedAndChangeNothing) {
     animator->SetInteger("Colour", 3);
     EXPECT_EQ(animator->currentStateName(), "idle");
     EXPECT_EQ(animator->GetInteger("Colour"), 0);
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "动画状态不存在: dance"));
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "动画参数不存在: Colour"));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "No such animation state: dance"));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "No such animation parameter: Colour"));
 }
 
 TEST_F(AnimatorTest, SpeedZeroAndTimeScaleZeroFreezeTheRigUntilResumed) {
@@ -203,14 +203,15 @@ TEST_F(AnimatorTest, BrokenControllerPartsAreReportedAndLeftOut) {
     auto data = AnimatorController::FromJson(doc, "broken");
     EXPECT_TRUE(data->transitions().empty());
     EXPECT_EQ(data->defaultState()->name, "a");
-    EXPECT_EQ(log.Count("动画过渡无效: broken"), 3u);
-    EXPECT_TRUE(log.Contains("动画控制器的默认状态不存在: broken nowhere"));
+    EXPECT_EQ(log.Count("Animation transition invalid: broken"), 3u);
+    EXPECT_TRUE(
+        log.Contains("Animation controller's default state does not exist: broken nowhere"));
 
     animator->SetController(data);
     Frames(1);
     EXPECT_EQ(animator->currentStateName(), "a");
     animator->Play("b");
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "动画轨道找不到对象: missing"));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Animation track finds no object: missing"));
     Frames(3);
     EXPECT_EQ(animator->currentStateName(), "b");
 }

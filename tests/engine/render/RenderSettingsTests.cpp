@@ -16,7 +16,7 @@ TEST(RenderSettingsTest, SettingsOfTheWrongTypeKeepTheirDefaultsAndNameTheField)
         {R"({"textCacheSize": -4})", "render.json.textCacheSize -4 -> 1"},
         {R"({"font": 5})", "render.json.font"},
         {R"({"sortingLayers": [1, "Block"]})", "render.json: a sorting layer is not a name: 1"},
-        {"[1, 2]", "字段类型错误: render.json"},
+        {"[1, 2]", "Field of the wrong type: render.json"},
     };
     Log::SetEchoToStderr(false);
     const RenderSettings defaults;

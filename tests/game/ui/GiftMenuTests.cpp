@@ -50,12 +50,12 @@ TEST_F(GiftMenuTest, TheMenuShowsTheChosenGift) {
     };
     const Case cases[] = {
         {0,
-         "Primary",
+         "初级礼包",
          {"Block_102", "Block_305", "Block_300", "Block_25"},
          {"x1", "x3", "x2", "x1"},
          "0/1"},
         {1,
-         "Advanced",
+         "高级礼包",
          {"Block_103", "Block_306", "Block_304", "Block_25"},
          {"x1", "x3", "x3", "x2"},
          "0/3"},

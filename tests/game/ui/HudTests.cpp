@@ -5,6 +5,7 @@
 #include "game/creatures/Player.hpp"
 #include "game/ui/HudFixture.hpp"
 #include "game/ui/HudHunger.hpp"
+#include "game/ui/LanguageService.hpp"
 
 // --- Opening and closing -------------------------------------------------------------------
 
@@ -38,6 +39,46 @@ TEST_F(HudTest, FirstVisitOfEachModeShowsItsHelpOnce) {
     EXPECT_TRUE(userData->levelModeGuideComplete);
     EXPECT_FALSE(Shown(hud->sandBoxTipsButton.Get()));
     EXPECT_TRUE(Manager<UIManager>()->isLoadingHelpMenu || Manager<UIManager>()->openHelpHnadle);
+}
+
+// The first sandbox's tips ask for a tap, a click or any key, whichever the player uses, and go
+// on any of them.
+TEST_F(HudTest, TheSandboxTipsAskForThisPlayersInputAndCloseOnIt) {
+    ASSERT_TRUE(LanguageService::Ins()->SetLanguage("en"));
+    engine::Text* hint = scene()
+                             .Find("Main/Canvas/UI_GameProcessing/SandBoxTipsButton")
+                             ->FindInChildren("Hint")
+                             ->GetComponent<engine::Text>();
+    // Each device is used once before the game (where the press does nothing), and then to
+    // close the tips.
+    struct Case {
+        const char* name;
+        std::string before, close;
+        const char* asks;
+    };
+    const std::string tips = "Main/Canvas/UI_GameProcessing/SandBoxTipsButton";
+    const Case cases[] = {
+        {"touch", "touch down 0 10 540\nwait 1\ntouch up 0 10 540\nwait 1\n",
+         "tap " + tips + "\nwait 1\n", "Tap anywhere to continue"},
+        {"mouse", "mouse down 10 540\nwait 1\nmouse up 10 540\nwait 1\n",
+         "mouse down 960 540\nwait 1\nmouse up 960 540\nwait 1\n", "Click anywhere to continue"},
+        {"keys", "key down f1\nwait 1\nkey up f1\nwait 1\n",
+         "key down f1\nwait 1\nkey up f1\nwait 1\n", "Press any key to continue"},
+        {"pad", "pad press back\nwait 1\n", "pad press back\nwait 1\n",
+         "Press any key to continue"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Service<GameService>()->GameNotStarted();
+        Play(c.before);
+        userData->sandBoxGuidComplete = false;
+        StartGame(true);
+        Frames(1);
+        ASSERT_TRUE(Shown(hud->sandBoxTipsButton.Get()));
+        EXPECT_EQ(hint->text, c.asks);
+        Play(c.close);
+        EXPECT_FALSE(Shown(hud->sandBoxTipsButton.Get()));
+    }
 }
 
 // A window with fewer pixels than the canvas has units: closed, the HUD must still be wholly
@@ -424,6 +465,40 @@ TEST_F(HudTest, ClosingDuringSleepEndsTheSequence) {
 }
 
 // --- Guide finger --------------------------------------------------------------------------
+
+// The guide's words say what this player's input does to break the block: a finger or the mouse
+// taps it, the keys and a pad move the target frame onto it and press.
+TEST_F(HudTest, TheGuideFingerSaysWhatThisPlayersInputDoes) {
+    ASSERT_TRUE(LanguageService::Ins()->SetLanguage("en"));
+    StartGame(false);
+    Manager<MapManager>()->ReSetMap();
+    Service<UserDataService>()->SetGuideStep(2);
+    GlobalEvent::Ins()->ExecutionEvent(eGlobalEvent::UI_GameProcessing_UpdateGuideFinger);
+    struct Case {
+        const char* name;
+        const char* script;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"keys", "key down f1\nwait 1\nkey up f1\nwait 1\n",
+         "Frame the block with Shift + arrows,\nthen press K"},
+        {"touch", "touch down 0 960 1000\nwait 1\ntouch up 0 960 1000\nwait 1\n",
+         "Tap the block to break it"},
+        {"pad", "pad press back\nwait 1\n", "Aim at the block with the right stick,\nthen pull RT"},
+        {"mouse", "mouse down 960 1000\nwait 1\nmouse up 960 1000\nwait 1\n",
+         "Click the block to break it"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Play(c.script);
+        ASSERT_TRUE(Shown(hud->fingerText.Get()));
+        EXPECT_EQ(hud->fingerText->text, c.says);
+    }
+    // A switch of language speaks of the same device.
+    ASSERT_TRUE(LanguageService::Ins()->SetLanguage("zh"));
+    Frames(1);
+    EXPECT_EQ(hud->fingerText->text, "单击方块把它敲碎");
+}
 
 TEST_F(HudTest, GuideFingerShowsTheJoystickThenTheKeyBlock) {
     ASSERT_FALSE(userData->guideComplete);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <string>
@@ -31,30 +32,38 @@ engine::Json ReadJson(const std::filesystem::path& file) {
 
 const std::filesystem::path kAssets = BLOCKFIELD_SOURCE_ASSETS;
 
-// The texts the code translates as it shows them: the literals given to Tr (all of them, for
-// a choice between two) and the formats given to TrFormat.
+// The texts the code translates as it shows them: the literals given to Tr and TrByDevice (all
+// of them, for a choice between several) and the formats given to TrFormat, calls that may run
+// over several lines.
 void CollectCodeKeys(const std::filesystem::path& file, std::set<std::string>& keys) {
     std::ifstream in(file);
-    std::string line;
-    while (std::getline(in, line)) {
-        for (const char* call : {"TrFormat(", "Tr("}) {
-            for (size_t at = line.find(call); at != std::string::npos;
-                 at = line.find(call, at + 1)) {
-                if (at > 0 && (std::isalnum(static_cast<unsigned char>(line[at - 1])) ||
-                               line[at - 1] == '_')) {
-                    continue;
-                }
-                bool firstOnly = std::string(call) == "TrFormat(";
-                for (size_t open = line.find('"', at); open != std::string::npos;) {
-                    size_t close = line.find('"', open + 1);
+    const std::string code{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    for (const char* call : {"TrFormat(", "TrByDevice(", "Tr("}) {
+        const bool firstOnly = std::string(call) == "TrFormat(";
+        for (size_t at = code.find(call); at != std::string::npos; at = code.find(call, at + 1)) {
+            if (at > 0 &&
+                (std::isalnum(static_cast<unsigned char>(code[at - 1])) || code[at - 1] == '_')) {
+                continue;
+            }
+            // The call's literals, up to its closing parenthesis.
+            int depth = 0;
+            for (size_t i = at + std::string(call).size() - 1; i < code.size(); ++i) {
+                if (code[i] == '"') {
+                    size_t close = code.find('"', i + 1);
                     if (close == std::string::npos) {
                         break;
                     }
-                    keys.insert(line.substr(open + 1, close - open - 1));
+                    if (close > i + 1) {
+                        keys.insert(code.substr(i + 1, close - i - 1));
+                    }
+                    i = close;
                     if (firstOnly) {
                         break;
                     }
-                    open = line.find('"', close + 1);
+                } else if (code[i] == '(') {
+                    ++depth;
+                } else if (code[i] == ')' && --depth == 0) {
+                    break;
                 }
             }
         }
@@ -74,6 +83,12 @@ void CollectKeys(const engine::Json& node, std::set<std::string>& keys) {
                 text = c.value("text", "");
             } else if (type == "AutoLanguageText") {
                 key = c.value("key", "");
+            } else if (type == "DeviceLanguageText") {
+                for (const char* device : {"touch", "mouse", "keyboard", "gamepad"}) {
+                    if (!c.value(device, "").empty()) {
+                        keys.insert(c.value(device, ""));
+                    }
+                }
             } else if (type.rfind("UI_", 0) == 0 || type == "SimulatedAd") {
                 for (const auto& [field, value] : c.items()) {
                     if (value.is_string() &&
@@ -150,7 +165,8 @@ TEST(LanguageTablesTest, EveryLayoutTextIsInEveryTableAndChineseKeepsItAsWritten
             keys.insert(message);
         }
     }
-    for (const char* spoken : {"你只能在晚上睡觉", "开", "关", "世界宽度: {0}", "放弃({0})"}) {
+    for (const char* spoken : {"你只能在晚上睡觉", "开", "关", "世界宽度: {0}", "放弃({0})",
+                               "饿了就吃：用 LB、RB 选中食物，按 B", "单击方块把它敲碎"}) {
         EXPECT_TRUE(keys.contains(spoken)) << "the walk missed \"" << spoken << "\"";
     }
     engine::Json zh = ReadJson(kAssets / "languages" / "zh.json");

@@ -49,7 +49,7 @@ TEST_F(SettingsTest, AStoredRecordIsReadLikeThisOrGivesTheDefaults) {
         EXPECT_EQ(settings()->settings, c.expected) << (c.stored ? c.stored : "(none)");
         EXPECT_EQ(audio->effectsVolume(), c.expected.effectsVolume);
         EXPECT_EQ(audio->musicVolume(), c.expected.musicVolume);
-        EXPECT_EQ(log.Contains(engine::LogLevel::Error, "设置记录无法读取"), c.complains);
+        EXPECT_EQ(log.Contains(engine::LogLevel::Error, "Settings record unreadable"), c.complains);
     }
 }
 

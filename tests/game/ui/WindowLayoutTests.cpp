@@ -1,9 +1,11 @@
 // Every window of the real game laid out on the phone and tablet shapes players have: nothing
 // of the window in front lies (even partly) off the screen, and no two of its buttons overlap.
-// Every language is tried, and in English no text a player can see is left in Chinese.
+// Every language is tried, and no text a player can see is in another language than the one
+// chosen.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <functional>
 #include <set>
@@ -71,6 +73,18 @@ bool HasChinese(const std::string& text) {
             }
         }
         i += static_cast<size_t>(length);
+    }
+    return false;
+}
+
+// Whether `text` holds a word of two or more Latin letters.
+bool HasLatinWord(const std::string& text) {
+    size_t run = 0;
+    for (char c : text) {
+        run = std::isalpha(static_cast<unsigned char>(c)) ? run + 1 : 0;
+        if (run >= 2) {
+            return true;
+        }
     }
     return false;
 }
@@ -170,9 +184,12 @@ class WindowLayoutTest : public GameFixture {
         return faults;
     }
 
-    // Texts on screen that are not in the language spoken: any Chinese in English, save the
-    // languages' own names on the settings' language switch.
-    std::vector<std::string> UntranslatedTexts() {
+    // Texts on screen that are not in the language spoken, save the languages' own names on the
+    // settings' language switch: in English any Chinese; in Chinese a text with no Chinese in it
+    // but a Latin word (a title left in English), while key names inside a Chinese text
+    // ("按 E", "Shift+方向键") and counts ("x3", "0/3") belong there.
+    std::vector<std::string> WrongLanguageTexts() {
+        const bool english = LanguageService::Ins()->Current() == "en";
         std::vector<std::string> found;
         engine::Rect screen{0.0f, 0.0f, static_cast<float>(eng->screenWidth()),
                             static_cast<float>(eng->screenHeight())};
@@ -185,7 +202,9 @@ class WindowLayoutTest : public GameFixture {
             for (const LanguageService::Language& l : LanguageService::Ins()->Languages()) {
                 languageName = languageName || text->text == l.name;
             }
-            if (text->enabled() && onScreen && !languageName && HasChinese(text->text)) {
+            bool wrong = english ? HasChinese(text->text)
+                                 : !HasChinese(text->text) && HasLatinWord(text->text);
+            if (text->enabled() && onScreen && !languageName && wrong) {
                 found.push_back(text->gameObject()->Path() + " shows \"" + text->text + "\"");
             }
         }
@@ -311,35 +330,61 @@ class WindowLayoutTest : public GameFixture {
         }
     }
 
+    // Opens each window of Scenes() in turn and runs `check` on it.
+    void InEveryWindow(const std::function<void()>& check) {
+        for (const Scene& scene : Scenes()) {
+            SCOPED_TRACE(scene.name);
+            scene.open();
+            Frames(3);
+            check();
+            BackToMenu();
+        }
+    }
+
+    void ExpectOnlyTheSpokenLanguage() {
+        for (const std::string& text : WrongLanguageTexts()) {
+            ADD_FAILURE() << text;
+        }
+    }
+
     UIManager* ui = nullptr;
     GameService* game = nullptr;
 };
 
 TEST_F(WindowLayoutTest, EveryWindowFitsEveryScreenShapeWithoutOverlappingButtons) {
     InEveryLanguageOnEveryShape([this] {
-        for (const Scene& scene : Scenes()) {
-            SCOPED_TRACE(scene.name);
-            scene.open();
-            Frames(3);
+        InEveryWindow([this] {
             for (const std::string& fault : LayoutFaults()) {
                 ADD_FAILURE() << fault;
             }
-            BackToMenu();
-        }
+        });
     });
 }
 
-TEST_F(WindowLayoutTest, InEnglishNoWindowShowsAChineseText) {
-    ASSERT_TRUE(LanguageService::Ins()->SetLanguage("en"));
-    for (const Scene& scene : Scenes()) {
-        SCOPED_TRACE(scene.name);
-        scene.open();
+TEST_F(WindowLayoutTest, NoWindowShowsATextInAnotherLanguage) {
+    for (const LanguageService::Language& spoken : LanguageService::Ins()->Languages()) {
+        SCOPED_TRACE(spoken.code);
+        ASSERT_TRUE(LanguageService::Ins()->SetLanguage(spoken.code));
+        InEveryWindow([this] { ExpectOnlyTheSpokenLanguage(); });
+        // The gift menu under either gift's name, and the help for every device.
+        game->GameProcessing(true);
+        ui->CloseWindows<UI_Menu>();
+        ui->OpenWindowsObs<UI_GiftMenu>().Subscribe([](UI_GiftMenu* w) { w->giftType = 0; });
         Frames(3);
-        for (const std::string& text : UntranslatedTexts()) {
-            ADD_FAILURE() << text;
-        }
+        ExpectOnlyTheSpokenLanguage();
         BackToMenu();
+        for (engine::InputDevice device :
+             {engine::InputDevice::Touch, engine::InputDevice::Mouse, engine::InputDevice::Keyboard,
+              engine::InputDevice::Gamepad}) {
+            SCOPED_TRACE(static_cast<int>(device));
+            eng->input().device = device;
+            ui->OpenHelpMenu();
+            Frames(3);
+            ExpectOnlyTheSpokenLanguage();
+            BackToMenu();
+        }
     }
+    ASSERT_TRUE(LanguageService::Ins()->SetLanguage("en"));
     // Texts a window sets as the player goes on: the settings' switches after a press, the
     // new world's width after a step, a tip of the HUD.
     UI_Settings* settings = ui->OpenWindows<UI_Settings>();
@@ -358,9 +403,7 @@ TEST_F(WindowLayoutTest, InEnglishNoWindowShowsAChineseText) {
     // Sleeping in the day is refused with a tip.
     engine::UINavigation::Press(*ui->GetWindows<UI_GameProcessing>()->sleepButton.Get());
     Frames(2);
-    for (const std::string& text : UntranslatedTexts()) {
-        ADD_FAILURE() << text;
-    }
+    ExpectOnlyTheSpokenLanguage();
 }
 
 TEST_F(WindowLayoutTest, TheMenuKeepsItsTitleClearAndHidesTheWaitingPlayer) {

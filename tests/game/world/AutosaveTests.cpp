@@ -36,15 +36,15 @@ TEST_F(AutosaveTest, ASandboxGameIsSavedEveryFewMinutesOfPlayButNotWhilePaused) 
     ASSERT_EQ(PlayScript(*eng, host, "tap-world 0 3\nwait 1\n"), "");
     engine::LogCapture log;
     PlayAlive(MapService::kAutosaveSeconds - 10);
-    EXPECT_EQ(log.Count("沙盒游戏自动保存"), 0u);
+    EXPECT_EQ(log.Count("Sandbox game saved automatically"), 0u);
     PlayAlive(20);
-    ASSERT_EQ(log.Count("沙盒游戏自动保存"), 1u);
-    EXPECT_TRUE(log.Contains("沙盒世界与用户数据已一同保存"));
+    ASSERT_EQ(log.Count("Sandbox game saved automatically"), 1u);
+    EXPECT_TRUE(log.Contains("Sandbox world and user data saved together"));
     ASSERT_TRUE(Service<GameService>()->IsProcessing()) << "the player must live through it";
     engine::Json world = engine::Json::parse(StoredText("MapData"));
     EXPECT_GT(world["blockIDs"].size(), 0u);
 
     Tap("UI_GameProcessing/PauseButton");
     Frames(static_cast<int>(MapService::kAutosaveSeconds * 2 / frameSeconds));
-    EXPECT_EQ(log.Count("沙盒游戏自动保存"), 1u);
+    EXPECT_EQ(log.Count("Sandbox game saved automatically"), 1u);
 }

@@ -56,7 +56,7 @@ TEST_P(KeysPlay, TheKeyboardAloneWinsTheFirstLevelFromTheMainMenu) {
     EXPECT_EQ(Held(saved), std::vector<int>{101});
 
     // The keys brought out the target frame on the play field, as a pad does, and the
-    // tutorial's first food brought the tip on eating.
+    // tutorial's first food brought the tip on eating, in the words of the keys.
     const engine::Json ate = scene_dump::Read(run.dir() / "keys-ate.json");
     ASSERT_TRUE(ate.is_object()) << "no scene kept after eating";
     const engine::Json* frame = scene_dump::FindObject(ate["objects"], "WorldTarget");
@@ -64,7 +64,7 @@ TEST_P(KeysPlay, TheKeyboardAloneWinsTheFirstLevelFromTheMainMenu) {
     ASSERT_TRUE(frame && tip);
     EXPECT_TRUE((*frame)["active"].get<bool>()) << "the keyboard's target frame is hidden";
     EXPECT_TRUE((*tip)["active"].get<bool>());
-    EXPECT_NE(tip->dump().find("拿到食物了：饿了就选中它，点“食用”（E）"), std::string::npos);
+    EXPECT_NE(tip->dump().find("拿到食物了：饿了就用数字键选中它，按 E"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, KeysPlay, ::testing::Values(1, 2, 3, 4),

@@ -62,11 +62,11 @@ Scene ReadScene(const std::filesystem::path& file) {
 
 // The inventory count of the last save the log reports.
 int LastSavedInventory(const std::string& log) {
-    const std::string head = "沙盒世界与用户数据已一同保存: 方块 ";
+    const std::string head = "Sandbox world and user data saved together: blocks ";
     const size_t at = log.rfind(head);
     int blocks = 0, creatures = 0, items = -1;
     if (at != std::string::npos) {
-        std::sscanf(log.c_str() + at + head.size(), "%d 生物 %d 物品 %d", &blocks, &creatures,
+        std::sscanf(log.c_str() + at + head.size(), "%d creatures %d items %d", &blocks, &creatures,
                     &items);
     }
     return items;
