@@ -20,6 +20,8 @@ done
 [[ -s "$work/display" ]] || { echo "SKIP: Xvfb cannot run: $(cat "$work/xvfb.log")"; exit 77; }
 export DISPLAY=":$(cat "$work/display")"
 export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
+# CI=true makes every run headless; this one must open its window.
+unset CI
 # The X libraries keep a few allocations to the end; the game's own leaks are the other tests'.
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 
@@ -40,7 +42,8 @@ read -r settings_x settings_y <<< "$(centre SettingsButton)"
 
 "$game" --size 1280x720 --data-dir "$work/window" --lang en > "$work/game.log" 2>&1 &
 game_pid=$!
-win=$(xdotool search --sync --onlyvisible --name Blockfield | head -1)
+win=$(timeout 60 xdotool search --sync --onlyvisible --name Blockfield | head -1 || true)
+[[ -n "$win" ]] || { echo "FAILED: no game window within 60 s"; cat "$work/game.log"; exit 1; }
 xdotool windowmove --sync "$win" 0 0
 sleep 3
 
