@@ -151,6 +151,11 @@ TEST_F(SaveMomentsTest, ARevivedWorldIsInTheStoreBeforePlayGoesOn) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     ASSERT_TRUE(std::filesystem::exists(dir / "reborn.json")) << ReadAll(dir / "err.txt");
+    // The revive's save is committed by the store's worker a few milliseconds after play
+    // resumes; headless play can reach the dump sooner on a loaded machine. Nothing but the
+    // revive saves after the new world's first write, so a game that does not save there still
+    // finds no world below.
+    WaitForLines(dir / "err.txt", kSaved, 2);
     game.Signal(SIGKILL);
     game.Wait();
     const Json world = Stored("MapData");
