@@ -72,6 +72,25 @@ bool Open(UIManager& ui) {
     return window && window->isOpening;
 }
 
+// Visits the item bar's cells in order with each one's item and its row (null when unknown)
+// until visit returns false.
+template <class Visit>
+void ForEachBarCell(int cells, Visit&& visit) {
+    const GameLanuncher* launcher = GameLanuncher::Ins();
+    auto* data = launcher->GetService<UserDataService>();
+    const auto* items = launcher->GetService<ItemService>();
+    if (!data || !items) {
+        return;
+    }
+    const std::vector<ItemData>& slots = data->CurrentModeItemData();
+    for (int i = 0; i < cells && i < static_cast<int>(slots.size()); ++i) {
+        const ItemData& slot = slots[static_cast<size_t>(i)];
+        if (!visit(i, slot, items->GetItemConfig(slot))) {
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 AutoplayInputSource::AutoplayInputSource(engine::Engine& engine, Mode mode, float reaction,
@@ -454,23 +473,16 @@ bool AutoplayInputSource::Flee(const Player& player, Vector2 feet) {
 }
 
 int AutoplayInputSource::BestSlot(int itemType) const {
-    const GameLanuncher* launcher = GameLanuncher::Ins();
-    auto* data = launcher->GetService<UserDataService>();
-    const auto* items = launcher->GetService<ItemService>();
-    if (!data || !items) {
-        return -1;
-    }
-    const std::vector<ItemData>& slots = data->CurrentModeItemData();
     int best = -1;
     float bestValue = -std::numeric_limits<float>::max();
-    for (int i = 0; i < kItemBarSlots && i < static_cast<int>(slots.size()); ++i) {
-        const ItemConfig* config = items->GetItemConfig(slots[static_cast<size_t>(i)]);
+    ForEachBarCell(kItemBarSlots, [&](int i, const ItemData&, const ItemConfig* config) {
         if (config && config->ItemType == itemType && config->CanUse == 1 &&
             config->EffectValue > bestValue) {
             best = i;
             bestValue = config->EffectValue;
         }
-    }
+        return true;
+    });
     return best;
 }
 
@@ -516,23 +528,17 @@ bool AutoplayInputSource::Arm(Vector2 feet) {
 }
 
 int AutoplayInputSource::BestPlaceSlot() const {
-    const GameLanuncher* launcher = GameLanuncher::Ins();
-    auto* data = launcher->GetService<UserDataService>();
-    const auto* items = launcher->GetService<ItemService>();
-    if (!data || !items) {
-        return -1;
-    }
-    const std::vector<ItemData>& slots = data->CurrentModeItemData();
-    for (int i = 0; i < kItemBarSlots && i < static_cast<int>(slots.size()); ++i) {
-        const ItemData& slot = slots[static_cast<size_t>(i)];
-        const ItemConfig* config = items->GetItemConfig(slot);
+    int found = -1;
+    ForEachBarCell(kItemBarSlots, [&](int i, const ItemData& slot, const ItemConfig* config) {
         // Plain solid blocks only: a bed, a torch or TNT is no bridge.
         if (config && slot.count > 0 && config->CanPlace == 1 && config->IsCollider == 1 &&
             ItemService::BlockPoolType(slot.id) == ePoolType::BaseBlock) {
-            return i;
+            found = i;
+            return false;
         }
-    }
-    return -1;
+        return true;
+    });
+    return found;
 }
 
 int AutoplayInputSource::PlaceableCount() const {
